@@ -177,7 +177,8 @@ RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data,
 RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t terminator);
 RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port);
 
-/* Linux hosts: the device behind COM1..COM8 (port 1..8); null or empty restores /dev/ttyS(n-1).
+/* The device behind COM1..COM8 (port 1..8); null or empty restores the default: /dev/ttyS(n-1)
+   on Linux, the port COMn itself on Windows (where another port or device path may be named).
    Nonzero on success, 0 for a port outside 1..8. */
 RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const char *path);
 
