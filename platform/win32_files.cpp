@@ -1,0 +1,111 @@
+// Files on Windows: paths are code page 932 and go to the ANSI functions as they stand (the
+// ANSI code page of a Japanese system is 932). Every stream is opened in binary mode: the
+// library writes its CR LF line ends itself, and text mode would make each one CR CR LF.
+#if defined(_WIN32)
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace rukht {
+
+FILE *OpenFile(const char *path, const char *mode) {
+    if (path == nullptr || mode == nullptr) return nullptr;
+    std::string binary = mode;
+    if (binary.find('b') == std::string::npos) binary += 'b';
+    return std::fopen(path, binary.c_str());
+}
+
+PathKind QueryPath(const char *path) {
+    if (path == nullptr || *path == '\0') return PathKind::None;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::None;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
+int64_t FileSize(const char *path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path == nullptr || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool RemoveFile(const char *path) { return path && DeleteFileA(path); }
+
+namespace {
+
+bool WriteAll(HANDLE file, const ByteSpan *parts, int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto *bytes = static_cast<const char *>(parts[i].data);
+        size_t left = parts[i].size;
+        while (left > 0) {
+            DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+            DWORD written = 0;
+            if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
+            bytes += written;
+            left -= written;
+        }
+    }
+    return true;
+}
+
+HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// A new, empty file beside the target; INVALID_HANDLE_VALUE when the folder takes no new file.
+HANDLE CreateFileBeside(const std::string &target, std::string *temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = target + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter) + ".tmp";
+        HANDLE file = CreateForWriting(*temp, CREATE_NEW);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool WriteInPlace(const std::string &path, const ByteSpan *parts, int count) {
+    HANDLE file = CreateForWriting(path, CREATE_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = WriteAll(file, parts, count);
+    return CloseHandle(file) && ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
+    if (path == nullptr || *path == '\0') return false;
+    const std::string target = path;
+    const DWORD attributes = GetFileAttributesA(path);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+
+    std::string temp;
+    HANDLE file = CreateFileBeside(target, &temp);
+    if (file == INVALID_HANDLE_VALUE) return WriteInPlace(target, parts, count);
+    bool ok = WriteAll(file, parts, count) && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExA(temp.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileA(temp.c_str());
+    return ok;
+}
+
+bool ExecutablePath(char *out, int capacity) {
+    if (capacity <= 0) return false;
+    out[0] = '\0';
+    DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(capacity));
+    if (n == 0 || n >= static_cast<DWORD>(capacity)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rukht
+#endif
