@@ -52,12 +52,12 @@ std::set<std::string> DefinedDynamicSymbols() {
 
 TEST(Exports, ExportListHasUniqueOrdinals) {
     std::map<std::string, int> list = ExportList();
-    ASSERT_EQ(list.size(), 35u);
+    ASSERT_EQ(list.size(), 36u);
     std::set<int> ordinals;
     for (const auto &entry : list) ordinals.insert(entry.second);
     EXPECT_EQ(ordinals.size(), list.size());
     EXPECT_EQ(*ordinals.begin(), 1);
-    EXPECT_EQ(*ordinals.rbegin(), 35);
+    EXPECT_EQ(*ordinals.rbegin(), 36);
 }
 
 TEST(Exports, LibraryDefinesNothingOutsideTheExportList) {
