@@ -268,13 +268,14 @@ RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
 
 /* Runs the job that `setting` describes, as the dialog's "実行" does, without a dialog:
    - null `setting`: HTE_FAIL, nothing run;
+   - while another thread's transfer runs: HTE_FAIL, nothing touched (one transfer at a time);
    - the record is normalised into a library-owned working copy; `setting` is never written;
+   - `callback` (null for none) is installed for this call only; the callback installed
+     before comes back on every way out;
    - item editing on (dataitem_edit and itemedit with bit 1) without an output item
      (edittbl.out_itno[0] 0): the status message "[ファイル設定]で出力項目を指定してください" and
      HTE_FAIL, before anything is sent or any file touched; there is no overwrite question;
-   - otherwise `callback` (null for none) is installed for this call only (the callback
-     installed before comes back on every way out) and the one transfer that direct and
-     filetype name runs: upload (direct 1) into CSV 16, Access 32 or Excel 64; download
+   - otherwise the one transfer that direct and filetype name runs: upload (direct 1) into CSV 16, Access 32 or Excel 64; download
      (direct 2) of a program 1 (.SYN for Redez8000, .HEX otherwise), a menu 2, CSV, Access or
      Excel. Its result is returned, or 2048 when direct and filetype name no transfer.
    A folder in `filename` (foldfile 2) takes the upload under the terminal's announced name. */

@@ -2,6 +2,7 @@
 #include "ui/configured_run.h"
 
 #include "protocol/ht_status.h"
+#include "transfer/transfer_guard.h"
 #include "ui/choice_controls.h"
 #include "ui/control_ids.h"
 #include "ui/front_end.h"
@@ -64,6 +65,8 @@ ScopedProgressCallback::ScopedProgressCallback(ProgressCallback callback)
 ScopedProgressCallback::~ScopedProgressCallback() { SetProgressCallback(previous_); }
 
 int32_t RunConfigured() {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs: leave it alone
     if (DialogHandle dialog = MainDialog())
         Platform().SetProgressPosition(dialog, main_ids::kProgress, 0);
     ScopedProgressCallback installed(RunProgress);
