@@ -250,6 +250,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetti
 
 /* ---- Dialog ----------------------------------------------------------------------------- */
 
+/* Runs the main communication dialog on the host's record. When no windowing back end can
+   start (none is built yet), it returns -1 at once and leaves the record unchanged. */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
 
 #ifdef __cplusplus

@@ -50,14 +50,22 @@ std::set<std::string> DefinedDynamicSymbols() {
     return names;
 }
 
+// The ordinals run from 1 without a gap or a repeat, however many names the list holds.
 TEST(Exports, ExportListHasUniqueOrdinals) {
     std::map<std::string, int> list = ExportList();
-    ASSERT_EQ(list.size(), 35u);
+    ASSERT_GE(list.size(), 35u);
     std::set<int> ordinals;
     for (const auto &entry : list) ordinals.insert(entry.second);
     EXPECT_EQ(ordinals.size(), list.size());
     EXPECT_EQ(*ordinals.begin(), 1);
-    EXPECT_EQ(*ordinals.rbegin(), 35);
+    EXPECT_EQ(*ordinals.rbegin(), static_cast<int>(list.size()));
+}
+
+TEST(Exports, LibraryExportsEveryNameOfTheExportList) {
+    std::map<std::string, int> list = ExportList();
+    std::set<std::string> defined = DefinedDynamicSymbols();
+    ASSERT_FALSE(defined.empty()) << "nm found no symbols in " RUKHT_LIBRARY_FILE;
+    for (const auto &entry : list) EXPECT_EQ(defined.count(entry.first), 1u) << entry.first;
 }
 
 TEST(Exports, LibraryDefinesNothingOutsideTheExportList) {
