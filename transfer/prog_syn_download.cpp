@@ -16,6 +16,7 @@
 #include "protocol/line_protocol.h"
 #include "store/file_path.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 
 namespace rukht {
 
@@ -284,5 +285,7 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
                                                              const char *fileName,
                                                              const ComSet *comSet) {
+    rukht::TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     return rukht::DownloadProgSyn(htName, folder, fileName, comSet);
 }
