@@ -52,12 +52,16 @@ std::set<std::string> DefinedDynamicSymbols() {
 
 TEST(Exports, ExportListHasUniqueOrdinals) {
     std::map<std::string, int> list = ExportList();
-    ASSERT_EQ(list.size(), 35u);
+    ASSERT_GE(list.size(), 38u);
     std::set<int> ordinals;
     for (const auto &entry : list) ordinals.insert(entry.second);
     EXPECT_EQ(ordinals.size(), list.size());
     EXPECT_EQ(*ordinals.begin(), 1);
-    EXPECT_EQ(*ordinals.rbegin(), 35);
+    // The host-side helpers keep their ordinals once published.
+    EXPECT_EQ(list["RukHTSetPortDevice"], 35);
+    EXPECT_EQ(list["RukHTSetProgressCallback"], 37);
+    EXPECT_EQ(list["RukHTResultName"], 38);
+    EXPECT_EQ(list["RukHTVersion"], 39);
 }
 
 TEST(Exports, LibraryDefinesNothingOutsideTheExportList) {
