@@ -464,7 +464,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetti
 /* Shows the communication dialog for `setting` (may be null): the user sees and edits the
    settings the masks allow, loads and saves settings files and runs the transfer. Returns
    RUKHT_DIALOG_CLOSED (2048) when it closes; the transfers' results appear only in its
-   status text. A non-null `setting` receives the final record. */
+   status text. A non-null `setting` receives the final record. When no windowing back end
+   can start (none is built yet), it returns -1 at once and leaves the record unchanged. */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
 
 #ifdef __cplusplus

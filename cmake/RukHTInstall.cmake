@@ -11,14 +11,9 @@ set_target_properties(RukHTCom PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 target_include_directories(RukHTCom INTERFACE
-  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/api>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/api>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
-# The programs look for the library in the library folder beside their own folder.
-if(NOT WIN32)
-  file(RELATIVE_PATH rukht_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(rukht rukht-sim PROPERTIES INSTALL_RPATH "$ORIGIN/${rukht_bin_to_lib}")
-endif()
 
 install(TARGETS RukHTCom EXPORT RukHTComTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -31,21 +26,29 @@ install(FILES api/RukHTCom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT D
 install(TARGETS XlsCrt2 HUDUTY
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The programs, when built, look for the library in the library folder beside their own.
+if(RUKHT_BUILD_SIM)
+  if(NOT WIN32)
+    file(RELATIVE_PATH rukht_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(rukht rukht-sim PROPERTIES INSTALL_RPATH "$ORIGIN/${rukht_bin_to_lib}")
+  endif()
+  install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # pkg-config: every path follows from the folder that holds the .pc file.
 file(RELATIVE_PATH rukht_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" rukht_pc_to_prefix "${rukht_pc_to_prefix}")
-configure_file(cmake/rukhtcom.pc.in ${CMAKE_BINARY_DIR}/rukhtcom.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/rukhtcom.pc
+configure_file(cmake/rukhtcom.pc.in ${PROJECT_BINARY_DIR}/rukhtcom.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/rukhtcom.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 
 # CMake package: find_package(RukHTCom) gives RukHTCom::RukHTCom.
 install(EXPORT RukHTComTargets NAMESPACE RukHTCom::
   DESTINATION ${RUKHT_CMAKE_DIR} COMPONENT Development)
 configure_package_config_file(cmake/RukHTComConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/RukHTComConfig.cmake INSTALL_DESTINATION ${RUKHT_CMAKE_DIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/RukHTComConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/RukHTComConfig.cmake INSTALL_DESTINATION ${RUKHT_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/RukHTComConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/RukHTComConfig.cmake ${CMAKE_BINARY_DIR}/RukHTComConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/RukHTComConfig.cmake ${PROJECT_BINARY_DIR}/RukHTComConfigVersion.cmake
   DESTINATION ${RUKHT_CMAKE_DIR} COMPONENT Development)
