@@ -172,6 +172,17 @@ bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16s
     return true;
 }
 
+bool ReadContinuedString(const Segments &segments, std::u16string *chars) {
+    SegmentReader r(segments);
+    uint16_t count, runs;
+    uint8_t flags;
+    uint32_t extended;
+    if (!r.U16(&count) || !r.Byte(&flags)) return false;
+    if ((flags & kRich) && !r.U16(&runs)) return false;
+    if ((flags & kExtended) && !r.U32(&extended)) return false;
+    return ReadChars(&r, count, flags, chars);
+}
+
 void AppendUnicodeString(std::string *out, const std::u16string &chars, int lengthBytes) {
     bool high = AnyHigh(chars);
     if (lengthBytes == 1) PutU8(out, static_cast<unsigned>(chars.size()));
