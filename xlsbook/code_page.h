@@ -1,5 +1,6 @@
 // Texts as the library meets them: code page 932 at the entry points, UTF-16 inside (BIFF8
-// stores UTF-16), and for Excel 95 books bytes of the code page that the book declares.
+// stores UTF-16), and for Excel 95 books bytes of the code page that the book declares
+// (stepping through code page 932 text is platform/text_encoding.h).
 #pragma once
 
 #include <string>
@@ -10,8 +11,6 @@
 namespace xlsbook {
 
 const unsigned kCodePage932 = 932;
-
-inline bool IsLeadByte(unsigned char c) { return rukht::IsCp932LeadByte(c); }
 
 // Characters without a code page 932 form become "?".
 std::string ToCp932Lossy(const std::u16string &chars);
