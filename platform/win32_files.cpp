@@ -3,6 +3,7 @@
 // library writes its CR LF line ends itself, and text mode would make each one CR CR LF.
 #if defined(_WIN32)
 #include "platform/files.h"
+#include "platform/text_encoding.h"
 
 #include <windows.h>
 
@@ -56,11 +57,21 @@ HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
                        nullptr);
 }
 
-// A new, empty file beside the target; INVALID_HANDLE_VALUE when the folder takes no new file.
+// The folder part of a path with its separator ("" for a bare name), found character by
+// character: the second byte of a double-byte character may be the separator's byte.
+std::string FolderOf(const std::string &path) {
+    const char *last = FindLastCp932Character(path.c_str(), path.size(), "\\/:");
+    return last ? path.substr(0, static_cast<size_t>(last - path.c_str()) + 1) : std::string();
+}
+
+// A new, empty file in the target's folder, under a short name that never depends on the
+// target's (a target near the length limit still gets one). INVALID_HANDLE_VALUE when the
+// folder takes no new file.
 HANDLE CreateFileBeside(const std::string &target, std::string *temp) {
     static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = target + "." + std::to_string(GetCurrentProcessId()) + "-" +
+        *temp = folder + ".rukht-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".tmp";
         HANDLE file = CreateForWriting(*temp, CREATE_NEW);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -68,10 +79,20 @@ HANDLE CreateFileBeside(const std::string &target, std::string *temp) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Overwrites an existing file in place, for a folder that takes no new file. The file is first
+// extended to the new content's size, so a full disk fails while the old content is still
+// whole; it is cut to that size once written.
 bool WriteInPlace(const std::string &path, const ByteSpan *parts, int count) {
-    HANDLE file = CreateForWriting(path, CREATE_ALWAYS);
+    HANDLE file = CreateForWriting(path, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = WriteAll(file, parts, count);
+    LARGE_INTEGER size{}, start{};
+    for (int i = 0; i < count; ++i) size.QuadPart += static_cast<LONGLONG>(parts[i].size);
+    LARGE_INTEGER current{};
+    bool ok = GetFileSizeEx(file, &current);
+    if (ok && size.QuadPart > current.QuadPart)
+        ok = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    ok = ok && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, parts, count) &&
+         SetEndOfFile(file) && FlushFileBuffers(file);
     return CloseHandle(file) && ok;
 }
 
@@ -87,7 +108,12 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
 
     std::string temp;
     HANDLE file = CreateFileBeside(target, &temp);
-    if (file == INVALID_HANDLE_VALUE) return WriteInPlace(target, parts, count);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Only a folder that refuses new files while the file itself may be written is written
+        // in place; a full disk or any other failure keeps the old file.
+        if (GetLastError() != ERROR_ACCESS_DENIED || !exists) return false;
+        return WriteInPlace(target, parts, count);
+    }
     bool ok = WriteAll(file, parts, count) && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     ok = ok && MoveFileExA(temp.c_str(), target.c_str(),
