@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/text_encoding.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -34,6 +35,36 @@ int64_t FileSize(const char *path) {
 }
 
 bool RemoveFile(const char *path) { return path && DeleteFileA(path); }
+
+namespace {
+
+HANDLE StreamHandle(FILE *file) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+}  // namespace
+
+int64_t StreamFileSize(FILE *file) {
+    if (std::fflush(file) != 0) return -1;
+    HANDLE handle = StreamHandle(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(handle, &size))
+        return -1;
+    return size.QuadPart;
+}
+
+// The runtime's flush empties the stream's buffer whether or not the write succeeded, so after
+// it nothing of a failed write is left to reach the file at the close.
+bool CutStreamBack(FILE *file, int64_t size) {
+    std::fflush(file);
+    std::clearerr(file);
+    HANDLE handle = StreamHandle(file);
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    return handle != INVALID_HANDLE_VALUE && SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(handle) && fseeko64(file, size, SEEK_SET) == 0;
+}
 
 namespace {
 
