@@ -25,11 +25,13 @@ int64_t FileSize(const char *path);
 bool RemoveFile(const char *path);
 
 // Writes a whole file so that a failed write leaves the old file as it was: the bytes go into
-// a new file in the same folder, which takes the old one's place only once all of them are
-// written and on disk. An existing file keeps its permission bits, and a symbolic link keeps
-// pointing at the (rewritten) file it names. A file that may not be written is left alone (false).
-// Where no new file can be made beside it (a folder that is not writable), the file is written
-// in place. True when everything was written.
+// a new file in the same folder (under a short name of its own, whatever the target's length),
+// which takes the old one's place only once all of them are written and on disk. An existing
+// file keeps its permission bits, and a symbolic link keeps pointing at the (rewritten) file it
+// names. A file that may not be written is left alone (false). When the new copy cannot be
+// made or written (no inode, no space, ...), false and the old file is untouched. Only where
+// the folder refuses new files while the file may be written is the file written in place,
+// after the space for the new content has been reserved. True when everything was written.
 struct ByteSpan {
     const void *data;
     size_t size;
