@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ int64_t FileSize(const char *path) {
 }
 
 bool RemoveFile(const char *path) { return path && unlink(NativePath(path).c_str()) == 0; }
+
+int64_t StreamFileSize(FILE *file) {
+    struct stat st;
+    if (std::fflush(file) != 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CutStreamBack(FILE *file, int64_t size) {
+    __fpurge(file);  // bytes a failed flush kept would otherwise be written at the close
+    std::clearerr(file);
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
+           fseeko(file, static_cast<off_t>(size), SEEK_SET) == 0;
+}
 
 namespace {
 
