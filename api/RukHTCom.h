@@ -5,7 +5,76 @@
  * exported function. All texts across this interface are NUL-terminated byte strings in code
  * page 932 (Shift-JIS), file names included.
  *
+ * One operation at a time. The status block, the checksum type of the line and the open store of
+ * a transfer are one for the whole process. A transfer (any upload or download, the program
+ * downloads, the configured run) started while another one runs in the process returns HTE_FAIL
+ * at once and changes nothing: the status block keeps the running transfer's message, counts,
+ * result and `running`, its line and files are not touched. A transfer called by the thread
+ * that runs one (from its progress callback, or inside a configured run) is part of that run and
+ * goes ahead. RukHTStatusGet and RukHTCancelCom may be called from any thread at any time. To
+ * serve several terminals at once, run one process per port.
+ *
  * Divisions: calling conventions; result codes; settings record; exported functions by family.
+ *
+ * ---- An upload, step by step -------------------------------------------------------------
+ *
+ *   rukht-sim --scenario upload          (prints a pseudo-terminal such as /dev/pts/7, then
+ *                                          plays a terminal that sends three records)
+ *
+ *   #include <RukHTCom.h>                 cc host.c $(pkg-config --cflags --libs rukhtcom)
+ *
+ *   RukHTSetPortDevice(1, "/dev/pts/7");  COM1 is that device (Linux; default /dev/ttyS0)
+ *   ComSet line = {1, 1, 1, 1, 1, 1};     COM1, 115200, cable, "VOL", checksum 1, frames
+ *   CsvSet csv = {1, 0, 2, 0, 1, 0, 1, 0}; no title row, overwrite, comma, double quote
+ *   int32_t r = RukHTUploadCsv("/tmp", NULL, &line, NULL, &csv);
+ *   if (r != 0) fprintf(stderr, "%s\n", RukHTResultName(r));   e.g. "HTE_TIMEOUT"
+ *   -> /tmp/DATA.CSV, named after the file the terminal announced
+ *
+ * A download is the same with RukHTDownloadCsv("MASTER", folder, "file.csv", ...), the
+ * simulated terminal started with --scenario download. examples/ holds a complete C host and a
+ * Python (ctypes) host.
+ *
+ * ---- Conventions of every function -------------------------------------------------------
+ *
+ * Texts. Messages quoted in this file are shown in UTF-8; the library passes them, and takes
+ * every text and file name, in code page 932.
+ *
+ * Results. The transfers and the line operations return 0 for success, a receive result
+ * HTR_* (positive) or an error HTE_* (negative); RukHTResultName() names any of them. A few
+ * functions follow other conventions, said at each. Every transfer also leaves its last
+ * status message (Japanese, code page 932), its result and its counters in the status block
+ * (RukHTStatusGet).
+ *
+ * Sub-records. ComSet, EditTbl, CsvSet, XlsSet and MdbSet are the fields of ComSetting of the
+ * same names, passed by address. A transfer refuses a missing or incomplete sub-record before
+ * it opens the line: it returns HTE_FAIL with a message that names what is missing. A zeroed
+ * (all 0) sub-record behaves so:
+ *   ComSet   accepted: COM1, 115200, cable, "VOL", checksum type 1, numbered frames
+ *   EditTbl  counts as no item table (nametype 0): items stored in the terminal's order
+ *   CsvSet   refused: no separator (textsep), and for downloads no title choice (withtitle)
+ *   XlsSet   refused: no workbook version (xls_type)
+ *   MdbSet   refused: no database version (mdb_type), and no table name
+ * A null ComSet is refused too; a null EditTbl means no item table.
+ *
+ * Port numbers. ComSet.port is a choice bit: 1 = COM1, 2 = COM2, 4 = COM3 ... 128 = COM8
+ * (any other value means COM1). RukOpenCom and RukHTSetPortDevice take the plain number 1..8.
+ *
+ * Paths. A relative folder or file name is taken relative to the folder of the host's
+ * executable, not to the current directory: pass absolute paths when they matter. A null
+ * folder is the same as an empty one.
+ *
+ * Threads. The library runs one operation at a time, on the calling thread, and creates no
+ * thread of its own; do not start a second operation (from another thread, or from inside
+ * the progress callback) while one runs. RukHTCancelCom and RukHTStatusGet may be called from
+ * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
+ * on the thread that runs the operation.
+ *
+ * Standard error. The library writes to standard error only where a Windows build would show
+ * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
+ * written as "HT通信: <text>" in UTF-8. It writes nothing else there or to standard output.
+ *
+ * Windows: the functions use the standard calling convention (__stdcall) and are exported
+ * from RukHTCom.dll at fixed ordinals (RukHTCom.def); the progress callback uses __cdecl.
  */
 #ifndef RUKHTCOM_H
 #define RUKHTCOM_H
@@ -151,105 +220,261 @@ typedef struct ComSetting {
     int32_t autorun;       /* bit 1: start at once, bit 2: close after a normal end */
 } ComSetting;
 
-/* Progress callback, called with the C calling convention on every status message. */
+/* Progress callback, called with the C calling convention on every status message, on the
+   thread that runs the operation. `message` is the library's own buffer, valid during the call
+   only; `result`, `count` and `total` are the status block's fields at that moment (`total` -1
+   when no total is known). It must return quickly and must not start another operation. */
 typedef void(RUKHT_CDECL *ProgressCallback)(const char *message, int32_t result, int32_t count,
                                             int32_t total);
 
 /* A serial port handle; null (or all bits set) means no port. */
 typedef void *RukPortHandle;
 
-/* ---- Serial port ------------------------------------------------------------------------ */
+/* ---- Library ---------------------------------------------------------------------------- */
 
+/* The library's version, "MAJOR.MINOR.PATCH" (for example "1.0.0"); a static text. */
+RUKHT_API const char *RUKHT_CALL RukHTVersion(void);
+
+/* The name of a result code: "HTE_TIMEOUT" for HTE_TIMEOUT, "HTR_FUL" for HTR_FUL, "0" for 0,
+   "RUKHT_DIALOG_CLOSED" for 2048; "unknown result" for any other value. Never null; a static
+   text. */
+RUKHT_API const char *RUKHT_CALL RukHTResultName(int32_t result);
+
+/* ---- Serial port: raw access ------------------------------------------------------------ */
+/* For hosts that run their own exchanges. None of these posts a status message. */
+
+/* Opens COM`port` (1..8) at `baud` (19200, 38400, 57600 or 115200; any other value gives
+   9600), 8 data bits, no parity, one stop bit, DTR and RTS on. `mode` 1 sets up an RE-705
+   infrared adapter in front of the terminal first; any other value is a direct cable.
+   Returns the handle, or null when the port number is outside 1..8, the device cannot be
+   opened (missing, or in use) or cannot be set up. The host closes it with RukCloseCom. */
 RUKHT_API RukPortHandle RUKHT_CALL RukOpenCom(int16_t port, int32_t baud, int16_t mode);
+
+/* Discards unread input and closes the port. Nonzero when closed; 0 for no port (null) or a
+   failed close. */
 RUKHT_API int32_t RUKHT_CALL RukCloseCom(RukPortHandle port);
+
+/* Writes `text` without its NUL, 2 ms after the call. Nonzero when written, 0 otherwise (also
+   for no port). */
 RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const char *text);
+
+/* Writes exactly `length` (0..32767) bytes of `data`, 2 ms after the call. As RukWriteCom. */
 RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data, int16_t length);
-/* out must hold 256 bytes. */
+
+/* Reads one line ending in `terminator` (13 for CR), waiting at most 500 ms. `out` must hold
+   256 bytes: at most 255 characters are kept (the terminator among them), further bytes are
+   read and dropped. Returns the number of characters stored; -1 on time-out (out is then
+   empty, whatever had come); -9 for no port. out is emptied first in every case. */
 RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t terminator);
+
+/* Reads and discards whatever has arrived. Always 0. */
 RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port);
 
-/* Linux hosts: the device behind COM1..COM8 (port 1..8); null or empty restores /dev/ttyS(n-1).
-   Nonzero on success, 0 for a port outside 1..8. */
+/* Linux hosts: the device behind COM`port` (1..8, the plain number, not ComSet's choice bit),
+   for every later opening of that port. `path` is kept by copy; null or empty restores the
+   default /dev/ttyS<port-1>. Returns nonzero on success; 0 for a port outside 1..8 or a path
+   of 1024 bytes or more. */
 RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const char *path);
 
 /* ---- Status ----------------------------------------------------------------------------- */
 
-/* message must hold 1024 bytes; any pointer may be null. Returns `running`. */
+/* Copies the status block: `message` (must hold 1024 bytes) the last status message;
+   `result` the current result code; `count` the records (program downloads: bytes) done;
+   `total` the number announced, -1 for none. Any pointer may be null to skip that item.
+   Returns 1 while an operation runs, 0 otherwise. Changes nothing; may be called from any
+   thread while an operation runs. */
 RUKHT_API int32_t RUKHT_CALL RukHTStatusGet(char *message, int32_t *result, int32_t *count,
                                             int32_t *total);
+
+/* Asks the running operation to stop: it notices at its next wait (within about 500 ms) and
+   ends with HTE_CANCEL; an upload then sends "CAN" to the terminal and keeps what it stored.
+   One atomic store: safe from any thread and from a signal handler. Without a running
+   operation it does nothing lasting (the next RukHTPortOpen or transfer re-arms). */
 RUKHT_API void RUKHT_CALL RukHTCancelCom(void);
 
-/* ---- Line protocol ---------------------------------------------------------------------- */
+/* Installs `callback` for every status message of the host's own later calls; null removes
+   it. The callback stays until it is replaced. The interactive run of a settings record
+   installs its own callback for its call and puts back the one installed before. */
+RUKHT_API void RUKHT_CALL RukHTSetProgressCallback(ProgressCallback callback);
 
+/* ---- Line protocol ---------------------------------------------------------------------- */
+/* A raw line is text + CR; a data frame is "^" command text "*" checksum CR. Handshake words
+   ("ACK", "NAK", "CAN", "BEL", "FUL", "ENQ", "END") arrive as the results HTR_*. Every
+   `dest` or receive buffer must hold 256 bytes. `tries` counts reads of up to 500 ms each.
+   A `mask` ends a wait as soon as a result shares a bit with it. */
+
+/* Opens the line: `*port` receives the handle (null on failure). The arguments are ComSet
+   values: portChoice a choice bit (1 = COM1 ... 128 = COM8, anything else COM1), baudChoice 2
+   for 38400 (else 115200), modeChoice 2 for the RE-705 adapter (else cable), checksumChoice 2
+   for checksum type 2 (else 1; kept for every frame until the next open). Arms the waits:
+   running 1, result 0, count 0, total -1. Returns 0, or HTE_OPEN after posting
+   "COM<n> : <rate> / <mode> オープンエラー". `port` must not be null. */
 RUKHT_API int32_t RUKHT_CALL RukHTPortOpen(RukPortHandle *port, int32_t portChoice,
                                            int32_t baudChoice, int32_t modeChoice,
                                            int32_t checksumChoice);
+
+/* Discards unread input and closes the line. Returns RukCloseCom's result. */
 RUKHT_API int32_t RUKHT_CALL RukHTPortClose(RukPortHandle port);
+
+/* Discards unread input. Always 0. */
 RUKHT_API int32_t RUKHT_CALL RukHTPortClear(RukPortHandle port);
+
+/* Sends `text` (at most 258 bytes) + CR. Nonzero when written, 0 otherwise. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData(RukPortHandle port, const char *text);
-/* buffer must hold 256 bytes. */
+
+/* One read of up to 500 ms into `buffer` (256 bytes), the CR removed. Returns 0 with a line,
+   HTE_TIMEOUT without one, HTE_FAIL for no port. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer);
+
+/* Sends `text` (at most 261 bytes) as a data frame with the command character `command` (low
+   byte). Nonzero when written, 0 otherwise. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *text, int32_t command);
-/* dest, when given, must hold 256 bytes. */
+
+/* Receives one line in up to `tries` reads and classifies it: a handshake word gives its
+   HTR_* result; otherwise, with `command` 0 the whole line is delivered into `dest` (HTR_DATA),
+   with a command character the frame is checked (HTE_FORMAT, HTE_CRC) and its text delivered.
+   A line with a null `dest` gives HTE_FORMAT. Also HTE_TIMEOUT, HTE_CANCEL, HTE_FAIL. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData(RukPortHandle port, char *dest, int32_t command,
                                               int16_t tries);
+
+/* Clears input, sends `text` as a raw line and receives as RukHTGetTextData (`command`,
+   `dest`, `tries`); sends again until the result shares a bit with `mask`, `repeats`
+   sendings were made (0: no limit) or a cancel. Returns the last receive result; posts
+   "ユーザーによる中断" on a cancel. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData_Wait(RukPortHandle port, const char *text,
                                                   int32_t command, char *dest, int16_t tries,
                                                   int16_t repeats, int32_t mask);
+
+/* As RukHTPutRawData_Wait with `text` sent as a frame with command `command`; the answer is
+   expected with the same command character. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const char *text,
                                                    int32_t command, char *dest, int16_t tries,
                                                    int16_t repeats, int32_t mask);
+
+/* Receives as RukHTGetTextData; while the result shares no bit with `mask`, sends "NAK" and
+   receives again: at most `retries` receives (0: no limit, and no "NAK"). Returns the last
+   receive result. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest,
                                                     int32_t command, int16_t tries,
                                                     int16_t retries, int32_t mask);
 
 /* ---- Communication log ------------------------------------------------------------------ */
 
+/* Opens the communication log at `path` (appending; null or empty: "RukHTLog.txt" in the
+   folder of the host's executable), closing one that is open. Every transfer then adds a
+   line per record it sends or receives. Returns nonzero when open, 0 when the file cannot
+   be opened (transfers then run without a log; nothing is posted). Call between
+   operations. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogStart(const char *path);
+
+/* Closes the log. 0 when none was open or it closed cleanly; nonzero when closing failed. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
 
 /* ---- Upload (terminal to PC) ------------------------------------------------------------ */
+/* Sends "VOL" (comset.sendcod 2: "ENQ") until the terminal announces its file, then stores
+   every record before it acknowledges it, until "END". `folder` may be null or empty; a null
+   or empty `fileName` names the file after the terminal's announced file (with ".CSV",
+   ".XLS" or the database extension), a given one is used as it stands (it may hold a folder
+   of its own). Waits for the terminal without a limit; RukHTCancelCom ends the wait.
+   Results: 0 when the terminal ended normally; HTE_FAIL (a sub-record refused, nothing sent;
+   or an unexpected answer), HTE_OPEN (the line), HTE_CANCEL, HTE_TIMEOUT (no record within
+   about 100 s), HTE_FORMAT/HTE_CRC/HTE_PACKET (damaged frames after all retries), HTE_FILE
+   (the store cannot be opened), HTE_WRITE (a record cannot be stored). Records stored before
+   a failure stay stored; the status block's count tells how many. */
 
+/* csv.openmode 1 appends, 2 overwrites. csv.withtitle 0 makes the CsvSet count as absent:
+   the file is overwritten with the records as received. */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const CsvSet *csvSet);
+/* Refused: xls_type, spsheet not set; with spsheet 2, shselect or shselectitem not set; a
+   nametype-2 EditTbl with titlerow below 1; startrow below 1. xls.tmplatename names a
+   template (relative to `folder`). Needs the workbook library beside this one. */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const XlsSet *xlsSet);
+/* One table (mdb.tablename, which must exist) of a database file, through ODBC with the
+   driver registered as "Microsoft Access Driver (*.mdb)". Refused: mdb_type not set, an
+   empty table name. mdb.uid and mdb.pwd may be empty; mdb.dsn is not used. */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const MdbSet *mdbSet);
 
 /* ---- Download (PC to terminal) ---------------------------------------------------------- */
+/* Sends the title `htFileName` (null or empty: "MASTER", menus "MENU"), then every record of
+   the file, each until acknowledged, then "END". `folder` may be null or empty; `fileName`
+   names the file. Empty records are skipped. Results: 0 when all records went and "END" was
+   acknowledged; HTE_FAIL (a sub-record refused, nothing sent; or an unexpected answer),
+   HTE_OPEN, HTE_FILE (the file cannot be opened), HTE_READ (a database row cannot be
+   fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_FORMAT/HTE_CRC/HTE_PACKET, and the terminal's
+   refusals HTR_NAK, HTR_BEL (20 refusals of one record) and HTR_FUL (its memory is full). The
+   status block's count tells how many records the terminal took. */
 
+/* A menu file: every line but the last is a record; the last is the barcode setting line. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadMenu(const char *htFileName, const char *folder,
                                                const char *fileName, const ComSet *comSet);
+/* Refused: withtitle, textsep or textquote not set. csv.withtitle 2 skips the title row. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadCsv(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const CsvSet *csvSet);
+/* Rows of the first sheet from xls.startrow. Refused: xls_type not set; a nametype-2 EditTbl
+   with titlerow below 1; startrow below 1. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadXls(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const XlsSet *xlsSet);
+/* The rows of mdb.tablename. Refused as RukHTUploadMdb. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const MdbSet *mdbSet);
 
 /* ---- Program download ------------------------------------------------------------------- */
+/* `htName` is the terminal's identification name, `folder` (may be null or empty) and
+   `fileName` the program file. The status block counts bytes. */
 
+/* Redez8000: a .SYN program over the line, with its companion: the file of the same name
+   with ".ini" in place of the extension, in the same folder, which must exist. htName null or
+   empty sends "DAVEVE". Results: 0; HTE_FILE (program or companion missing or too short),
+   HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT, HTE_FAIL, HTE_FORMAT; HTR_NAK, HTR_BEL or HTR_FUL when the
+   terminal refused a block or the end. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
                                                   const char *fileName, const ComSet *comSet);
+/* RAV1000, VAZ2600: a .HEX program through the installer library (libHUDUTY.so beside this
+   library). Only comset.port and comset.baud are used. Results: 0; HTE_FAIL (installer
+   missing, or the install failed), HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgHex(const char *htName, const char *folder,
                                                   const char *fileName, const ComSet *comSet);
 
 /* ---- Settings --------------------------------------------------------------------------- */
 
+/* Fills `setting` with the default record, every choice open (httype ALL_CHOICES, so the
+   dialog picks the first model offered); returns `setting` (null: nothing written, null
+   returned). Its comset.mode is 2 (infrared adapter): set 1 for a cable before passing the
+   ComSet to a transfer. */
 RUKHT_API ComSetting *RUKHT_CALL RukHTComSetEnable(ComSetting *setting);
+
+/* Zeroes all 2512 bytes of `setting` (null: nothing). A zeroed record offers the dialog no
+   choice; a host sets the values and masks it allows from there. */
 RUKHT_API void RUKHT_CALL RukHTComSetDisable(ComSetting *setting);
+
+/* Clears `setting` (not null) and fills it from the settings file at `path` (.RHS text;
+   keys not known are skipped; the database password is kept protected by the user's secret
+   store). Returns 0 after reading, -1 when closing the file failed. When the file cannot be
+   opened the record is untouched and the result is the answer of the message box
+   "ファイルがオープンできません" (1, OK; on Linux written to standard error). */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *setting);
+
+/* Writes every field of `setting` (not null, unchanged) to `path`, replacing the file once
+   written whole. Returns 0; -1 when closing failed (the old file then stays); the message
+   box's answer (1) when the file cannot be created. */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetting *setting);
 
 /* ---- Dialog ----------------------------------------------------------------------------- */
 
+/* Shows the communication dialog for `setting` (may be null): the user sees and edits the
+   settings the masks allow, loads and saves settings files and runs the transfer. Returns
+   RUKHT_DIALOG_CLOSED (2048) when it closes; the transfers' results appear only in its
+   status text. A non-null `setting` receives the final record. When no windowing back end
+   can start (none is built yet), it returns -1 at once and leaves the record unchanged. */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
 
 #ifdef __cplusplus

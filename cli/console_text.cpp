@@ -38,8 +38,7 @@ std::string Convert(const std::string &cp932, bool escapeControls) {
             continue;
         }
         // One character: a lead byte and, for a double-byte character, its trail byte.
-        size_t length = rukht::IsCp932LeadByte(byte) ? 2 : 1;
-        if (i + length > cp932.size()) length = 1;
+        const size_t length = rukht::Cp932CharacterLength(cp932.data(), i, cp932.size());
         char in[2] = {cp932[i], length == 2 ? cp932[i + 1] : '\0'};
         char converted[8];
         char *inPointer = in, *outPointer = converted;

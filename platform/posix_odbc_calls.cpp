@@ -48,13 +48,7 @@ bool IsAscii(const char *text, size_t n) {
 // Copies code page 932 text into out (capacity bytes), never splitting a double-byte
 // character; returns the bytes copied.
 int CopyCp932(const std::string &text, char *out, int capacity) {
-    int n = 0;
-    const int size = static_cast<int>(text.size());
-    while (n < size) {
-        int step = IsCp932LeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
-        if (n + step > size || n + step > capacity - 1) break;
-        n += step;
-    }
+    const size_t n = Cp932WholeCharacters(text.data(), text.size(), static_cast<size_t>(capacity - 1));
     std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return n;

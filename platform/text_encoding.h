@@ -2,6 +2,8 @@
 // world outside: UTF-8 for file names and terminals, UTF-16 for workbooks.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace rukht {
@@ -21,6 +23,52 @@ inline bool IsCp932LeadByte(unsigned char c) {
 
 // The bytes that can follow a lead byte in a double-byte character.
 inline bool IsCp932TrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Stepping through and cutting code page 932 text: every place that looks at such text byte by
+// byte does it with these, so that all of them agree on where a character ends.
+
+// The bytes of the character that begins at text[at], of a text of `length` bytes: 2 for a lead
+// byte followed by a byte that can end its character, otherwise 1 (a lead byte at the end of
+// the text, or before a byte that cannot follow it, is a broken character of its own byte).
+inline size_t Cp932CharacterLength(const char *text, size_t at, size_t length) {
+    return at + 1 < length && IsCp932LeadByte(static_cast<unsigned char>(text[at])) &&
+                   IsCp932TrailByte(static_cast<unsigned char>(text[at + 1]))
+               ? 2
+               : 1;
+}
+
+// The bytes of the longest start of the text that fits in `capacity` bytes and ends at a whole
+// character. A lead byte never ends it: its second byte was cut off or never came, and left
+// at the end it would swallow whatever byte comes after the text.
+inline size_t Cp932WholeCharacters(const char *text, size_t length, size_t capacity) {
+    const size_t limit = length < capacity ? length : capacity;
+    size_t end = 0;
+    while (end < limit) {
+        const size_t step = Cp932CharacterLength(text, end, length);
+        if (end + step > limit) break;
+        if (end + step == limit && step == 1 && IsCp932LeadByte(static_cast<unsigned char>(text[end])))
+            break;
+        end += step;
+    }
+    return end;
+}
+
+// The first (or last) character of the text's `length` bytes that is one of the single-byte
+// `characters` (such as "\\", "/", "@", ";", "}"), never the second byte of a double-byte
+// character that happens to have the same value; nullptr when there is none.
+inline const char *FindCp932Character(const char *text, size_t length, const char *characters) {
+    for (size_t i = 0; i < length; i += Cp932CharacterLength(text, i, length))
+        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr)
+            return text + i;
+    return nullptr;
+}
+inline const char *FindLastCp932Character(const char *text, size_t length, const char *characters) {
+    const char *last = nullptr;
+    for (size_t i = 0; i < length; i += Cp932CharacterLength(text, i, length))
+        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr)
+            last = text + i;
+    return last;
+}
 
 // A path as the file system takes it: pure ASCII unchanged, otherwise converted from code
 // page 932 (left as it is when it is not valid code page 932).

@@ -107,4 +107,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTStatusGet(char *message, int32_t *result, int3
 
 RUKHT_API void RUKHT_CALL RukHTCancelCom(void) { Status().running.store(0); }
 
+RUKHT_API void RUKHT_CALL RukHTSetProgressCallback(ProgressCallback callback) {
+    rukht::SetProgressCallback(callback);
+}
+
 }  // extern "C"

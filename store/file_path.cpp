@@ -29,17 +29,8 @@ constexpr PathRules kRules{'/', IsAbsolutePosix};
 
 // True when the last character of the text's first `length` bytes is the separator.
 bool EndsWithSeparator(const char *text, size_t length) {
-    bool last = false;
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (IsCp932LeadByte(c) && i + 1 < length && IsCp932TrailByte(static_cast<unsigned char>(text[i + 1]))) {
-            last = false;
-            ++i;
-        } else {
-            last = text[i] == kRules.separator;
-        }
-    }
-    return last;
+    const char separator[2] = {kRules.separator, '\0'};
+    return length > 0 && FindLastCp932Character(text, length, separator) == text + length - 1;
 }
 
 // Appends as much of `text` as fits in capacity-1 characters.
@@ -111,30 +102,24 @@ void PlainFileName(const char *name, char *out, int capacity) {
     out[0] = '\0';
     if (name == nullptr) return;
     // The last component: whatever follows the last separator of any platform.
-    const char *start = name;
-    for (const char *p = name; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (IsCp932LeadByte(c) && IsCp932TrailByte(static_cast<unsigned char>(p[1]))) {
-            ++p;
-        } else if (c == '/' || c == '\\' || c == ':') {
-            start = p + 1;
-        }
-    }
+    const size_t nameLength = std::strlen(name);
+    const char *lastSeparator = FindLastCp932Character(name, nameLength, "/\\:");
+    const char *start = lastSeparator ? lastSeparator + 1 : name;
+    const size_t startLength = nameLength - static_cast<size_t>(start - name);
     size_t length = 0;
     const size_t limit = static_cast<size_t>(capacity - 1);
     bool onlyDots = true;
-    for (const char *p = start; *p != '\0' && length < limit; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (IsCp932LeadByte(c)) {
-            if (!IsCp932TrailByte(static_cast<unsigned char>(p[1]))) continue;  // broken character
+    for (size_t i = 0, step = 0; i < startLength && length < limit; i += step) {
+        step = Cp932CharacterLength(start, i, startLength);
+        const auto c = static_cast<unsigned char>(start[i]);
+        if (step == 2) {
             if (length + 2 > limit) break;
-            out[length++] = p[0];
-            out[length++] = p[1];
-            ++p;
+            out[length++] = start[i];
+            out[length++] = start[i + 1];
             onlyDots = false;
             continue;
         }
-        if (c < 0x20 || c == 0x7F) continue;
+        if (IsCp932LeadByte(c) || c < 0x20 || c == 0x7F) continue;  // broken character, control
         out[length++] = static_cast<char>(c);
         if (c != '.') onlyDots = false;
     }

@@ -19,19 +19,11 @@ constexpr char kDriverName[] = "Microsoft Access Driver (*.mdb)";
 // user name and password of 63 bytes with theirs.
 constexpr int kConnectionStringSize = 8192;
 
-// A text cut by snprintf may end inside a double-byte character; drop that half.
-void DropSplitCharacter(char *text) {
-    size_t n = std::strlen(text), i = 0, last = 0;
-    while (i < n) {
-        last = i;
-        i += IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    }
-    if (i > n) text[last] = '\0';
-}
-
+// The text as much as fits in the message buffer, never half of a double-byte character.
 void SetMessage(char *message, const char *text) {
-    std::snprintf(message, kMdbMessageSize, "%s", text);
-    DropSplitCharacter(message);
+    const size_t n = Cp932WholeCharacters(text, std::strlen(text), kMdbMessageSize - 1);
+    std::memcpy(message, text, n);
+    message[n] = '\0';
 }
 
 // The text of a fixed-size field that may fill it without a terminator.
@@ -114,13 +106,6 @@ bool IsPlainNameCharacter(unsigned char c) {
 
 MdbState &Mdb() { return g_state; }
 
-size_t Cp932CharacterLength(const char *text, size_t i, size_t n) {
-    return IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < n &&
-                   IsCp932TrailByte(static_cast<unsigned char>(text[i + 1]))
-               ? 2
-               : 1;
-}
-
 int DescribedColumns() {
     int n = g_state.columnCount;
     if (n < 0) return 0;
@@ -141,9 +126,10 @@ void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt
     }
     int shown = static_cast<int>(strnlen(diagnostic, sizeof diagnostic - 1));
     if (length >= 0 && length < shown) shown = length;
-    std::snprintf(message, kMdbMessageSize, "%s\r\n%s (%d) %.*s", text, state,
+    char whole[kMdbMessageSize + sizeof diagnostic + 32];
+    std::snprintf(whole, sizeof whole, "%s\r\n%s (%d) %.*s", text, state,
                   static_cast<int>(nativeError), shown, diagnostic);
-    DropSplitCharacter(message);
+    SetMessage(message, whole);
 }
 
 void StatementError(char *message, const char *text) {

@@ -48,10 +48,6 @@ int QuoteTableName(const MdbSet *mdb, char *message);
 // Prepares SELECT * on the table and describes its first 30 columns.
 int DescribeTable(char *message);
 
-// Bytes of the code page 932 character at text[i] of a text of n bytes: 2 for a lead byte
-// followed by a valid second byte, else 1.
-size_t Cp932CharacterLength(const char *text, size_t i, size_t n);
-
 // The error text of the store's statement.
 void StatementError(char *message, const char *text);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text_encoding.h"
 #include "store/mdb_state.h"
 #include "store/mdb_store.h"
 #include "store/text_records.h"

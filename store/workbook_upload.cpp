@@ -29,12 +29,7 @@ void SheetKey(const FieldList &fields, int fieldCount, int item, char key[kSheet
     key[0] = '\0';
     if (item < 1 || item > fieldCount || fields.items[item - 1] == nullptr) return;
     const char *field = fields.items[item - 1];
-    int length = 0;
-    while (field[length] != '\0' && length < kSheetNameSize - 1) {
-        int width = IsCp932LeadByte(static_cast<unsigned char>(field[length])) ? 2 : 1;
-        if (length + width > kSheetNameSize - 1 || (width == 2 && field[length + 1] == '\0')) break;
-        length += width;
-    }
+    const size_t length = Cp932WholeCharacters(field, std::strlen(field), kSheetNameSize - 1);
     std::memcpy(key, field, length);
     key[length] = '\0';
 }

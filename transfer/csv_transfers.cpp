@@ -3,6 +3,7 @@
 #include "RukHTCom.h"
 #include "transfer/download_engine.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 #include "transfer/upload_engine.h"
 
 using namespace rukht;
@@ -20,6 +21,8 @@ extern "C" {
 RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const CsvSet *csvSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (csvSet == nullptr) return FailParameter(kNoCsv);
     if ((csvSet->textsep & 0x1F) == 0) return FailParameter(kNoSeparator);
@@ -32,6 +35,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *file
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadCsv(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const CsvSet *csvSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (csvSet == nullptr) return FailParameter(kNoCsv);
     if ((csvSet->withtitle & 3) == 0)
@@ -43,6 +48,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTDownloadCsv(const char *htFileName, const char
 
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadMenu(const char *htFileName, const char *folder,
                                                const char *fileName, const ComSet *comSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     return RunDownload(htFileName, folder, fileName, comSet, nullptr, nullptr, kStoreMenu);
 }

@@ -3,6 +3,7 @@
 #include "RukHTCom.h"
 #include "transfer/download_engine.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 #include "transfer/upload_engine.h"
 
 using namespace rukht;
@@ -24,6 +25,8 @@ extern "C" {
 RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const MdbSet *mdbSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (const char *problem = MdbSetProblem(mdbSet)) return FailParameter(problem);
     return RunUpload(folder, fileName, comSet, editTbl, mdbSet, kStoreDatabase);
@@ -32,6 +35,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *file
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const MdbSet *mdbSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (const char *problem = MdbSetProblem(mdbSet)) return FailParameter(problem);
     return RunDownload(htFileName, folder, fileName, comSet, editTbl, mdbSet, kStoreDatabase);

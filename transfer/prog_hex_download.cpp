@@ -18,6 +18,7 @@
 #include "serial/port_devices.h"
 #include "store/file_path.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 
 namespace rukht {
 namespace {
@@ -193,5 +194,7 @@ int32_t DownloadProgHex(const char *htName, const char *folder, const char *file
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgHex(const char *htName, const char *folder,
                                                              const char *fileName,
                                                              const ComSet *comSet) {
+    rukht::TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     return rukht::DownloadProgHex(htName, folder, fileName, comSet);
 }

@@ -16,6 +16,7 @@
 #include "protocol/line_protocol.h"
 #include "store/file_path.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 
 namespace rukht {
 
@@ -193,18 +194,13 @@ bool SynCompanionPath(const char *programPath, char *out, int capacity) {
 #else
     const char separator = '/';
 #endif
-    size_t length = std::strlen(programPath);
-    size_t dot = length;  // where the extension begins, or the end for none
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(programPath[i]);
-        if (IsCp932LeadByte(c) && i + 1 < length) {
-            ++i;  // the trail byte may look like a separator
-        } else if (c == separator) {
-            dot = length;
-        } else if (c == '.') {
-            dot = i;
-        }
-    }
+    const size_t length = std::strlen(programPath);
+    // The extension: the last dot of the last component, or the end for none.
+    const char separators[2] = {separator, '\0'};
+    const char *lastSeparator = FindLastCp932Character(programPath, length, separators);
+    const char *component = lastSeparator ? lastSeparator + 1 : programPath;
+    const char *lastDot = FindLastCp932Character(component, length - (component - programPath), ".");
+    const size_t dot = lastDot ? static_cast<size_t>(lastDot - programPath) : length;
     static const char kExtension[] = ".ini";
     if (dot + sizeof kExtension > static_cast<size_t>(capacity)) return false;
     std::memcpy(out, programPath, dot);
@@ -289,5 +285,7 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
                                                              const char *fileName,
                                                              const ComSet *comSet) {
+    rukht::TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     return rukht::DownloadProgSyn(htName, folder, fileName, comSet);
 }

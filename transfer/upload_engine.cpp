@@ -40,15 +40,7 @@ int32_t ReadTotal(const char *text) {
 // a double-byte character may be 0x40 too ("院" is 0x89 0x40), and splitting there would break
 // the name and lose the total.
 char *FindAtSign(char *text) {
-    for (char *p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        const auto next = static_cast<unsigned char>(p[1]);
-        if (IsCp932LeadByte(c) && IsCp932TrailByte(next))
-            ++p;
-        else if (c == '@')
-            return p;
-    }
-    return nullptr;
+    return const_cast<char *>(FindCp932Character(text, std::strlen(text), "@"));
 }
 
 void PostProgress(const HTStatus &status) {

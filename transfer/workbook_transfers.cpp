@@ -3,6 +3,7 @@
 #include "RukHTCom.h"
 #include "transfer/download_engine.h"
 #include "transfer/transfer_common.h"
+#include "transfer/transfer_guard.h"
 #include "transfer/upload_engine.h"
 
 using namespace rukht;
@@ -25,6 +26,8 @@ extern "C" {
 RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const XlsSet *xlsSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (xlsSet == nullptr) return FailParameter(kNoXls);
     if ((xlsSet->xls_type & 3) == 0) return FailParameter(kNoVersion);
@@ -42,6 +45,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *file
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadXls(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const XlsSet *xlsSet) {
+    TransferGuard guard;
+    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (comSet == nullptr) return FailParameter(kNoComSetMessage);
     if (xlsSet == nullptr) return FailParameter(kNoXls);
     if ((xlsSet->xls_type & 3) == 0) return FailParameter(kNoVersion);

@@ -23,7 +23,7 @@ uint8_t FormatCodeParts(const std::string &code) {
     bool date = false, time = false, seconds = false, month = false;
     for (size_t i = 0; i < code.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(code[i]);
-        if (IsLeadByte(c)) {
+        if (rukht::Cp932CharacterLength(code.data(), i, code.size()) == 2) {
             ++i;
             continue;
         }

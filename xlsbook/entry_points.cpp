@@ -53,12 +53,7 @@ int Guarded(Body body) {
 
 // Copies at most size - 1 bytes and never half of a double-byte character.
 void CopyText(const std::string &text, char *buffer, int size) {
-    size_t room = static_cast<size_t>(size) - 1, n = 0;
-    while (n < text.size()) {
-        size_t width = IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
-        if (n + width > room) break;
-        n += width;
-    }
+    const size_t n = rukht::Cp932WholeCharacters(text.data(), text.size(), static_cast<size_t>(size) - 1);
     text.copy(buffer, n);
     buffer[n] = '\0';
 }

@@ -50,14 +50,30 @@ std::set<std::string> DefinedDynamicSymbols() {
     return names;
 }
 
+// The ordinals run from 1 without a repeat, and without a gap but for reserved ones.
 TEST(Exports, ExportListHasUniqueOrdinals) {
     std::map<std::string, int> list = ExportList();
-    ASSERT_EQ(list.size(), 35u);
+    ASSERT_GE(list.size(), 38u);
     std::set<int> ordinals;
     for (const auto &entry : list) ordinals.insert(entry.second);
     EXPECT_EQ(ordinals.size(), list.size());
     EXPECT_EQ(*ordinals.begin(), 1);
-    EXPECT_EQ(*ordinals.rbegin(), 35);
+    // Ordinals handed out to functions still being built count as taken.
+    const std::set<int> reserved = {36};  // RukHTRunComSetting, with the configured run
+    for (int ordinal : reserved) EXPECT_EQ(ordinals.count(ordinal), 0u) << ordinal;
+    EXPECT_EQ(*ordinals.rbegin(), static_cast<int>(list.size() + reserved.size()));
+    // The host-side helpers keep their ordinals once published.
+    EXPECT_EQ(list["RukHTSetPortDevice"], 35);
+    EXPECT_EQ(list["RukHTSetProgressCallback"], 37);
+    EXPECT_EQ(list["RukHTResultName"], 38);
+    EXPECT_EQ(list["RukHTVersion"], 39);
+}
+
+TEST(Exports, LibraryExportsEveryNameOfTheExportList) {
+    std::map<std::string, int> list = ExportList();
+    std::set<std::string> defined = DefinedDynamicSymbols();
+    ASSERT_FALSE(defined.empty()) << "nm found no symbols in " RUKHT_LIBRARY_FILE;
+    for (const auto &entry : list) EXPECT_EQ(defined.count(entry.first), 1u) << entry.first;
 }
 
 TEST(Exports, LibraryDefinesNothingOutsideTheExportList) {

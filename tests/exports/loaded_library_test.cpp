@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "RukHTCom.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +21,7 @@ namespace {
 using StatusGet = int32_t (*)(char *, int32_t *, int32_t *, int32_t *);
 using LogStart = int32_t (*)(const char *);
 using LogEnd = int32_t (*)();
+using ComFunc = int32_t (*)(ComSetting *);
 
 // A copy of the library in a folder of its own, loaded from there.
 class LoadedLibrary : public ::testing::Test {
@@ -68,6 +73,21 @@ TEST_F(LoadedLibrary, NullAndEmptyLogPathOpenTheDefaultFileBesideTheHost) {
         EXPECT_EQ(logEnd(), 0);
     }
     fs::remove(hostLog);
+}
+
+// Without a display no dialog can start: the call answers -1 at once, and the host's record
+// (here every byte set to a mark) keeps every byte.
+TEST_F(LoadedLibrary, DialogCallWithoutADisplayAnswersMinusOneAndKeepsTheRecord) {
+    ComFunc comFunc = Function<ComFunc>("RukHTComFunc");
+    ASSERT_NE(comFunc, nullptr);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    ComSetting setting, before;
+    std::memset(&setting, 0x5A, sizeof setting);
+    std::memcpy(&before, &setting, sizeof setting);
+    EXPECT_EQ(comFunc(&setting), -1);
+    EXPECT_EQ(std::memcmp(&setting, &before, sizeof setting), 0);
+    EXPECT_EQ(comFunc(nullptr), -1);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ TEST(SynCompanionPath, ExtensionReplacedOrAppended) {
         {"/p/APP.V1.SYN", "/p/APP.V1.ini"},
         // the second byte of "ソ" (0x83 0x5C) is no separator
         {"/p/ソ.SYN", "/p/ソ.ini"},
+        // a lead byte before a byte that cannot end its character is a byte of its own: the
+        // dot after it still begins the extension
+        {"/p/A\x88.SYN", "/p/A\x88.ini"},
     };
     for (const Case &c : cases) {
         char out[64];

@@ -1,0 +1,54 @@
+# What `cmake --install` puts where. Nothing here bakes the configure-time prefix in: the
+# programs find the library relative to themselves, the pkg-config file relative to its own
+# folder and the CMake package relative to its config file, so a tree installed with
+# `cmake --install build --prefix DIR` works wherever DIR is, and after it has been moved.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(RUKHT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/RukHTCom)
+
+set_target_properties(RukHTCom PROPERTIES
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+target_include_directories(RukHTCom INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/api>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+
+install(TARGETS RukHTCom EXPORT RukHTComTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+install(FILES api/RukHTCom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+# The companion libraries are loaded at run time from the library's own folder, by their
+# unversioned names.
+install(TARGETS XlsCrt2 HUDUTY
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# The programs, when built, look for the library in the library folder beside their own.
+if(RUKHT_BUILD_SIM)
+  if(NOT WIN32)
+    file(RELATIVE_PATH rukht_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(rukht rukht-sim PROPERTIES INSTALL_RPATH "$ORIGIN/${rukht_bin_to_lib}")
+  endif()
+  install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# pkg-config: every path follows from the folder that holds the .pc file.
+file(RELATIVE_PATH rukht_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" rukht_pc_to_prefix "${rukht_pc_to_prefix}")
+configure_file(cmake/rukhtcom.pc.in ${PROJECT_BINARY_DIR}/rukhtcom.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/rukhtcom.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# CMake package: find_package(RukHTCom) gives RukHTCom::RukHTCom.
+install(EXPORT RukHTComTargets NAMESPACE RukHTCom::
+  DESTINATION ${RUKHT_CMAKE_DIR} COMPONENT Development)
+configure_package_config_file(cmake/RukHTComConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/RukHTComConfig.cmake INSTALL_DESTINATION ${RUKHT_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/RukHTComConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/RukHTComConfig.cmake ${PROJECT_BINARY_DIR}/RukHTComConfigVersion.cmake
+  DESTINATION ${RUKHT_CMAKE_DIR} COMPONENT Development)

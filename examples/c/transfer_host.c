@@ -1,0 +1,73 @@
+/*
+ * A small host program: uploads the terminal's data file into a CSV file, or downloads a CSV
+ * file to the terminal, with progress on standard error.
+ *
+ *   transfer_host upload DEVICE FOLDER        the file is named after the terminal's file
+ *   transfer_host download DEVICE FILE [NAME] NAME is the title the terminal stores it under
+ *
+ * DEVICE is the serial device of the terminal, e.g. /dev/ttyUSB0, or the pseudo-terminal that
+ * `rukht-sim --scenario upload` (or `download`) prints on its first line.
+ * Build: cc transfer_host.c $(pkg-config --cflags --libs rukhtcom), or with CMake (CMakeLists.txt).
+ */
+#include <stdio.h>
+#include <string.h>
+
+#include <RukHTCom.h>
+
+/* Called on every status message. The message is code page 932 text; this host shows only
+   the counters. */
+static void RUKHT_CDECL ShowProgress(const char *message, int32_t result, int32_t count,
+                                     int32_t total) {
+    (void)message;
+    (void)result;
+    if (total >= 0)
+        fprintf(stderr, "\r%d / %d records", (int)count, (int)total);
+    else
+        fprintf(stderr, "\r%d records", (int)count);
+}
+
+static int Usage(void) {
+    fprintf(stderr, "usage: transfer_host upload DEVICE FOLDER\n"
+                    "       transfer_host download DEVICE FILE [NAME]\n");
+    return 2;
+}
+
+int main(int argc, char **argv) {
+    if (argc < 4) return Usage();
+    const char *command = argv[1];
+
+    /* COM1 is the given device; the ComSet below names COM1 by its choice bit 1. */
+    if (!RukHTSetPortDevice(1, argv[2])) {
+        fprintf(stderr, "transfer_host: cannot use %s\n", argv[2]);
+        return 1;
+    }
+    /* COM1, 115200 baud, direct cable, request word "VOL", checksum type 1, numbered frames. */
+    ComSet line = {1, 1, 1, 1, 1, 1};
+    /* Title row: none (1); overwrite (2); comma (1); double quote (1). The _perm masks only
+       matter to the dialog. */
+    CsvSet csv;
+    memset(&csv, 0, sizeof csv);
+    csv.withtitle = 1;
+    csv.openmode = 2;
+    csv.textsep = 1;
+    csv.textquote = 1;
+
+    RukHTSetProgressCallback(ShowProgress);
+    int32_t result;
+    if (strcmp(command, "upload") == 0 && argc == 4) {
+        /* A null file name: the file is named after the one the terminal announces. */
+        result = RukHTUploadCsv(argv[3], NULL, &line, NULL, &csv);
+    } else if (strcmp(command, "download") == 0 && argc <= 5) {
+        const char *title = argc == 5 ? argv[4] : "MASTER";
+        result = RukHTDownloadCsv(title, NULL, argv[3], &line, NULL, &csv);
+    } else {
+        return Usage();
+    }
+    RukHTSetProgressCallback(NULL);
+
+    int32_t count = 0;
+    RukHTStatusGet(NULL, NULL, &count, NULL);
+    fprintf(stderr, "\n");
+    printf("RukHTCom %s: %s, %d records\n", RukHTVersion(), RukHTResultName(result), (int)count);
+    return result == 0 ? 0 : 1;
+}

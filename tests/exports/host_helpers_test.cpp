@@ -1,0 +1,100 @@
+// The helpers a host needs beside the transfers, called through the loaded library: the
+// version, the names of the result codes, and the progress callback of the host's own calls.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RukHTCom.h"
+
+namespace {
+
+class HostHelpers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        library_ = dlopen(RUKHT_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+    }
+    void TearDown() override {
+        if (library_) dlclose(library_);
+    }
+    template <typename F>
+    F Function(const char *name) {
+        F function = reinterpret_cast<F>(dlsym(library_, name));
+        EXPECT_NE(function, nullptr) << name;
+        return function;
+    }
+    void *library_ = nullptr;
+};
+
+TEST_F(HostHelpers, VersionIsTheBuildsVersion) {
+    auto version = Function<const char *(*)()>("RukHTVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(version(), RUKHT_EXPECTED_VERSION);
+}
+
+TEST_F(HostHelpers, ResultNamesNameEveryCode) {
+    auto name = Function<const char *(*)(int32_t)>("RukHTResultName");
+    ASSERT_NE(name, nullptr);
+    const struct {
+        int32_t code;
+        const char *name;
+    } cases[] = {
+        {0, "0"},
+        {HTR_DATA, "HTR_DATA"},
+        {HTR_NAK, "HTR_NAK"},
+        {HTR_FUL, "HTR_FUL"},
+        {HTR_END, "HTR_END"},
+        {HTE_OPEN, "HTE_OPEN"},
+        {HTE_TIMEOUT, "HTE_TIMEOUT"},
+        {HTE_CANCEL, "HTE_CANCEL"},
+        {HTE_PACKET, "HTE_PACKET"},
+        {HTE_READ, "HTE_READ"},
+        {RUKHT_DIALOG_CLOSED, "RUKHT_DIALOG_CLOSED"},
+        {3, "unknown result"},  // two receive bits at once is no result
+        {HTE_OPEN | HTE_FILE, "unknown result"},
+        {-1, "unknown result"},
+    };
+    for (const auto &c : cases) EXPECT_STREQ(name(c.code), c.name) << c.code;
+}
+
+struct Post {
+    std::string message;
+    int32_t result, count, total;
+};
+std::vector<Post> g_posts;
+
+void RUKHT_CDECL RecordPost(const char *message, int32_t result, int32_t count, int32_t total) {
+    g_posts.push_back({message, result, count, total});
+}
+
+// A refused parameter posts its message without touching the line: enough to see whether
+// the callback is called, and with what.
+TEST_F(HostHelpers, ProgressCallbackSeesTheHostsOwnCallsUntilRemoved) {
+    auto setCallback = Function<void (*)(ProgressCallback)>("RukHTSetProgressCallback");
+    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *,
+                                       const CsvSet *)>("RukHTUploadCsv");
+    ASSERT_NE(setCallback, nullptr);
+    ASSERT_NE(upload, nullptr);
+    const ComSet line{1, 1, 1, 1, 1, 1};
+    const CsvSet zeroed{};
+
+    g_posts.clear();
+    setCallback(RecordPost);
+    EXPECT_EQ(upload("", "", &line, nullptr, &zeroed), HTE_FAIL);
+    ASSERT_EQ(g_posts.size(), 1u);
+    EXPECT_EQ(g_posts[0].result, HTE_FAIL);
+    EXPECT_EQ(g_posts[0].message, "パラメータエラー：区切り文字が設定されていません");  // code page 932
+
+    // The callback stays for later calls until the host removes it.
+    EXPECT_EQ(upload("", "", &line, nullptr, nullptr), HTE_FAIL);
+    EXPECT_EQ(g_posts.size(), 2u);
+    setCallback(nullptr);
+    EXPECT_EQ(upload("", "", &line, nullptr, &zeroed), HTE_FAIL);
+    EXPECT_EQ(g_posts.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The library as another project uses it: `cmake --install` into a temporary prefix, the tree
+# moved elsewhere (nothing may point back at the prefix it was installed to), then the C
+# example host built against it with CMake's find_package and with pkg-config, and each host,
+# the Python ctypes host and the installed rukht program run against the installed simulated
+# terminal: an upload and a download each.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d /tmp/rukht-install-XXXXXX)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/staged" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+mv "$work/staged" "$work/moved"
+prefix="$work/moved"
+
+# What a user of the library finds there.
+lib=$(ls -d "$prefix"/lib*/libRukHTCom.so.1.0.0) || fail "no libRukHTCom.so.1.0.0"
+libdir=$(dirname "$lib")
+[ "$(readlink "$libdir/libRukHTCom.so.1")" = libRukHTCom.so.1.0.0 ] || fail "libRukHTCom.so.1 link"
+[ "$(readlink "$libdir/libRukHTCom.so")" = libRukHTCom.so.1 ] || fail "libRukHTCom.so link"
+objdump -p "$lib" | grep -q 'SONAME *libRukHTCom.so.1$' || fail "soname"
+for f in include/RukHTCom.h bin/rukht bin/rukht-sim; do [ -e "$prefix/$f" ] || fail "missing $f"; done
+for f in libXlsCrt2.so libHUDUTY.so; do [ -e "$libdir/$f" ] || fail "missing companion $f"; done
+if grep -rl --binary-files=text "$work/staged" "$prefix" >/dev/null; then
+  fail "installed files name the prefix they were installed to: $(grep -rl --binary-files=text "$work/staged" "$prefix")"
+fi
+
+# The C host, both ways.
+cmake -S "$source/examples/c" -B "$work/host-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  >"$work/host-cmake.log" 2>&1 || { cat "$work/host-cmake.log"; fail "find_package(RukHTCom)"; }
+cmake --build "$work/host-cmake" >>"$work/host-cmake.log" 2>&1 || { cat "$work/host-cmake.log"; fail "CMake host build"; }
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+[ "$(pkg-config --modversion rukhtcom)" = 1.0.0 ] || fail "pkg-config version"
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Werror -o "$work/host-pc" "$source/examples/c/transfer_host.c" \
+  $(pkg-config --cflags --libs rukhtcom) || fail "pkg-config host build"
+
+# One run of a host against a fresh simulated terminal: RUN SCENARIO HOST-ARGS...
+# (the device the terminal prints stands for @DEVICE@ in the arguments).
+run() {
+  local scenario=$1 name=$2
+  shift 2
+  local out="$work/$name.out"
+  "$prefix/bin/rukht-sim" --linger 0 --scenario "$scenario" >"$work/$name.sim" 2>&1 &
+  local simPid=$! device=""
+  for _ in $(seq 1000); do
+    device=$(head -n 1 "$work/$name.sim")
+    [[ $device == /* ]] && break
+    sleep 0.01
+  done
+  [[ $device == /* ]] || fail "$name: no device from rukht-sim: $(cat "$work/$name.sim")"
+  local args=()
+  for a in "$@"; do args+=("${a//@DEVICE@/$device}"); done
+  local status=0
+  "${args[@]}" >"$out" 2>"$work/$name.err" || status=$?
+  wait "$simPid" || fail "$name: the simulated terminal failed: $(cat "$work/$name.sim")"
+  [ $status -eq 0 ] || { cat "$out" "$work/$name.err"; fail "$name: exit status $status"; }
+  cat "$out"
+}
+
+export RUKHTCOM_LIBRARY="$lib"
+hosts=(
+  "cmake|$work/host-cmake/transfer_host"
+  "pkgconfig|env LD_LIBRARY_PATH=$libdir $work/host-pc"
+  "python|python3 $source/examples/python/transfer_host.py"
+)
+for entry in "${hosts[@]}"; do
+  name=${entry%%|*}
+  read -r -a host <<<"${entry#*|}"
+  mkdir -p "$work/$name"
+  result=$(run upload "$name-upload" "${host[@]}" upload @DEVICE@ "$work/$name")
+  [[ $result == *"RukHTCom 1.0.0: 0, 3 records"* ]] || fail "$name upload: $result"
+  [ "$(grep -c . "$work/$name/DATA.CSV")" = 3 ] || fail "$name upload: DATA.CSV has not 3 lines"
+  result=$(run "download=output=$work/$name/received.txt" "$name-download" \
+    "${host[@]}" download @DEVICE@ "$work/$name/DATA.CSV")
+  [[ $result == *": 0, 3 records"* ]] || fail "$name download: $result"
+  # What the terminal received is the terminal form of what was uploaded.
+  expected=$(tr -d '"\r' <"$work/$name/DATA.CSV")
+  [ "$(cat "$work/$name/received.txt")" = "$expected" ] || fail "$name download: terminal received $(cat "$work/$name/received.txt")"
+done
+
+# The installed program finds the installed library by itself.
+"$prefix/bin/rukht" --version >/dev/null 2>&1 || "$prefix/bin/rukht" help >/dev/null || fail "installed rukht does not start"
+echo "install test passed"
