@@ -97,6 +97,8 @@ std::string FileNamePart(const std::string &announced) {
             const std::string utf8 = ConsoleText(announced.substr(i, 2));
             part += utf8.find('\\') == std::string::npos ? utf8 : "_";  // no \xHH escapes
             ++i;
+        } else if (c >= 0xA1 && c <= 0xDF) {  // single-byte katakana
+            part += ConsoleText(announced.substr(i, 1));
         } else {
             part += PlainByte(c) ? static_cast<char>(c) : '_';
         }

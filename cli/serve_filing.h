@@ -8,7 +8,7 @@
 //   20261225-171502_STOCK-2.CSV          the name was taken already
 //
 // An existing file is never replaced, and the terminal's name never chooses a folder: only
-// letters, digits, '-', '_', '.' and double-byte characters of it are kept.
+// letters, digits, '-', '_', '.', katakana and double-byte characters of it are kept.
 #pragma once
 
 #include <cstdint>
