@@ -3,6 +3,7 @@
 // one place (PathRules) so the rest is the same everywhere.
 #include "store/file_path.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -93,6 +94,27 @@ void ResolveFilePath(const char *folder, const char *name, char *out, int capaci
         out[length] = '\0';
     }
     if (length > 0 && EndsWithSeparator(out, length)) out[--length] = '\0';
+}
+
+const char *LastPathSeparator(const char *path) {
+    const char *last = nullptr;
+    for (const char *p = path; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (IsCp932LeadByte(c) && IsCp932TrailByte(static_cast<unsigned char>(p[1]))) ++p;
+        else if (*p == kRules.separator) last = p;
+    }
+    return last;
+}
+
+void SplitAtLastSeparator(const char *path, char *folder, char *name, int capacity) {
+    if (capacity <= 0) return;
+    const char *separator = LastPathSeparator(path);
+    const size_t folderLength = separator ? static_cast<size_t>(separator - path) : std::strlen(path);
+    const size_t limit = static_cast<size_t>(capacity - 1);
+    const size_t kept = folderLength < limit ? folderLength : limit;
+    std::memcpy(folder, path, kept);
+    folder[kept] = '\0';
+    std::snprintf(name, static_cast<size_t>(capacity), "%s", separator ? separator + 1 : "");
 }
 
 bool FileExists(const char *path) { return QueryPath(path) == PathKind::File; }
