@@ -1,9 +1,9 @@
-// Files on POSIX: paths converted to UTF-8 at this edge; the text mode of the library's files
-// emulated (POSIX streams do not translate line ends).
+// Files on POSIX: paths converted to UTF-8 at this edge.
 #if !defined(_WIN32)
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,29 +25,6 @@ FILE *OpenFile(const char *path, const char *mode) {
     return std::fopen(NativePath(path).c_str(), mode);
 }
 
-bool ReadTextLine(FILE *file, char *buffer, int size) {
-    if (std::fgets(buffer, size, file) == nullptr) return false;
-    size_t n = std::strlen(buffer);
-    if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
-        buffer[n - 2] = '\n';
-        buffer[n - 1] = '\0';
-    } else if (n >= 1 && buffer[n - 1] == '\r') {
-        // A full buffer can end between CR and LF: the pair is still one line end.
-        int next = std::fgetc(file);
-        if (next == '\n')
-            buffer[n - 1] = '\n';
-        else if (next != EOF)
-            std::ungetc(next, file);
-    }
-    return true;
-}
-
-bool WriteTextLine(FILE *file, const char *text) {
-    size_t n = std::strlen(text);
-    if (n > 0 && std::fwrite(text, 1, n, file) != n) return false;
-    return std::fwrite("\r\n", 1, 2, file) == 2;
-}
-
 PathKind QueryPath(const char *path) {
     struct stat st;
     if (path == nullptr || stat(NativePath(path).c_str(), &st) != 0) return PathKind::None;
@@ -61,6 +38,19 @@ int64_t FileSize(const char *path) {
 }
 
 bool RemoveFile(const char *path) { return path && unlink(NativePath(path).c_str()) == 0; }
+
+int64_t StreamFileSize(FILE *file) {
+    struct stat st;
+    if (std::fflush(file) != 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CutStreamBack(FILE *file, int64_t size) {
+    __fpurge(file);  // bytes a failed flush kept would otherwise be written at the close
+    std::clearerr(file);
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
+           fseeko(file, static_cast<off_t>(size), SEEK_SET) == 0;
+}
 
 namespace {
 
