@@ -270,9 +270,10 @@ RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t t
 /* Reads and discards whatever has arrived. Always 0. */
 RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port);
 
-/* Linux hosts: the device behind COM`port` (1..8, the plain number, not ComSet's choice bit),
-   for every later opening of that port. `path` is kept by copy; null or empty restores the
-   default /dev/ttyS<port-1>. Returns nonzero on success; 0 for a port outside 1..8 or a path
+/* The device behind COM`port` (1..8, the plain number, not ComSet's choice bit), for every
+   later opening of that port. `path` is kept by copy; null or empty restores the default:
+   /dev/ttyS<port-1> on Linux, the port COM<port> itself on Windows (where another port or a
+   device path may be named). Returns nonzero on success; 0 for a port outside 1..8 or a path
    of 1024 bytes or more. */
 RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const char *path);
 
@@ -468,14 +469,31 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *se
    box's answer (1) when the file cannot be created. */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetting *setting);
 
-/* ---- Dialog ----------------------------------------------------------------------------- */
+/* ---- Dialog and configured run ---------------------------------------------------------- */
 
-/* Shows the communication dialog for `setting` (may be null): the user sees and edits the
-   settings the masks allow, loads and saves settings files and runs the transfer. Returns
-   RUKHT_DIALOG_CLOSED (2048) when it closes; the transfers' results appear only in its
-   status text. A non-null `setting` receives the final record. When no windowing back end
-   can start (none is built yet), it returns -1 at once and leaves the record unchanged. */
+/* Shows the communication dialog for `setting` (may be null: the default record), modal, over
+   a working copy of it: the user sees and edits the settings the masks allow, loads and saves
+   settings files and runs the transfer. Returns RUKHT_DIALOG_CLOSED (2048) when it closes;
+   the transfers' results appear only in its status text. A non-null `setting` then receives
+   the final record, with the host's own permission masks and edit flags. Returns -1 at once,
+   leaving the record unchanged, when no dialog can be shown: a build without a windowing
+   back end, or no display (neither DISPLAY nor WAYLAND_DISPLAY set on Linux). */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
+
+/* Runs the job that `setting` describes, as the dialog's "実行" does, without a dialog:
+   - null `setting`: HTE_FAIL, nothing run;
+   - while another thread's transfer runs: HTE_FAIL, nothing touched (one transfer at a time);
+   - the record is normalised into a library-owned working copy; `setting` is never written;
+   - `callback` (null for none) is installed for this call only; the callback installed
+     before comes back on every way out;
+   - item editing on (dataitem_edit and itemedit with bit 1) without an output item
+     (edittbl.out_itno[0] 0): the status message "[ファイル設定]で出力項目を指定してください" and
+     HTE_FAIL, before anything is sent or any file touched; there is no overwrite question;
+   - otherwise the one transfer that direct and filetype name runs: upload (direct 1) into
+     CSV 16, Access 32 or Excel 64; download (direct 2) of a program 1 (.SYN for Redez8000, .HEX otherwise), a menu 2, CSV, Access or
+     Excel. Its result is returned, or 2048 when direct and filetype name no transfer.
+   A folder in `filename` (foldfile 2) takes the upload under the terminal's announced name. */
+RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, ProgressCallback callback);
 
 #ifdef __cplusplus
 } /* extern "C" */

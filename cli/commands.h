@@ -16,5 +16,6 @@ int RunDownload(int argc, char **argv);
 int RunSim(int argc, char **argv);
 int RunLineTour(int argc, char **argv);
 int RunPorts(int argc, char **argv);
+int RunServe(int argc, char **argv);
 
 }  // namespace rukht::cli

@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"demo", "upload and download CSV and menu files with the simulated terminal", rukht::cli::RunDemo},
     {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::RunSim},
     {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::RunLineTour},
+    {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::RunServe},
 };
 
 const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";

@@ -22,7 +22,11 @@ const char kUsage[] =
     "usage: rukht demo [--folder DIR]\n"
     "Starts the simulated terminal on a new pseudo-terminal mapped to COM1, uploads its sample\n"
     "records into STOCK.CSV, downloads that file back and then a menu file, and prints where the\n"
-    "files are (a new folder under /tmp unless --folder is given).\n";
+    "files are (a new folder under /tmp unless --folder is given). The line runs at the speed of\n"
+    "a real one at 115200 bit/s.\n";
+
+// The rate the demo's transfers open the line at (comset.baud 1), and the simulated wire's.
+constexpr uint32_t kDemoBaudRate = 115200;
 
 // The menu the demo sends: three lines for the terminal's screen, then its barcode setting.
 const char kMenu[] = "1,入荷検品\r\n2,棚卸\r\n3,出荷\r\nEAN13,ON\r\n";
@@ -38,7 +42,11 @@ std::string FileText(const std::string &path) {
 // failed.
 bool Exchange(const char *title, sim::Scenario scenario, const std::function<int32_t()> &transfer) {
     std::printf("\n== %s\n", title);
-    sim::Terminal terminal;
+    // The line runs as a real one at the demo's 115200 bit/s would, so that what is seen is the
+    // speed a user gets from a terminal.
+    sim::TerminalOptions options;
+    options.wireBaudRate = kDemoBaudRate;
+    sim::Terminal terminal(options);
     std::string error;
     if (!terminal.Start(std::move(scenario), &error)) {
         std::fprintf(stderr, "rukht demo: cannot start the simulated terminal: %s\n", error.c_str());

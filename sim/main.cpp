@@ -3,10 +3,10 @@
 // scenario passed.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -29,9 +29,11 @@ const char kUsage[] =
     "  --device-rate RATE   line rate set on the device at the start (9600)\n"
     "  --rate RATE          the terminal understands only bytes at this rate (any)\n"
     "  --crc 1|2            checksum type of the terminal's frames (1)\n"
+    "  --baud N             pace the line as a wire at N bit/s (10 bits a byte) both ways;\n"
+    "                       without it bytes cross as fast as the pseudo-terminal takes them\n"
     "  --adapter RATE       an RE-705 adapter at RATE sits in front of the terminal\n"
     "  --expect-timeout MS  how long the terminal waits for a line from the host (10000)\n"
-    "  --transcript FILE    write the transcript there when done ('-' for standard error)\n"
+    "  --transcript FILE    write the transcript there as the line runs ('-': standard error)\n"
     "  --linger MS          keep the line open this long after the scenario, once the host\n"
     "                       has read what the terminal sent last (500)\n"
     "  --list               list the named scenarios\n"
@@ -74,6 +76,8 @@ int main(int argc, char **argv) {
             options.terminalBaudRate = static_cast<uint32_t>(number);
         } else if (option == "--crc" && value(&number) && (number == 1 || number == 2)) {
             options.checksumType = static_cast<int>(number);
+        } else if (option == "--baud" && value(&number) && number > 0 && number <= 4000000) {
+            options.wireBaudRate = static_cast<uint32_t>(number);
         } else if (option == "--adapter" && value(&number)) {
             options.adapter.present = true;
             options.adapter.baudRate = static_cast<uint32_t>(number);
@@ -109,6 +113,20 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    // The transcript goes out as it is made; memory keeps only its latest part.
+    std::FILE *transcriptFile = nullptr;
+    if (transcriptPath == "-") {
+        transcriptFile = stderr;
+    } else if (!transcriptPath.empty() && !(transcriptFile = std::fopen(transcriptPath.c_str(), "wb"))) {
+        std::fprintf(stderr, "rukht-sim: cannot write %s: %s\n", transcriptPath.c_str(), std::strerror(errno));
+        return 1;
+    }
+    if (transcriptFile) {
+        options.transcriptSink = [transcriptFile](const TranscriptEntry &entry) {
+            std::fputs(FormatEntry(entry).c_str(), transcriptFile);
+        };
+    }
+
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
     signal(SIGPIPE, SIG_IGN);
@@ -127,11 +145,7 @@ int main(int argc, char **argv) {
     for (unsigned long waited = 0; !g_interrupted && waited < lingerMs; waited += 50) terminal.WaitDone(50);
     terminal.Stop();
 
-    if (transcriptPath == "-") {
-        std::fputs(terminal.transcript().Format().c_str(), stderr);
-    } else if (!transcriptPath.empty()) {
-        std::ofstream(transcriptPath, std::ios::binary) << terminal.transcript().Format();
-    }
+    if (transcriptFile && transcriptFile != stderr) std::fclose(transcriptFile);
     std::string failure = g_interrupted ? "interrupted" : terminal.Failure();
     if (!failure.empty()) {
         std::fprintf(stderr, "rukht-sim: %s\n", failure.c_str());

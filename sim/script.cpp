@@ -36,7 +36,7 @@ bool ParseStep(const std::string &verb, const std::string &argument, ScriptStep 
         return Unescape(argument, &step->text);
     if (verb == "expect-frame") return ParseFrameArgument(argument, step, false);
     if (verb == "frame" || verb == "bad-crc") return ParseFrameArgument(argument, step, false);
-    if (verb == "expect-bytes" || verb == "delay" || verb == "ignore" || verb == "garbage")
+    if (verb == "expect-bytes" || verb == "delay" || verb == "ignore" || verb == "garbage" || verb == "baud")
         return ParseNumber(argument, &step->number);
     if (verb == "crc") return ParseNumber(argument, &step->number) && (step->number == 1 || step->number == 2);
     if (verb == "split") {
@@ -125,6 +125,10 @@ bool RunStep(const ScriptStep &step, Line &line) {
     }
     if (step.verb == "crc") {
         line.SetChecksumType(static_cast<int>(step.number));
+        return true;
+    }
+    if (step.verb == "baud") {
+        line.SetWireBaudRate(static_cast<uint32_t>(step.number));
         return true;
     }
     if (step.verb == "answer-all") {

@@ -13,6 +13,7 @@
 //   delay MS            stay silent for MS ms (what the host sends meanwhile stays queued)
 //   ignore MS           take and drop whatever the host sends during MS ms
 //   crc 1|2             checksum type of the frames from here on
+//   baud N              the wire carries bytes at N bit/s from here on (0: unpaced)
 //   answer-all TEXT     answer every further line with TEXT and CR until the host stays quiet
 //                       for the expect time-out
 // TEXT and BYTES take the escapes \r \n \t \\ \xHH; "#" starts a comment line.

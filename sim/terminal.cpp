@@ -8,9 +8,11 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -19,11 +21,16 @@
 namespace rukht::sim {
 namespace {
 
-uint64_t NowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+uint64_t NowNs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
 }
+
+uint64_t NowMs() { return NowNs() / 1000000u; }
+
+// Ten bits a byte: a start bit, eight data bits, a stop bit.
+constexpr uint64_t kBitsPerByte = 10;
 
 speed_t SpeedOf(uint32_t rate) {
     switch (rate) {
@@ -80,6 +87,8 @@ void SetError(std::string *error, const std::string &text) {
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
     adapterRate_ = options_.adapter.baudRate;
     checksumType_ = options_.checksumType;
+    wireBaudRate_ = options_.wireBaudRate;
+    transcript_.Configure(options_.transcriptTailBytes, options_.transcriptSink);
 }
 
 Terminal::~Terminal() { Stop(); }
@@ -153,6 +162,8 @@ void Terminal::Wake() {
 // Listens (recording, answering the adapter) until a scenario is handed over, plays it, and
 // listens again.
 void Terminal::Run() {
+    // The paced line wakes for every few bytes: without timer slack those wake-ups come on time.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     while (!stopping_) {
         PumpUntil(0xFFFFFFFFu, [this] { return scenarioPending_.load(); });
         if (stopping_) break;
@@ -204,7 +215,7 @@ bool Terminal::WaitTookHostBytes(uint32_t timeoutMs) {
     for (;;) {
         int waiting = 0;
         if (lineFd_ < 0 || ioctl(lineFd_, FIONREAD, &waiting) != 0) return false;
-        if (waiting == 0) return true;
+        if (waiting == 0 && inFlightBytes_ == 0) return true;
         if (NowMs() >= deadline) return false;
         usleep(2000);
     }
@@ -245,14 +256,23 @@ void Terminal::Record(Side from, const std::string &bytes, uint32_t rate, bool u
 }
 
 bool Terminal::PumpUntil(uint32_t timeoutMs, const std::function<bool()> &ready) {
-    const uint64_t deadline = NowMs() + timeoutMs;
+    return PumpUntilNs(NowNs() + static_cast<uint64_t>(timeoutMs) * 1000000u, ready);
+}
+
+bool Terminal::PumpUntilNs(uint64_t deadlineNs, const std::function<bool()> &ready) {
     while (!stopping_) {
+        const uint64_t nextArrival = DeliverArrivedBytes();
         if (ready()) return true;
-        const uint64_t now = NowMs();
-        if (now >= deadline) return false;
-        const uint64_t left = deadline - now;
+        const uint64_t now = NowNs();
+        if (now >= deadlineNs) return false;
+        uint64_t until = deadlineNs;
+        if (nextArrival != 0 && nextArrival < until) until = nextArrival;
+        uint64_t left = until > now ? until - now : 0;
+        if (left > 1000000000u) left = 1000000000u;
+        struct timespec wait = {static_cast<time_t>(left / 1000000000u),
+                                static_cast<long>(left % 1000000000u)};
         struct pollfd fds[2] = {{lineFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
-        int n = poll(fds, 2, left > 1000 ? 1000 : static_cast<int>(left));
+        int n = ppoll(fds, 2, &wait, nullptr);
         if (n < 0 && errno != EINTR) return false;
         if (n > 0 && fds[0].revents) ReadHostBytes();
         if (n > 0 && fds[1].revents) {
@@ -264,10 +284,35 @@ bool Terminal::PumpUntil(uint32_t timeoutMs, const std::function<bool()> &ready)
     return false;
 }
 
+uint64_t Terminal::ByteTimeNs() const {
+    const uint32_t rate = wireBaudRate_;
+    return rate == 0 ? 0 : kBitsPerByte * 1000000000u / rate;
+}
+
+uint64_t Terminal::DeliverArrivedBytes() {
+    if (inFlight_.empty()) return 0;
+    const uint64_t now = NowNs();
+    while (!inFlight_.empty() && inFlight_.front().arrivesNs <= now) {
+        InFlight arrived = std::move(inFlight_.front());
+        inFlight_.pop_front();
+        TakeHostBytes(reinterpret_cast<const unsigned char *>(arrived.bytes.data()), arrived.bytes.size());
+        inFlightBytes_ -= arrived.bytes.size();
+    }
+    return inFlight_.empty() ? 0 : inFlight_.front().arrivesNs;
+}
+
 void Terminal::ReadHostBytes() {
     unsigned char buffer[4096];
     ssize_t got = read(lineFd_, buffer, sizeof buffer);
-    if (got > 0) TakeHostBytes(buffer, static_cast<size_t>(got));
+    const uint64_t byteNs = ByteTimeNs();
+    if (got > 0 && byteNs != 0) {
+        // On the wire the bytes follow one another from now, or from the end of those before.
+        const uint64_t now = NowNs();
+        const uint64_t begins = hostWireFreeNs_ > now ? hostWireFreeNs_ : now;
+        hostWireFreeNs_ = begins + static_cast<uint64_t>(got) * byteNs;
+        inFlightBytes_ += static_cast<size_t>(got);
+        inFlight_.push_back({std::string(reinterpret_cast<char *>(buffer), static_cast<size_t>(got)), hostWireFreeNs_});
+    } else if (got > 0) TakeHostBytes(buffer, static_cast<size_t>(got));
     else if (got < 0 && errno != EAGAIN && errno != EINTR) usleep(10000);  // gone: poll says so at once
 }
 
@@ -310,11 +355,10 @@ void Terminal::TakeHostBytes(const unsigned char *bytes, size_t count) {
 
 // Keeps taking the host's bytes while the line is full, so that neither end waits for the
 // other for ever.
-bool Terminal::WriteAll(const std::string &bytes, Side from) {
-    Record(from, bytes, CurrentBaudRate(), true);
+bool Terminal::WriteNow(const char *bytes, size_t count) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(lineFd_, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        ssize_t n = write(lineFd_, bytes + done, count - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -324,8 +368,32 @@ bool Terminal::WriteAll(const std::string &bytes, Side from) {
         struct pollfd fds[2] = {{lineFd_, POLLIN | POLLOUT, 0}, {wakeFd_[0], POLLIN, 0}};
         if (poll(fds, 2, 100) > 0 && (fds[0].revents & POLLIN)) ReadHostBytes();
     }
-    sentBytes_ += bytes.size();
     return true;
+}
+
+// A paced line hands the host each piece of about a millisecond of wire time once the wire
+// has carried all of it, as a receiving port takes a steady stream: never sooner than the
+// wire, and never in one burst.
+bool Terminal::WritePaced(const std::string &bytes) {
+    const uint64_t byteNs = ByteTimeNs();
+    const size_t piece = byteNs >= 1000000u ? 1 : static_cast<size_t>(1000000u / byteNs);
+    const uint64_t now = NowNs();
+    const uint64_t begins = terminalWireFreeNs_ > now ? terminalWireFreeNs_ : now;
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t n = std::min(piece, bytes.size() - done);
+        PumpUntilNs(begins + (done + n) * byteNs, [] { return false; });
+        if (stopping_ || !WriteNow(bytes.data() + done, n)) return false;
+        done += n;
+    }
+    terminalWireFreeNs_ = begins + bytes.size() * byteNs;
+    return true;
+}
+
+bool Terminal::WriteAll(const std::string &bytes, Side from) {
+    Record(from, bytes, CurrentBaudRate(), true);
+    const bool written = ByteTimeNs() != 0 ? WritePaced(bytes) : WriteNow(bytes.data(), bytes.size());
+    if (written) sentBytes_ += bytes.size();
+    return written;
 }
 
 // ---- Line -------------------------------------------------------------------------------
@@ -396,6 +464,8 @@ int Line::checksumType() const { return terminal_->checksumType_; }
 void Line::SetChecksumType(int type) { terminal_->checksumType_ = type; }
 uint32_t Line::defaultTimeoutMs() const { return terminal_->options_.expectTimeoutMs; }
 uint32_t Line::CurrentBaudRate() const { return terminal_->CurrentBaudRate(); }
+void Line::SetWireBaudRate(uint32_t bitsPerSecond) { terminal_->wireBaudRate_ = bitsPerSecond; }
+uint32_t Line::WireBaudRate() const { return terminal_->wireBaudRate_; }
 bool Line::Stopping() const { return terminal_->stopping_; }
 void Line::Fail(const std::string &reason) { terminal_->SetFailure(reason); }
 

@@ -35,6 +35,16 @@ struct TerminalOptions {
     uint32_t terminalBaudRate = 0; // nonzero: the terminal only understands bytes at this rate
     AdapterOptions adapter;
     uint32_t expectTimeoutMs = 10000;  // how long a scenario waits for the host by default
+    // Nonzero: the line carries bytes as a serial wire at this many bit/s would (10 bits a
+    // byte), both ways: what the terminal sends reaches the host as a steady stream at that
+    // pace, and what the host writes reaches the terminal no sooner than the wire brings it.
+    // 0: bytes cross as fast as the pseudo-terminal takes them.
+    uint32_t wireBaudRate = 0;
+    // How many bytes of the latest line traffic the in-memory transcript keeps (older entries
+    // are let go, so memory stays flat over long runs); 0 keeps everything.
+    size_t transcriptTailBytes = 256 * 1024;
+    // Called with every transcript entry as it is made (rukht-sim --transcript writes it out).
+    std::function<void(const TranscriptEntry &)> transcriptSink;
 };
 
 class Terminal;
@@ -63,6 +73,9 @@ class Line {
     void SetChecksumType(int type);
     uint32_t defaultTimeoutMs() const;
     uint32_t CurrentBaudRate() const;         // of the line, as the host set it
+    // The pace of the wire from here on (TerminalOptions::wireBaudRate; 0: no pacing).
+    void SetWireBaudRate(uint32_t bitsPerSecond);
+    uint32_t WireBaudRate() const;
     bool Stopping() const;
     // Marks the scenario failed (the first reason is kept); the scenario should then return.
     void Fail(const std::string &reason);
@@ -123,7 +136,15 @@ class Terminal {
     // terminal stops. Every wait of the terminal goes through here, so the transcript and the
     // adapter see every byte whatever the scenario is doing.
     bool PumpUntil(uint32_t timeoutMs, const std::function<bool()> &ready);
+    bool PumpUntilNs(uint64_t deadlineNs, const std::function<bool()> &ready);
     void ReadHostBytes();
+    // Hands the host's bytes still on the wire to the terminal once the wire has brought them;
+    // the time the next ones arrive (0: none on the wire).
+    uint64_t DeliverArrivedBytes();
+    // Nanoseconds a byte takes on the wire; 0 without pacing.
+    uint64_t ByteTimeNs() const;
+    bool WritePaced(const std::string &bytes);
+    bool WriteNow(const char *bytes, size_t count);
     void TakeHostBytes(const unsigned char *bytes, size_t count);
     bool AdapterTakes(unsigned char byte, uint32_t lineRate);
     bool WriteAll(const std::string &bytes, Side from);
@@ -142,6 +163,17 @@ class Terminal {
 
     Transcript transcript_;
     std::deque<char> received_;  // host bytes for the terminal not yet taken (terminal thread only)
+    // Host bytes read from the line but still on the simulated wire: each read, with the time
+    // its last byte arrives (terminal thread only).
+    struct InFlight {
+        std::string bytes;
+        uint64_t arrivesNs;
+    };
+    std::deque<InFlight> inFlight_;
+    std::atomic<size_t> inFlightBytes_{0};
+    uint64_t hostWireFreeNs_ = 0;      // when the wire from the host is idle again
+    uint64_t terminalWireFreeNs_ = 0;  // when the wire to the host is idle again
+    std::atomic<uint32_t> wireBaudRate_{0};
     mutable std::mutex mutex_;   // guards failure_ and done_
     std::condition_variable doneChanged_;
     std::string failure_;

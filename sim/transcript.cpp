@@ -5,14 +5,33 @@
 
 namespace rukht::sim {
 
+void Transcript::Configure(size_t tailBytes, Sink sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tailBytes_ = tailBytes;
+    sink_ = std::move(sink);
+}
+
 void Transcript::Add(TranscriptEntry entry) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (sink_) sink_(entry);
+    keptBytes_ += entry.bytes.size();
     entries_.push_back(std::move(entry));
+    // The newest entry always stays, however long it is.
+    while (tailBytes_ != 0 && keptBytes_ > tailBytes_ && entries_.size() > 1) {
+        keptBytes_ -= entries_.front().bytes.size();
+        entries_.pop_front();
+        ++dropped_;
+    }
+}
+
+size_t Transcript::Dropped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropped_;
 }
 
 std::vector<TranscriptEntry> Transcript::Entries() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
+    return std::vector<TranscriptEntry>(entries_.begin(), entries_.end());
 }
 
 std::string Transcript::BytesFrom(Side side) const {
@@ -54,18 +73,20 @@ std::string EscapeBytes(const std::string &bytes) {
     return out;
 }
 
-std::string Transcript::Format() const {
+std::string FormatEntry(const TranscriptEntry &entry) {
     static const char *const kNames[] = {"host", "terminal", "adapter"};
+    char head[64];
+    std::snprintf(head, sizeof head, "%7u ms %-8s %6u%s ", entry.atMs,
+                  kNames[static_cast<int>(entry.from)], entry.baudRate,
+                  entry.understood ? " " : "?");
+    return head + EscapeBytes(entry.bytes) + '\n';
+}
+
+std::string Transcript::Format() const {
     std::string out;
-    for (const auto &entry : Entries()) {
-        char head[64];
-        std::snprintf(head, sizeof head, "%7u ms %-8s %6u%s ", entry.atMs,
-                      kNames[static_cast<int>(entry.from)], entry.baudRate,
-                      entry.understood ? " " : "?");
-        out += head;
-        out += EscapeBytes(entry.bytes);
-        out += '\n';
-    }
+    const size_t dropped = Dropped();
+    if (dropped != 0) out += "(" + std::to_string(dropped) + " earlier entries not kept)\n";
+    for (const auto &entry : Entries()) out += FormatEntry(entry);
     return out;
 }
 

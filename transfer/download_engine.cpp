@@ -146,7 +146,7 @@ int32_t RunDownload(const char *htFileName, const char *folder, const char *file
         RunExchange(port, *store, htFileName, barcodeLine, editTbl, sub);
     } else {
         status.result = HTE_FILE;
-        PostStatus(store->openFailureText ? store->openFailureText : message);
+        PostStatus(message);
     }
 
     char closeMessage[kStoreMessageSize];

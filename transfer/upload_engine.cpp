@@ -98,7 +98,7 @@ void ReceiveRecords(RukPortHandle port, const RecordStore &store, const ComSet &
         message[0] = '\0';
         if (!store.writeRecord(record, editTbl, sub, message)) {
             status.result = HTE_WRITE;
-            PostStatus(store.writeFailureText ? store.writeFailureText : message);
+            PostStatus(message);
             return;
         }
         ++status.count;
@@ -115,7 +115,7 @@ bool OpenStore(const RecordStore &store, const char *path, const char *folder,
     if (store.openUpload != nullptr && store.openUpload(path, folder, editTbl, sub, message))
         return true;
     Status().result = HTE_FILE;
-    PostStatus(store.openFailureText ? store.openFailureText : message);
+    PostStatus(message);
     return false;
 }
 

@@ -113,6 +113,73 @@ TEST(SimTerminal, ScriptAnswersAndFailsOnTheUnexpected) {
     EXPECT_EQ(lines, (std::vector<std::string>{"VOL", "^DA001,12*2D", "NAK"}));
 }
 
+uint64_t NowNs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// The host sends a request at `sentNs` and reads the answer as it comes. On a paced line no
+// byte can be there sooner than the wire carries the request and the answer up to that byte,
+// however late the host gets to read: after every read, (request + bytes so far) * 10 bits
+// must fit into the time since the request went out. Returns what came.
+std::string ReceivePaced(int fd, size_t requestBytes, size_t count, uint32_t rate, uint64_t sentNs) {
+    const uint64_t byteNs = 10u * 1000000000u / rate;
+    std::string got;
+    struct pollfd p = {fd, POLLIN, 0};
+    while (got.size() < count && poll(&p, 1, 20000) > 0) {
+        char buffer[256];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        const uint64_t now = NowNs();
+        got.append(buffer, static_cast<size_t>(n));
+        EXPECT_LE((requestBytes + got.size()) * byteNs, now - sentNs)
+            << got.size() << " bytes at " << rate << " bit/s came sooner than the wire carries them";
+    }
+    return got;
+}
+
+// --baud: the terminal takes the host's line and sends its answer no faster than a wire at
+// that rate, at each rate.
+TEST(SimTerminal, PacedLineIsNeverFasterThanTheWire) {
+    const std::string answer = "^D" + std::string(60, 'x') + "*00\r";
+    for (uint32_t rate : {9600u, 38400u, 115200u}) {
+        TerminalOptions options;
+        options.wireBaudRate = rate;
+        Terminal terminal(options);
+        ASSERT_TRUE(terminal.Start(ScriptScenario("expect " + std::string(40, 'v') + "\nraw " +
+                                                  answer.substr(0, answer.size() - 1) + "\\r\n")));
+        int fd = open(terminal.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        const std::string request = std::string(40, 'v') + "\r";
+        const uint64_t sent = NowNs();
+        ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        EXPECT_EQ(ReceivePaced(fd, request.size(), answer.size(), rate, sent), answer) << rate;
+        close(fd);
+        EXPECT_TRUE(terminal.WaitDone(10000));
+        EXPECT_EQ(terminal.Failure(), "") << rate;
+    }
+}
+
+// The transcript keeps its latest bytes only; the sink sees every entry as it is made.
+TEST(SimTranscript, KeepsABoundedTailAndHandsEveryEntryToTheSink) {
+    Transcript transcript;
+    std::vector<std::string> sunk;
+    transcript.Configure(100, [&](const TranscriptEntry &entry) { sunk.push_back(entry.bytes); });
+    for (int i = 0; i < 50; ++i) transcript.Add({0, Side::Terminal, std::string(30, 'a' + i % 26), 9600, true});
+    transcript.Add({0, Side::Host, std::string(150, 'z'), 9600, true});
+    ASSERT_EQ(sunk.size(), 51u);
+    std::vector<TranscriptEntry> kept = transcript.Entries();
+    ASSERT_EQ(kept.size(), 1u);  // the newest stays even when longer than the tail
+    EXPECT_EQ(kept[0].bytes, std::string(150, 'z'));
+    EXPECT_EQ(transcript.Dropped(), 50u);
+    EXPECT_EQ(transcript.Format().rfind("(50 earlier entries not kept)\n", 0), 0u) << transcript.Format();
+    transcript.Add({0, Side::Host, "ACK\r", 9600, true});
+    EXPECT_EQ(transcript.BytesFrom(Side::Host), "ACK\r");
+    transcript.Add({0, Side::Host, "NAK\r", 9600, true});
+    EXPECT_EQ(transcript.BytesFrom(Side::Host), "ACK\rNAK\r");
+}
+
 // Waits until the terminal has taken `count` bytes from the host in all. The terminal reads the
 // line rate when it takes bytes, so the host changes the rate only after that.
 bool TookHostBytes(const Terminal &terminal, size_t count) {
@@ -189,6 +256,46 @@ TEST(SimProgram, PlaysAScriptFileOnANewPseudoTerminal) {
     int status = pclose(sim);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     unlink(scriptPath);
+}
+
+// The program with --baud paces its line, writes the transcript as it goes, and refuses a rate
+// that is no positive number.
+TEST(SimProgram, PacesItsLineAndWritesTheTranscriptAsItGoes) {
+    char transcriptPath[] = "/tmp/rukht-sim-transcript-XXXXXX";
+    int fd = mkstemp(transcriptPath);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 300 --baud 19200 --transcript ") + transcriptPath +
+                          " --scenario upload=name=S,count=2,size=20";
+    FILE *sim = popen(command.c_str(), "r");
+    ASSERT_NE(sim, nullptr);
+    char device[256] = "";
+    ASSERT_NE(fgets(device, sizeof device, sim), nullptr);
+    device[strcspn(device, "\n")] = '\0';
+    {
+        int host = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(host, 0);
+        const uint64_t sent = NowNs();
+        ASSERT_EQ(write(host, "VOL\r", 4), 4);
+        const std::string name = ReceivePaced(host, 4, 9, 19200, sent);  // ^#S@2*XX\r
+        EXPECT_EQ(name.substr(0, 5), "^#S@2") << name;
+        close(host);
+    }
+    pclose(sim);
+    std::FILE *file = std::fopen(transcriptPath, "rb");
+    ASSERT_NE(file, nullptr);
+    char text[4096] = "";
+    size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    EXPECT_NE(std::strstr(text, "host"), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "VOL\\r"), nullptr) << text;
+    unlink(transcriptPath);
+    for (const char *bad : {"0", "fast", "-5"}) {
+        std::string refused = std::string("./rukht-sim --baud ") + bad + " --scenario upload >/dev/null 2>&1";
+        int status = std::system(refused.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
+    }
 }
 
 }  // namespace
