@@ -1,5 +1,5 @@
-// Code page conversions through the system's tables (MultiByteToWideChar and back, code page
-// 932 and UTF-8). Paths stay code page 932: the ANSI file functions take them as they are.
+// Code page conversions through the system's tables (MultiByteToWideChar and back: code page
+// 932, UTF-8 and the code pages of Excel 95 workbooks). Paths stay code page 932: the ANSI file functions take them as they are.
 #if defined(_WIN32)
 #include "platform/text_encoding.h"
 
@@ -44,7 +44,22 @@ bool FromWide(UINT codePage, const std::wstring &in, std::string *out) {
     return !lossy;
 }
 
-std::wstring Widen(const std::u16string &in) { return std::wstring(in.begin(), in.end()); }
+std::wstring Widen(std::u16string_view in) { return std::wstring(in.begin(), in.end()); }
+
+// The system's number of a code page as workbooks number it; 0 for none of byte texts (UTF-16)
+// and for one this system does not know.
+UINT SystemCodePage(unsigned codePage) {
+    UINT system = codePage;
+    switch (codePage) {
+    case 367: system = 20127; break;     // ASCII
+    case 32768: system = 10000; break;   // Apple Roman
+    case 32769: system = 1252; break;    // Windows Latin as old workbooks number it
+    case 1200:
+    case 1201: return 0;
+    default: break;
+    }
+    return IsValidCodePage(system) ? system : 0;
+}
 
 }  // namespace
 
@@ -69,6 +84,22 @@ bool Cp932ToUtf16(const std::string &in, std::u16string *out) {
 
 bool Utf16ToCp932(const std::u16string &in, std::string *out) {
     return FromWide(kCp932, Widen(in), out);
+}
+
+bool CodePageToUtf16(unsigned codePage, std::string_view bytes, std::u16string *out) {
+    out->clear();
+    const UINT system = SystemCodePage(codePage);
+    if (system == 0) return false;
+    std::wstring wide;
+    ToWide(system, std::string(bytes), &wide);  // bytes without a character are replaced
+    out->assign(wide.begin(), wide.end());
+    return true;
+}
+
+bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *out) {
+    out->clear();
+    const UINT system = SystemCodePage(codePage);
+    return system != 0 && FromWide(system, Widen(chars), out);
 }
 
 std::string NativePath(const char *cp932Path) { return cp932Path ? cp932Path : ""; }
