@@ -8,7 +8,8 @@ namespace rukht::cli {
 ExitStatus ExitStatusOf(int32_t result) {
     switch (result) {
         case 0: return kExitOk;
-        case HTE_OPEN: return kExitOpen;
+        case HTE_OPEN:
+        case HTE_LOST: return kExitOpen;
         case HTE_TIMEOUT: return kExitTimeout;
         case HTE_FILE:
         case HTE_WRITE:

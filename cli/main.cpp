@@ -34,7 +34,7 @@ int Help() {
     std::printf("%s\ncommands:\n", kSynopsis);
     for (const Command &command : kCommands) std::printf("  %-10s %s\n", command.name, command.summary);
     std::printf("  %-10s %s\n", "help", "the options of a command (rukht help upload)");
-    std::printf("\nExit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened,\n"
+    std::printf("\nExit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened or lost,\n"
                 "4 no answer in time, 5 file or database failure, 130 Ctrl-C, 143 SIGTERM.\n");
     return rukht::cli::kExitOk;
 }
