@@ -1,22 +1,37 @@
-// The millisecond tick counter that times every wait, and sleeping.
+// The millisecond tick counter that times every wait, and sleeping. Every call goes through a
+// replaceable table, as the serial port does, so that tests can run the protocol's time-outs
+// on a clock of their own that moves on when the code waits.
 #pragma once
 
 #include <cstdint>
 
 namespace rukht {
 
-// Milliseconds since an arbitrary start; wraps at 2^32, so differences are taken unsigned.
-uint32_t TickCount();
+struct ClockBackend {
+    // Milliseconds since an arbitrary start; wraps at 2^32, so differences are taken unsigned.
+    uint32_t (*tickCount)();
+    void (*sleep)(uint32_t milliseconds);
+    // Sleeps at least `milliseconds` of real time and wakes as soon after as the system allows
+    // (an absolute deadline, no timer slack): for the short gaps before writes to the line,
+    // where an oversleep of a tenth of a millisecond is a twentieth of the line's throughput.
+    void (*sleepAtLeast)(uint32_t milliseconds);
+};
+
+// The clock in use: the platform's own unless a test installed another.
+const ClockBackend &Clock();
+
+// The platform's own clock, for replacements that pass calls on to it.
+const ClockBackend &PlatformClock();
+
+// Installs a clock (null restores the platform's own). The table must outlive its use.
+void SetClockForTesting(const ClockBackend *clock);
+
+inline uint32_t TickCount() { return Clock().tickCount(); }
 inline uint32_t TicksSince(uint32_t start) { return TickCount() - start; }
+inline void SleepMs(uint32_t milliseconds) { Clock().sleep(milliseconds); }
+inline void SleepAtLeastMs(uint32_t milliseconds) { Clock().sleepAtLeast(milliseconds); }
 
-void SleepMs(uint32_t milliseconds);
-
-// Sleeps at least `milliseconds` of real time and wakes as soon after as the system allows
-// (an absolute deadline, no timer slack): for the short gaps before writes to the line, where
-// an oversleep of a tenth of a millisecond is a twentieth of the line's throughput.
-void SleepAtLeastMs(uint32_t milliseconds);
-
-// Tests move the counter close to its wrap-around.
+// Tests move the platform's counter close to its wrap-around.
 void SetTickOffsetForTesting(uint32_t offset);
 
 }  // namespace rukht

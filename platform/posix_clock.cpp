@@ -11,16 +11,15 @@
 namespace rukht {
 namespace {
 std::atomic<uint32_t> g_tickOffset{0};
-}
 
-uint32_t TickCount() {
+uint32_t PosixTickCount() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms) + g_tickOffset.load(std::memory_order_relaxed);
 }
 
-void SleepMs(uint32_t milliseconds) {
+void PosixSleep(uint32_t milliseconds) {
     struct timespec ts;
     ts.tv_sec = milliseconds / 1000;
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -28,7 +27,7 @@ void SleepMs(uint32_t milliseconds) {
     }
 }
 
-void SleepAtLeastMs(uint32_t milliseconds) {
+void PosixSleepAtLeast(uint32_t milliseconds) {
     struct timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += milliseconds / 1000;
@@ -44,6 +43,12 @@ void SleepAtLeastMs(uint32_t milliseconds) {
     }
     if (slack > 1) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
 }
+
+constexpr ClockBackend kPosixClock{PosixTickCount, PosixSleep, PosixSleepAtLeast};
+
+}  // namespace
+
+const ClockBackend &PlatformClock() { return kPosixClock; }
 
 void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 
