@@ -270,9 +270,10 @@ RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t t
 /* Reads and discards whatever has arrived. Always 0. */
 RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port);
 
-/* Linux hosts: the device behind COM`port` (1..8, the plain number, not ComSet's choice bit),
-   for every later opening of that port. `path` is kept by copy; null or empty restores the
-   default /dev/ttyS<port-1>. Returns nonzero on success; 0 for a port outside 1..8 or a path
+/* The device behind COM`port` (1..8, the plain number, not ComSet's choice bit), for every
+   later opening of that port. `path` is kept by copy; null or empty restores the default:
+   /dev/ttyS<port-1> on Linux, the port COM<port> itself on Windows (where another port or a
+   device path may be named). Returns nonzero on success; 0 for a port outside 1..8 or a path
    of 1024 bytes or more. */
 RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const char *path);
 

@@ -1,5 +1,4 @@
-// Files on POSIX: paths converted to UTF-8 at this edge; the text mode of the library's files
-// emulated (POSIX streams do not translate line ends).
+// Files on POSIX: paths converted to UTF-8 at this edge.
 #if !defined(_WIN32)
 #include "platform/files.h"
 
@@ -24,29 +23,6 @@ namespace rukht {
 FILE *OpenFile(const char *path, const char *mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
     return std::fopen(NativePath(path).c_str(), mode);
-}
-
-bool ReadTextLine(FILE *file, char *buffer, int size) {
-    if (std::fgets(buffer, size, file) == nullptr) return false;
-    size_t n = std::strlen(buffer);
-    if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
-        buffer[n - 2] = '\n';
-        buffer[n - 1] = '\0';
-    } else if (n >= 1 && buffer[n - 1] == '\r') {
-        // A full buffer can end between CR and LF: the pair is still one line end.
-        int next = std::fgetc(file);
-        if (next == '\n')
-            buffer[n - 1] = '\n';
-        else if (next != EOF)
-            std::ungetc(next, file);
-    }
-    return true;
-}
-
-bool WriteTextLine(FILE *file, const char *text) {
-    size_t n = std::strlen(text);
-    if (n > 0 && std::fwrite(text, 1, n, file) != n) return false;
-    return std::fwrite("\r\n", 1, 2, file) == 2;
 }
 
 PathKind QueryPath(const char *path) {

@@ -11,6 +11,7 @@
 
 #include "RukHTCom.h"
 #include "platform/files.h"
+#include "platform/path_rules.h"
 #include "platform/text_encoding.h"
 #include "protocol/ht_status.h"
 #include "protocol/line_protocol.h"
@@ -189,15 +190,9 @@ int32_t SynResultMessage(int32_t result, char *message) {
 }
 
 bool SynCompanionPath(const char *programPath, char *out, int capacity) {
-#if defined(_WIN32)
-    const char separator = '\\';
-#else
-    const char separator = '/';
-#endif
     const size_t length = std::strlen(programPath);
     // The extension: the last dot of the last component, or the end for none.
-    const char separators[2] = {separator, '\0'};
-    const char *lastSeparator = FindLastCp932Character(programPath, length, separators);
+    const char *lastSeparator = FindLastCp932Character(programPath, length, PathSeparatorText());
     const char *component = lastSeparator ? lastSeparator + 1 : programPath;
     const char *lastDot = FindLastCp932Character(component, length - (component - programPath), ".");
     const size_t dot = lastDot ? static_cast<size_t>(lastDot - programPath) : length;

@@ -79,6 +79,31 @@ const char *BareBiffStream(const std::string &file) {
     return nullptr;
 }
 
+// A file without a workbook stream that is still a book, of a kind this library refuses with
+// its own error: an Excel 2.1 to 4.0 stream without a compound file, a zip package (Excel 2007
+// and later, OpenDocument), or a package encrypted with a password (a compound file holding
+// it as "EncryptedPackage"). False for any other file.
+bool RefuseOtherBook(const std::string &file, CompoundResult found, Failure *failure) {
+    if (found == CompoundResult::NotCompound) {
+        if (const char *bare = BareBiffStream(file)) {
+            Fail(failure, XLS_E_UNSUPPORTED, bare);
+            return true;
+        }
+        if (file.compare(0, 4, "PK\x03\x04", 4) == 0) {
+            Fail(failure, XLS_E_UNSUPPORTED, "ZIP 形式のブック（.xlsx、.ods）です");
+            return true;
+        }
+    } else if (found == CompoundResult::NoStream) {
+        static const char *const kPackage[] = {"EncryptedPackage"};
+        std::string package;
+        if (ReadRootStream(file, kPackage, 1, &package, nullptr) == CompoundResult::Ok) {
+            Fail(failure, XLS_E_PASSWORD, "暗号化されたブックは開けません");
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Fail(Failure *failure, int code, const char *detail) {
@@ -93,11 +118,7 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
     static const char *const kStreams[] = {"Workbook", "Book"};
     std::vector<CompoundEntry> container;
     CompoundResult found = ReadRootStream(file, kStreams, 2, &stream, nullptr, &container);
-    if (found == CompoundResult::NotCompound)
-        if (const char *bare = BareBiffStream(file)) {
-            Fail(failure, XLS_E_UNSUPPORTED, bare);
-            return false;
-        }
+    if (found != CompoundResult::Ok && RefuseOtherBook(file, found, failure)) return false;
     std::string().swap(file);
     if (found != CompoundResult::Ok) {
         Fail(failure, XLS_E_FORMAT,

@@ -2,7 +2,6 @@
 #include "xlsbook/code_page.h"
 
 #include "platform/text_encoding.h"
-#include "xlsbook/code_page_conversion.h"
 
 namespace xlsbook {
 namespace {
@@ -35,8 +34,8 @@ std::string ToCp932Lossy(const std::u16string &chars) {
 std::u16string DecodeBookText(unsigned codePage, std::string_view bytes) {
     std::u16string chars;
     if (IsAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
-    if (ConvertFromCodePage(codePage, bytes, &chars)) return chars;
-    ConvertFromCodePage(kWindowsLatin, bytes, &chars);
+    if (rukht::CodePageToUtf16(codePage, bytes, &chars)) return chars;
+    rukht::CodePageToUtf16(kWindowsLatin, bytes, &chars);
     return chars;
 }
 
@@ -45,7 +44,7 @@ bool EncodeBookText(unsigned codePage, const std::u16string &chars, std::string 
         bytes->assign(chars.begin(), chars.end());
         return true;
     }
-    return ConvertToCodePage(codePage, chars, bytes);
+    return rukht::Utf16ToCodePage(codePage, chars, bytes);
 }
 
 std::string BookTextToCp932(unsigned codePage, std::string_view bytes) {

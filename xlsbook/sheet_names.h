@@ -13,7 +13,7 @@ enum class NameCheck { Ok, Empty, TooLong, BadCharacter, Duplicate };
 
 // `self` is the index of the sheet being named (its own name is no duplicate), -1 for none.
 NameCheck CheckSheetName(const Book &book, const std::u16string &name, int self);
-// Index of the sheet of that name (ASCII letters compared without case), -1 when none.
+// Index of the sheet of that name (compared without regard to case), -1 when none.
 int FindSheet(const Book &book, const std::u16string &name);
 
 }  // namespace xlsbook

@@ -284,14 +284,22 @@ TEST_F(RealWorldBooks, BooksProtectedByAPasswordAreRefusedWithTheirOwnError) {
         EXPECT_FALSE(XlsOpenBook(dir.Path("out.xls").c_str(), path.c_str(), 0));
         EXPECT_EQ(XlsGetErrorNo(), XLS_E_PASSWORD) << c.name;
     }
+    // Excel 2007 and later encrypt the whole package into a compound file.
+    const std::string package = dir.Path("package.xls");
+    WriteFileBytes(package, BuildCompoundFile("EncryptedPackage", std::string(64, '\x5A')));
+    EXPECT_FALSE(XlsReadBook(package.c_str(), 0));
+    EXPECT_EQ(XlsGetErrorNo(), XLS_E_PASSWORD);
 }
 
-TEST_F(RealWorldBooks, Excel2To4FilesAreAnUnsupportedFormat) {
+// Excel 2.1 to 4.0 files and zip packages (.xlsx, .ods) are books of formats the library does
+// not read; a text file is no book at all.
+TEST_F(RealWorldBooks, Excel2To4FilesAndZipPackagesAreAnUnsupportedFormat) {
     const struct { const char *name; std::string bytes; int code; } cases[] = {
         {"biff2", std::string("\x09\x00\x04\x00\x00\x00\x10\x00\x0A\x00\x00\x00", 12), XLS_E_UNSUPPORTED},
         {"biff3", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
         {"biff4", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
         {"biff4-workbook", std::string("\x09\x04\x06\x00\x00\x00\x00\x01\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
+        {"xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(22, '\0') + "[Content_Types].xml", XLS_E_UNSUPPORTED},
         {"text", "name,count\r\nA,1\r\n", XLS_E_FORMAT},
     };
     for (const auto &c : cases) {

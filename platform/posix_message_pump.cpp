@@ -1,5 +1,6 @@
 // The message pump hook and the timers that run inside it (the POSIX stand-in for a thread's
 // window message queue and its thread timers).
+#if !defined(_WIN32)
 #include "platform/message_pump.h"
 
 #include "platform/clock.h"
@@ -56,3 +57,4 @@ void StopPumpTimer(int id) {
 }
 
 }  // namespace rukht
+#endif
