@@ -48,8 +48,9 @@ TEST_F(LineTest, RepeatsLimitTheSendingsAndTheLastResultIsReturned) {
 TEST_F(LineTest, RepeatsAgainstSilenceTimeOutAfterEachSending) {
     Open([](Line &line) { line.Ignore(2500); });
     rukht::testing::TestClock clock;
+    const uint32_t start = clock.Now();
     EXPECT_EQ(RukHTPutRawData_Wait(port_, "REC", 0, nullptr, 1, 3, HTR_ACK), HTE_TIMEOUT);
-    EXPECT_GE(clock.Skipped(), 1000u);  // each of the three sendings waited out its try
+    EXPECT_GE(clock.Now() - start, 1500u);  // each of the three sendings waited out its try
     FinishNow();
     EXPECT_EQ(CountLines(HostLines(), "REC"), 3);
 }
