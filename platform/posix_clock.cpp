@@ -29,21 +29,25 @@ void SleepMs(uint32_t milliseconds) {
 }
 
 void SleepAtLeastMs(uint32_t milliseconds) {
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        deadline.tv_sec += 1;
-    }
-    // The thread's timer slack (50 us by default) is lifted for this sleep only.
-    int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    if (slack > 1) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-    if (slack > 1) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
+    SleepUntilMicros(MonotonicMicros() + static_cast<uint64_t>(milliseconds) * 1000u);
 }
+
+uint64_t MonotonicMicros() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void SleepUntilMicros(uint64_t deadline) {
+    if (MonotonicMicros() >= deadline) return;
+    struct timespec at;
+    at.tv_sec = static_cast<time_t>(deadline / 1000000u);
+    at.tv_nsec = static_cast<long>(deadline % 1000000u) * 1000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+void WakePromptly() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
 
 void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 
