@@ -122,6 +122,9 @@ extern "C" {
 #define HTE_TIMEOUT ((int32_t)0x80002000u)
 #define HTE_CANCEL ((int32_t)0x80004000u)
 #define HTE_FAIL ((int32_t)0x80008000u)
+/* The line was lost: the terminal's side hung up or the port's device vanished (a cable
+   pulled, an adapter unplugged). Waits end at once on it; nothing more is sent. */
+#define HTE_LOST ((int32_t)0x80010000u)
 #define HTE_FORMAT ((int32_t)0x80100000u)
 #define HTE_CRC ((int32_t)0x80200000u)
 #define HTE_PACKET ((int32_t)0x80400000u)
@@ -266,15 +269,18 @@ RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data,
 /* Reads one line ending in `terminator` (13 for CR), waiting at most 500 ms. `out` must hold
    256 bytes: at most 255 characters are kept (the terminator among them), further bytes are
    read and dropped. Returns the number of characters stored; -1 on time-out (out is then
-   empty, whatever had come); -9 for no port. out is emptied first in every case. */
+   empty, whatever had come); -2 when the line is gone (every read failed until the limit: the
+   other side hung up or the device vanished); -9 for no port. out is emptied first in every
+   case. */
 RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t terminator);
 
 /* Reads and discards whatever has arrived. Always 0. */
 RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port);
 
-/* Linux hosts: the device behind COM`port` (1..8, the plain number, not ComSet's choice bit),
-   for every later opening of that port. `path` is kept by copy; null or empty restores the
-   default /dev/ttyS<port-1>. Returns nonzero on success; 0 for a port outside 1..8 or a path
+/* The device behind COM`port` (1..8, the plain number, not ComSet's choice bit), for every
+   later opening of that port. `path` is kept by copy; null or empty restores the default:
+   /dev/ttyS<port-1> on Linux, the port COM<port> itself on Windows (where another port or a
+   device path may be named). Returns nonzero on success; 0 for a port outside 1..8 or a path
    of 1024 bytes or more. */
 RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const char *path);
 
@@ -325,7 +331,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTPortClear(RukPortHandle port);
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData(RukPortHandle port, const char *text);
 
 /* One read of up to 500 ms into `buffer` (256 bytes), the CR removed. Returns 0 with a line,
-   HTE_TIMEOUT without one, HTE_FAIL for no port. */
+   HTE_TIMEOUT without one, HTE_LOST when the line is gone, HTE_FAIL for no port. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer);
 
 /* Sends `text` (at most 261 bytes) as a data frame with the command character `command` (low
@@ -335,14 +341,15 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *te
 /* Receives one line in up to `tries` reads and classifies it: a handshake word gives its
    HTR_* result; otherwise, with `command` 0 the whole line is delivered into `dest` (HTR_DATA),
    with a command character the frame is checked (HTE_FORMAT, HTE_CRC) and its text delivered.
-   A line with a null `dest` gives HTE_FORMAT. Also HTE_TIMEOUT, HTE_CANCEL, HTE_FAIL. */
+   A line with a null `dest` gives HTE_FORMAT. Also HTE_TIMEOUT, HTE_CANCEL, HTE_FAIL, and
+   HTE_LOST at once when the line is gone (no further tries). */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData(RukPortHandle port, char *dest, int32_t command,
                                               int16_t tries);
 
 /* Clears input, sends `text` as a raw line and receives as RukHTGetTextData (`command`,
    `dest`, `tries`); sends again until the result shares a bit with `mask`, `repeats`
-   sendings were made (0: no limit) or a cancel. Returns the last receive result; posts
-   "ユーザーによる中断" on a cancel. */
+   sendings were made (0: no limit), a cancel or a lost line (HTE_LOST; HTE_FAIL for no port
+   ends it too). Returns the last receive result; posts "ユーザーによる中断" on a cancel. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData_Wait(RukPortHandle port, const char *text,
                                                   int32_t command, char *dest, int16_t tries,
                                                   int16_t repeats, int32_t mask);
@@ -354,8 +361,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const cha
                                                    int16_t repeats, int32_t mask);
 
 /* Receives as RukHTGetTextData; while the result shares no bit with `mask`, sends "NAK" and
-   receives again: at most `retries` receives (0: no limit, and no "NAK"). Returns the last
-   receive result. */
+   receives again: at most `retries` receives (0: no limit, and no "NAK"); HTE_LOST and
+   HTE_FAIL end it at once. Returns the last receive result. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest,
                                                     int32_t command, int16_t tries,
                                                     int16_t retries, int32_t mask);
@@ -381,8 +388,9 @@ RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
    Results: 0 when the terminal ended normally; HTE_FAIL (a sub-record refused, nothing sent;
    or an unexpected answer), HTE_OPEN (the line), HTE_CANCEL, HTE_TIMEOUT (no record within
    about 100 s), HTE_FORMAT/HTE_CRC/HTE_PACKET (damaged frames after all retries), HTE_FILE
-   (the store cannot be opened), HTE_WRITE (a record cannot be stored). Records stored before
-   a failure stay stored; the status block's count tells how many. */
+   (the store cannot be opened), HTE_WRITE (a record cannot be stored), HTE_LOST (the line
+   was lost: "通信回線が切断されました", within about a second, nothing more sent). Records
+   stored before a failure stay stored; the status block's count tells how many. */
 
 /* csv.openmode 1 appends, 2 overwrites. csv.withtitle 0 makes the CsvSet count as absent:
    the file is overwritten with the records as received. */
@@ -408,7 +416,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *file
    names the file. Empty records are skipped. Results: 0 when all records went and "END" was
    acknowledged; HTE_FAIL (a sub-record refused, nothing sent; or an unexpected answer),
    HTE_OPEN, HTE_FILE (the file cannot be opened), HTE_READ (a database row cannot be
-   fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_FORMAT/HTE_CRC/HTE_PACKET, and the terminal's
+   fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_LOST (the line was lost), HTE_FORMAT/HTE_CRC/
+   HTE_PACKET, and the terminal's
    refusals HTR_NAK, HTR_BEL (20 refusals of one record) and HTR_FUL (its memory is full). The
    status block's count tells how many records the terminal took. */
 
@@ -436,8 +445,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char
 /* Redez8000: a .SYN program over the line, with its companion: the file of the same name
    with ".ini" in place of the extension, in the same folder, which must exist. htName null or
    empty sends "DAVEVE". Results: 0; HTE_FILE (program or companion missing or too short),
-   HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT, HTE_FAIL, HTE_FORMAT; HTR_NAK, HTR_BEL or HTR_FUL when the
-   terminal refused a block or the end. */
+   HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT, HTE_LOST, HTE_FAIL, HTE_FORMAT; HTR_NAK, HTR_BEL or HTR_FUL
+   when the terminal refused a block or the end. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
                                                   const char *fileName, const ComSet *comSet);
 /* RAV1000, VAZ2600: a .HEX program through the installer library (libHUDUTY.so beside this
@@ -470,14 +479,31 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *se
    box's answer (1) when the file cannot be created. */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetting *setting);
 
-/* ---- Dialog ----------------------------------------------------------------------------- */
+/* ---- Dialog and configured run ---------------------------------------------------------- */
 
-/* Shows the communication dialog for `setting` (may be null): the user sees and edits the
-   settings the masks allow, loads and saves settings files and runs the transfer. Returns
-   RUKHT_DIALOG_CLOSED (2048) when it closes; the transfers' results appear only in its
-   status text. A non-null `setting` receives the final record. When no windowing back end
-   can start (none is built yet), it returns -1 at once and leaves the record unchanged. */
+/* Shows the communication dialog for `setting` (may be null: the default record), modal, over
+   a working copy of it: the user sees and edits the settings the masks allow, loads and saves
+   settings files and runs the transfer. Returns RUKHT_DIALOG_CLOSED (2048) when it closes;
+   the transfers' results appear only in its status text. A non-null `setting` then receives
+   the final record, with the host's own permission masks and edit flags. Returns -1 at once,
+   leaving the record unchanged, when no dialog can be shown: a build without a windowing
+   back end, or no display (neither DISPLAY nor WAYLAND_DISPLAY set on Linux). */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
+
+/* Runs the job that `setting` describes, as the dialog's "実行" does, without a dialog:
+   - null `setting`: HTE_FAIL, nothing run;
+   - while another thread's transfer runs: HTE_FAIL, nothing touched (one transfer at a time);
+   - the record is normalised into a library-owned working copy; `setting` is never written;
+   - `callback` (null for none) is installed for this call only; the callback installed
+     before comes back on every way out;
+   - item editing on (dataitem_edit and itemedit with bit 1) without an output item
+     (edittbl.out_itno[0] 0): the status message "[ファイル設定]で出力項目を指定してください" and
+     HTE_FAIL, before anything is sent or any file touched; there is no overwrite question;
+   - otherwise the one transfer that direct and filetype name runs: upload (direct 1) into
+     CSV 16, Access 32 or Excel 64; download (direct 2) of a program 1 (.SYN for Redez8000, .HEX otherwise), a menu 2, CSV, Access or
+     Excel. Its result is returned, or 2048 when direct and filetype name no transfer.
+   A folder in `filename` (foldfile 2) takes the upload under the terminal's announced name. */
+RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, ProgressCallback callback);
 
 #ifdef __cplusplus
 } /* extern "C" */

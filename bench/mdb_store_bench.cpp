@@ -93,7 +93,7 @@ double RunStore(int run, int rows) {
     MdbSet mdb{};
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
-    char message[rukht::kMdbMessageSize];
+    char message[rukht::kStoreMessageSize];
     char items[kColumns][64];
     char record[kColumns * 64];
     auto start = std::chrono::steady_clock::now();

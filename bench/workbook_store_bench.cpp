@@ -21,7 +21,7 @@
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
 #include "store/workbook_store.h"
-#include "transfer/record_store.h"
+#include "store/record_store.h"
 
 namespace {
 

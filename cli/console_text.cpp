@@ -74,6 +74,7 @@ std::string ResultName(int result) {
         {HTE_TIMEOUT, "HTE_TIMEOUT"}, {HTE_CANCEL, "HTE_CANCEL"},   {HTE_FAIL, "HTE_FAIL"},
         {HTE_FORMAT, "HTE_FORMAT"},   {HTE_CRC, "HTE_CRC"},         {HTE_PACKET, "HTE_PACKET"},
         {HTE_FILE, "HTE_FILE"},       {HTE_WRITE, "HTE_WRITE"},     {HTE_READ, "HTE_READ"},
+        {HTE_LOST, "HTE_LOST"},
     };
     for (const Name &name : kNames)
         if (name.code == result) return name.name;

@@ -15,6 +15,7 @@ const Command kCommands[] = {
     {"download", "send a CSV or menu file to the terminal", rukht::cli::RunDownload},
     {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::RunSim},
     {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::RunLineTour},
+    {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::RunServe},
 };
 
 int Usage(FILE *out) {

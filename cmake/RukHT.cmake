@@ -22,6 +22,12 @@ function(rukht_add_test_area area)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(WIN32)
+    # Under Wine every start of a program costs a moment: the area runs as one test.
+    add_test(NAME ${area} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "windows;${area};${ARG_LABELS}")
+    return()
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${area};${ARG_LABELS}"
@@ -29,7 +35,11 @@ function(rukht_add_test_area area)
 endfunction()
 
 find_package(Threads REQUIRED)
-if(RUKHT_BUILD_TESTS)
+if(RUKHT_BUILD_TESTS AND WIN32)
+  # GoogleTest from Debian's sources, built with the cross compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+elseif(RUKHT_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

@@ -34,6 +34,14 @@ if(RUKHT_BUILD_SIM)
     set_target_properties(rukht rukht-sim PROPERTIES INSTALL_RPATH "$ORIGIN/${rukht_bin_to_lib}")
   endif()
   install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # rukht serve as a systemd service. The unit names the program by the folder configured here;
+  # systemd looks in lib/systemd/system below /usr and /usr/local.
+  if(NOT WIN32)
+    set(RUKHT_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
+        "where cmake --install puts rukht-serve.service, below the prefix unless absolute")
+    configure_file(cli/rukht-serve.service ${PROJECT_BINARY_DIR}/rukht-serve.service @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/rukht-serve.service DESTINATION ${RUKHT_SYSTEMD_UNIT_DIR})
+  endif()
 endif()
 
 # pkg-config: every path follows from the folder that holds the .pc file.

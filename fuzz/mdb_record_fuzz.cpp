@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MdbSet mdb{};
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
-    char message[rukht::kMdbMessageSize];
+    char message[rukht::kStoreMessageSize];
     if (rukht::MdbOpenUpload(g_path.c_str(), table, &mdb, message))
         rukht::MdbWriteRecord(record, table, &mdb, message);
     rukht::MdbClose();

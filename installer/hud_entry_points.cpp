@@ -10,6 +10,7 @@
 #include "installer/install_protocol.h"
 #include "installer/intel_hex.h"
 #include "platform/files.h"
+#include "platform/path_rules.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ Session *FindSession(int32_t context) {
 
 std::string DevicePath(int32_t port) {
     if (!g_devices[port - 1].empty()) return g_devices[port - 1];
-    return "/dev/ttyS" + std::to_string(port - 1);
+    char device[64];
+    rukht::DefaultPortDevice(port, device, sizeof device);
+    return device;
 }
 
 // The whole file, or an installer result.

@@ -56,7 +56,7 @@ HUD_EXPORT int32_t HUD_CALL Hud_ComClose(int32_t context);
 /* Extra entry points of this implementation (looked up only when present). */
 
 /* The device behind port 1..8 for later Hud_ComOpen calls; null or empty restores
-   /dev/ttyS(n-1). 0 = accepted, HUD_BAD_CONTEXT for a port outside 1..8. */
+   /dev/ttyS(n-1) on Linux, COMn on Windows. 0 = accepted, HUD_BAD_CONTEXT for a port outside 1..8. */
 HUD_EXPORT int32_t HUD_CALL Hud_SetPortDevice(int32_t port, const char *path);
 /* A step of the host's message pump, run at least every 20 ms while Hud_APInstall waits
    (the host's timers run inside it); null removes it. */

@@ -24,12 +24,22 @@ PathKind QueryPath(const char *path);
 int64_t FileSize(const char *path);
 bool RemoveFile(const char *path);
 
+// Size in bytes of the file under an open stream, its buffer flushed first; -1 when it cannot
+// be told (a device, a failed flush).
+int64_t StreamFileSize(FILE *file);
+// Cuts the file under an open stream back to `size` bytes and drops whatever the stream still
+// holds unwritten, so a write that failed half way leaves nothing of itself; the next write goes
+// on at `size`. False when the file cannot be cut.
+bool CutStreamBack(FILE *file, int64_t size);
+
 // Writes a whole file so that a failed write leaves the old file as it was: the bytes go into
-// a new file in the same folder, which takes the old one's place only once all of them are
-// written and on disk. An existing file keeps its permission bits, and a symbolic link keeps
-// pointing at the (rewritten) file it names. A file that may not be written is left alone (false).
-// Where no new file can be made beside it (a folder that is not writable), the file is written
-// in place. True when everything was written.
+// a new file in the same folder (under a short name of its own, whatever the target's length),
+// which takes the old one's place only once all of them are written and on disk. An existing
+// file keeps its permission bits, and a symbolic link keeps pointing at the (rewritten) file it
+// names. A file that may not be written is left alone (false). When the new copy cannot be
+// made or written (no inode, no space, ...), false and the old file is untouched. Only where
+// the folder refuses new files while the file may be written is the file written in place,
+// after the space for the new content has been reserved. True when everything was written.
 struct ByteSpan {
     const void *data;
     size_t size;

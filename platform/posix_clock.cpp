@@ -11,16 +11,15 @@
 namespace rukht {
 namespace {
 std::atomic<uint32_t> g_tickOffset{0};
-}
 
-uint32_t TickCount() {
+uint32_t PosixTickCount() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms) + g_tickOffset.load(std::memory_order_relaxed);
 }
 
-void SleepMs(uint32_t milliseconds) {
+void PosixSleep(uint32_t milliseconds) {
     struct timespec ts;
     ts.tv_sec = milliseconds / 1000;
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -28,24 +27,32 @@ void SleepMs(uint32_t milliseconds) {
     }
 }
 
-void SleepAtLeastMs(uint32_t milliseconds) {
-    SleepUntilMicros(MonotonicMicros() + static_cast<uint64_t>(milliseconds) * 1000u);
-}
-
-uint64_t MonotonicMicros() {
+uint64_t PosixMicros() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-void SleepUntilMicros(uint64_t deadline) {
-    if (MonotonicMicros() >= deadline) return;
+// An absolute deadline: a signal that interrupts the sleep does not shorten it.
+void PosixSleepUntilMicros(uint64_t deadline) {
+    if (PosixMicros() >= deadline) return;
     struct timespec at;
     at.tv_sec = static_cast<time_t>(deadline / 1000000u);
     at.tv_nsec = static_cast<long>(deadline % 1000000u) * 1000L;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
+
+void PosixSleepAtLeast(uint32_t milliseconds) {
+    PosixSleepUntilMicros(PosixMicros() + static_cast<uint64_t>(milliseconds) * 1000u);
+}
+
+constexpr ClockBackend kPosixClock{PosixTickCount, PosixSleep, PosixSleepAtLeast, PosixMicros,
+                                   PosixSleepUntilMicros};
+
+}  // namespace
+
+const ClockBackend &PlatformClock() { return kPosixClock; }
 
 void WakePromptly() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
 

@@ -20,9 +20,14 @@ bool ReadFully(int fd, void *out, size_t length) {
 }
 
 bool WriteFully(int fd, const void *data, size_t length) {
+    return WriteFully(fd, data, length, &write);
+}
+
+bool WriteFully(int fd, const void *data, size_t length,
+                ssize_t (*writeCall)(int fd, const void *data, size_t length)) {
     const char *p = static_cast<const char *>(data);
     while (length > 0) {
-        ssize_t n = write(fd, p, length);
+        ssize_t n = writeCall(fd, p, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;

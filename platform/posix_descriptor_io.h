@@ -3,6 +3,8 @@
 #pragma once
 #if !defined(_WIN32)
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace rukht {
@@ -10,6 +12,9 @@ namespace rukht {
 // False at an error or at the end of the file before `length` bytes arrived.
 bool ReadFully(int fd, void *out, size_t length);
 bool WriteFully(int fd, const void *data, size_t length);
+// The same through a given write call (a replaceable table's).
+bool WriteFully(int fd, const void *data, size_t length,
+                ssize_t (*writeCall)(int fd, const void *data, size_t length));
 
 }  // namespace rukht
 #endif

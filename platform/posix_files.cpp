@@ -1,9 +1,9 @@
-// Files on POSIX: paths converted to UTF-8 at this edge; the text mode of the library's files
-// emulated (POSIX streams do not translate line ends).
+// Files on POSIX: paths converted to UTF-8 at this edge.
 #if !defined(_WIN32)
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/posix_descriptor_io.h"
+#include "platform/posix_file_calls.h"
 #include "platform/text_encoding.h"
 
 namespace rukht {
@@ -22,29 +23,6 @@ namespace rukht {
 FILE *OpenFile(const char *path, const char *mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
     return std::fopen(NativePath(path).c_str(), mode);
-}
-
-bool ReadTextLine(FILE *file, char *buffer, int size) {
-    if (std::fgets(buffer, size, file) == nullptr) return false;
-    size_t n = std::strlen(buffer);
-    if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
-        buffer[n - 2] = '\n';
-        buffer[n - 1] = '\0';
-    } else if (n >= 1 && buffer[n - 1] == '\r') {
-        // A full buffer can end between CR and LF: the pair is still one line end.
-        int next = std::fgetc(file);
-        if (next == '\n')
-            buffer[n - 1] = '\n';
-        else if (next != EOF)
-            std::ungetc(next, file);
-    }
-    return true;
-}
-
-bool WriteTextLine(FILE *file, const char *text) {
-    size_t n = std::strlen(text);
-    if (n > 0 && std::fwrite(text, 1, n, file) != n) return false;
-    return std::fwrite("\r\n", 1, 2, file) == 2;
 }
 
 PathKind QueryPath(const char *path) {
@@ -61,12 +39,31 @@ int64_t FileSize(const char *path) {
 
 bool RemoveFile(const char *path) { return path && unlink(NativePath(path).c_str()) == 0; }
 
+int64_t StreamFileSize(FILE *file) {
+    struct stat st;
+    if (std::fflush(file) != 0 || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CutStreamBack(FILE *file, int64_t size) {
+    __fpurge(file);  // bytes a failed flush kept would otherwise be written at the close
+    std::clearerr(file);
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
+           fseeko(file, static_cast<off_t>(size), SEEK_SET) == 0;
+}
+
 namespace {
 
 bool WriteAll(int fd, const ByteSpan *parts, int count) {
     for (int i = 0; i < count; ++i)
-        if (!WriteFully(fd, parts[i].data, parts[i].size)) return false;
+        if (!WriteFully(fd, parts[i].data, parts[i].size, FileCalls().write)) return false;
     return true;
+}
+
+off_t TotalSize(const ByteSpan *parts, int count) {
+    off_t size = 0;
+    for (int i = 0; i < count; ++i) size += static_cast<off_t>(parts[i].size);
+    return size;
 }
 
 // The file a path finally names: symbolic links followed, as far as they lead to something.
@@ -77,23 +74,57 @@ std::string FileBehindLinks(const std::string &native) {
     return realpath(native.c_str(), resolved) ? std::string(resolved) : native;
 }
 
-// A new, empty file beside the target, made with the permission bits the process's umask
-// gives new files. -1 when the folder takes no new file.
+// The folder part of a path with its separator ("" for a bare name).
+std::string FolderOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new, empty file in the target's folder, made with the permission bits the process's umask
+// gives new files. Its name is short and never depends on the target's: a target name near
+// the 255-byte limit still gets one. -1 (errno set) when the folder takes no new file.
 int CreateFileBeside(const std::string &target, std::string *temp) {
     static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = target + "." + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-        int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *temp = folder + ".rukht-" + std::to_string(getpid()) + "-" +
+                std::to_string(++counter) + ".tmp";
+        int fd = FileCalls().open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
+    errno = EEXIST;
     return -1;
 }
 
-bool WriteInPlace(const std::string &native, const ByteSpan *parts, int count) {
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// A device or pipe named as the target: written as it is, there is nothing to replace.
+bool WriteToDevice(const std::string &native, const ByteSpan *parts, int count) {
+    int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, parts, count);
     return close(fd) == 0 && ok;
+}
+
+// Overwrites an existing regular file in place, for a folder that takes no new file. The
+// blocks for the new content are reserved first, so a full disk fails while the old content
+// is still whole; after that only a failing device can leave the file part old, part new.
+bool WriteInPlace(const std::string &native, const ByteSpan *parts, int count) {
+    int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const off_t size = TotalSize(parts, count);
+    bool ok = size == 0 || FileCalls().reserve(fd, 0, size) == 0;
+    ok = ok && WriteAll(fd, parts, count) && ftruncate(fd, size) == 0 &&
+         FileCalls().fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Puts the renamed entry itself on disk (the folder's own data); failure is not fatal, the
+// file's content is already there.
+void SyncFolder(const std::string &target) {
+    const std::string folder = FolderOf(target);
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    FileCalls().fsync(fd);
+    close(fd);
 }
 
 }  // namespace
@@ -103,18 +134,28 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
     const std::string target = FileBehindLinks(NativePath(path));
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, parts, count);
+    if (exists && !S_ISREG(st.st_mode)) return WriteToDevice(target, parts, count);
     if (exists && access(target.c_str(), W_OK) != 0) return false;
 
     std::string temp;
     int fd = CreateFileBeside(target, &temp);
-    if (fd < 0) return WriteInPlace(target, parts, count);
+    if (fd < 0) {
+        // Only a folder that refuses new files while the file itself may be written is a
+        // reason to write in place; no inode, no space or any other failure keeps the old
+        // file as it is.
+        const bool folderRefuses = errno == EACCES || errno == EPERM;
+        return exists && folderRefuses && WriteInPlace(target, parts, count);
+    }
     bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, parts, count) && fsync(fd) == 0;
+    ok = ok && WriteAll(fd, parts, count) && FileCalls().fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    ok = ok && FileCalls().rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(target);
+    return true;
 }
 
 bool ExecutablePath(char *out, int capacity) {

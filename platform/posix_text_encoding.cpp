@@ -1,4 +1,4 @@
-// Code page conversions through iconv (glibc ships CP932).
+// Code page conversions through iconv (glibc ships CP932 and the other Windows code pages).
 #if !defined(_WIN32)
 #include "platform/text_encoding.h"
 
@@ -6,12 +6,15 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace rukht {
 namespace {
 
-// Converts the whole input; false on an invalid or unconvertible sequence.
-bool Convert(const char *to, const char *from, const char *in, size_t inBytes, std::string *out) {
+// Converts the whole input. An invalid or unconvertible sequence ends the conversion with
+// false, or, given a `replacement`, becomes it in place of its first `step` bytes.
+bool Convert(const char *to, const char *from, const char *in, size_t inBytes, std::string *out,
+             const std::string *replacement = nullptr, size_t step = 1) {
     out->clear();
     iconv_t cd = iconv_open(to, from);
     if (cd == (iconv_t)-1) return false;
@@ -23,13 +26,53 @@ bool Convert(const char *to, const char *from, const char *in, size_t inBytes, s
         size_t room = sizeof buffer;
         size_t r = iconv(cd, &src, &inBytes, &dst, &room);
         out->append(buffer, dst - buffer);
-        if (r == (size_t)-1 && errno != E2BIG) {
+        if (r != (size_t)-1 || errno == E2BIG) continue;
+        if (replacement == nullptr) {
             ok = false;
             break;
         }
+        *out += *replacement;
+        const size_t skip = inBytes < step ? inBytes : step;
+        src += skip;
+        inBytes -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
     return ok;
+}
+
+std::string Utf16LeBytes(std::u16string_view chars) {
+    std::string bytes;
+    bytes.reserve(chars.size() * 2);
+    for (char16_t c : chars) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+void FromUtf16LeBytes(const std::string &bytes, std::u16string *out) {
+    out->assign(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out->size(); ++i)
+        (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+}
+
+// iconv's name of a Windows code page; empty for one that holds no byte texts.
+std::string IconvName(unsigned codePage) {
+    switch (codePage) {
+    case 367: return "ASCII";
+    case 10000:
+    case 32768: return "MACINTOSH";  // Apple Roman
+    case 10007: return "MAC-CYRILLIC";
+    case 10029: return "MAC-CENTRALEUROPE";
+    case 10079: return "MAC-IS";
+    case 32769: return "CP1252";  // Windows Latin as old workbooks number it
+    case 1361: return "JOHAB";
+    case 1200:
+    case 1201: return "";  // UTF-16
+    default: return "CP" + std::to_string(codePage);
+    }
 }
 
 bool IsAscii(const char *s) {
@@ -51,21 +94,32 @@ bool Utf8ToCp932(const std::string &in, std::string *out) {
 bool Cp932ToUtf16(const std::string &in, std::u16string *out) {
     std::string bytes;
     bool ok = Convert("UTF-16LE", "CP932", in.data(), in.size(), &bytes);
-    out->assign(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out->size(); ++i)
-        (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    FromUtf16LeBytes(bytes, out);
     return ok;
 }
 
 bool Utf16ToCp932(const std::u16string &in, std::string *out) {
-    std::string bytes;
-    bytes.reserve(in.size() * 2);
-    for (char16_t c : in) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
+    const std::string bytes = Utf16LeBytes(in);
     return Convert("CP932", "UTF-16LE", bytes.data(), bytes.size(), out);
+}
+
+bool CodePageToUtf16(unsigned codePage, std::string_view bytes, std::u16string *out) {
+    out->clear();
+    const std::string name = IconvName(codePage);
+    if (name.empty()) return false;
+    const std::string replacement("\xFD\xFF", 2);  // U+FFFD
+    std::string wide;
+    if (!Convert("UTF-16LE", name.c_str(), bytes.data(), bytes.size(), &wide, &replacement, 1)) return false;
+    FromUtf16LeBytes(wide, out);
+    return true;
+}
+
+bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *out) {
+    out->clear();
+    const std::string name = IconvName(codePage);
+    if (name.empty()) return false;
+    const std::string bytes = Utf16LeBytes(chars);
+    return Convert(name.c_str(), "UTF-16LE", bytes.data(), bytes.size(), out);
 }
 
 std::string NativePath(const char *cp932Path) {

@@ -1,10 +1,12 @@
 // Conversions between code page 932 (the library's text encoding) and the encodings of the
-// world outside: UTF-8 for file names and terminals, UTF-16 for workbooks.
+// world outside: UTF-8 for file names and terminals, UTF-16 for workbooks, and the other
+// Windows code pages in which Excel 95 workbooks store their texts.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace rukht {
 
@@ -14,6 +16,13 @@ bool Cp932ToUtf8(const std::string &in, std::string *out);
 bool Utf8ToCp932(const std::string &in, std::string *out);
 bool Cp932ToUtf16(const std::string &in, std::u16string *out);
 bool Utf16ToCp932(const std::u16string &in, std::string *out);
+
+// Texts in a Windows code page numbered as Windows numbers them (1252, 1251, 10000 ...) and
+// UTF-16. Bytes that form no character become U+FFFD; false only when this machine does not
+// know the code page (1200, UTF-16, is none of byte texts).
+bool CodePageToUtf16(unsigned codePage, std::string_view bytes, std::u16string *out);
+// False when the code page is unknown here or a character has no form in it.
+bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *out);
 
 // The first byte of a double-byte character of code page 932; the byte after it belongs to the
 // same character, whatever ASCII character it may look like.

@@ -5,6 +5,8 @@
 
 #include "platform/files.h"
 #include "platform/message_pump.h"
+#include "platform/path_rules.h"
+#include "platform/text_encoding.h"
 
 namespace rukht {
 namespace {
@@ -21,13 +23,20 @@ void ComputeModuleFolder() {
     char exe[260];
     g_moduleFolder[0] = '\0';
     if (ExecutablePath(exe, sizeof exe)) {
-        char *slash = std::strrchr(exe, '/');
-        if (slash) {
-            slash[1] = '\0';
-            std::memcpy(g_moduleFolder, exe, std::strlen(exe) + 1);
+        // The last separator is found character by character: a double-byte character of the
+        // folder's name may end in the separator's byte.
+        const char *separator = FindLastCp932Character(exe, std::strlen(exe), PathSeparatorText());
+        if (separator) {
+            const size_t folderLength = static_cast<size_t>(separator - exe) + 1;
+            std::memcpy(g_moduleFolder, exe, folderLength);
+            g_moduleFolder[folderLength] = '\0';
         }
     }
-    if (g_moduleFolder[0] == '\0') std::memcpy(g_moduleFolder, "./", 3);
+    if (g_moduleFolder[0] == '\0') {
+        g_moduleFolder[0] = '.';
+        g_moduleFolder[1] = PathSeparator();
+        g_moduleFolder[2] = '\0';
+    }
     static const char kSettingsName[] = "RukHTCom.RHS";
     size_t folderLength = std::strlen(g_moduleFolder);
     if (folderLength + sizeof kSettingsName <= sizeof g_defaultSettingsPath) {

@@ -36,7 +36,7 @@ void PostStatus(const char *text);
 // that are due; never waits.
 void PumpMessages();
 
-// Folder of the host executable, ending with '/'; and that folder followed by "RukHTCom.RHS".
+// Folder of the host executable, ending with the path separator; and that folder followed by "RukHTCom.RHS".
 const char *ModuleFolder();
 const char *DefaultSettingsPath();
 

@@ -12,7 +12,21 @@ packages=(
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
   time
+  locales
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386
+  libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386
 )
+
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+# The Windows build is tested under Wine's 32-bit half, which needs the i386 architecture.
+added_i386=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo_cmd dpkg --add-architecture i386
+  added_i386=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,15 +35,24 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# Wine runs the Windows tests in a Japanese locale, so that its ANSI code page is 932.
+ensure_japanese_locale() {
+  if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then return 0; fi
+  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo_cmd locale-gen >/dev/null
+}
+
+if [ ${#missing[@]} -eq 0 ] && [ $added_i386 -eq 0 ]; then
+  ensure_japanese_locale
   exit 0
 fi
 
 echo "installing: ${missing[*]}"
-sudo_cmd=""
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # Another install may hold the package lock (two builds set up at once): wait for it.
 lock=(-o DPkg::Lock::Timeout=900)
 $sudo_cmd apt-get "${lock[@]}" update -qq
 $sudo_cmd apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+ensure_japanese_locale

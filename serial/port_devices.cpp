@@ -1,4 +1,4 @@
-// The port-number-to-device table and its exported setter. The library reads no environment
+// The port-number-to-device table (defaults: the platform's own devices) and its exported setter. The library reads no environment
 // variable for it: the host configures the devices, or the defaults apply.
 #include "serial/port_devices.h"
 
@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "RukHTCom.h"
+#include "platform/path_rules.h"
 
 namespace rukht {
 namespace {
@@ -19,7 +20,7 @@ struct PortTable {
 } g_ports;
 
 void RestoreDefault(int index) {
-    std::snprintf(g_ports.path[index], kPathSize, "/dev/ttyS%d", index);
+    DefaultPortDevice(index + 1, g_ports.path[index], kPathSize);
     g_ports.filled[index] = true;
 }
 

@@ -1,5 +1,6 @@
-// The devices behind the port numbers 1..8 (COM1..COM8): /dev/ttyS0../dev/ttyS7 unless the
-// host mapped them with RukHTSetPortDevice.
+// The devices behind the port numbers 1..8 (COM1..COM8): the platform's default devices
+// (/dev/ttyS0../dev/ttyS7 on Linux, the ports themselves on Windows) unless the host mapped
+// them with RukHTSetPortDevice.
 #pragma once
 
 namespace rukht {

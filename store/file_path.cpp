@@ -1,11 +1,13 @@
 // The path rules of PC-side files: how a folder and a file name are joined, what counts as
-// absolute, and how a name from outside is made harmless. The rules of each platform sit in
-// one place (PathRules) so the rest is the same everywhere.
+// absolute, and how a name from outside is made harmless. The separator and what counts as
+// absolute are the platform's (platform/path_rules.h); the rest is the same everywhere.
 #include "store/file_path.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/path_rules.h"
 #include "platform/text_encoding.h"
 #include "protocol/ht_status.h"
 
@@ -13,24 +15,11 @@ namespace rukht {
 namespace {
 
 // The byte after a code page 932 lead byte belongs to the same character and may be 0x5C
-// ('\'), so separators are found character by character, never byte by byte.
-struct PathRules {
-    char separator;
-    bool (*isAbsolute)(const char *path);
-};
-
-#if defined(_WIN32)
-bool IsAbsoluteWin32(const char *path) { return path[0] == '\\' || std::strchr(path, ':'); }
-constexpr PathRules kRules{'\\', IsAbsoluteWin32};
-#else
-bool IsAbsolutePosix(const char *path) { return path[0] == '/'; }
-constexpr PathRules kRules{'/', IsAbsolutePosix};
-#endif
-
+// ('\\'), so separators are found character by character, never byte by byte.
 // True when the last character of the text's first `length` bytes is the separator.
 bool EndsWithSeparator(const char *text, size_t length) {
-    const char separator[2] = {kRules.separator, '\0'};
-    return length > 0 && FindLastCp932Character(text, length, separator) == text + length - 1;
+    return length > 0 &&
+           FindLastCp932Character(text, length, PathSeparatorText()) == text + length - 1;
 }
 
 // Appends as much of `text` as fits in capacity-1 characters.
@@ -73,14 +62,12 @@ void ResolveFilePath(const char *folder, const char *name, char *out, int capaci
     const bool hasFolder = folder[0] != '\0';
     if (hasFolder) {
         Append(out, &length, limit, folder);
-        if (length < limit && !EndsWithSeparator(out, length)) {
-            const char separator[2] = {kRules.separator, '\0'};
-            Append(out, &length, limit, separator);
-        }
+        if (length < limit && !EndsWithSeparator(out, length))
+            Append(out, &length, limit, PathSeparatorText());
     }
     Append(out, &length, limit, name);
 
-    if (length < limit && !kRules.isAbsolute(out)) {
+    if (length < limit && !IsAbsolutePath(out)) {
         // Relative: completed with the host program's folder. A relative folder stays
         // between the two, which is what a host calling with one means by it.
         const char *prefix = ModuleFolder();
@@ -93,6 +80,21 @@ void ResolveFilePath(const char *folder, const char *name, char *out, int capaci
         out[length] = '\0';
     }
     if (length > 0 && EndsWithSeparator(out, length)) out[--length] = '\0';
+}
+
+const char *LastPathSeparator(const char *path) {
+    return FindLastCp932Character(path, std::strlen(path), PathSeparatorText());
+}
+
+void SplitAtLastSeparator(const char *path, char *folder, char *name, int capacity) {
+    if (capacity <= 0) return;
+    const char *separator = LastPathSeparator(path);
+    const size_t folderLength = separator ? static_cast<size_t>(separator - path) : std::strlen(path);
+    const size_t limit = static_cast<size_t>(capacity - 1);
+    const size_t kept = folderLength < limit ? folderLength : limit;
+    std::memcpy(folder, path, kept);
+    folder[kept] = '\0';
+    std::snprintf(name, static_cast<size_t>(capacity), "%s", separator ? separator + 1 : "");
 }
 
 bool FileExists(const char *path) { return QueryPath(path) == PathKind::File; }

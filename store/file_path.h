@@ -10,6 +10,14 @@ namespace rukht {
 // result is completed with ModuleFolder(). A trailing separator is removed.
 void ResolveFilePath(const char *folder, const char *name, char *out, int capacity);
 
+// The last separator of the path ('/' on Linux, '\\' on Windows), found character by
+// character; null when it has none.
+const char *LastPathSeparator(const char *path);
+
+// The part before the last separator into `folder`, the part after it into `name` (each
+// capacity bytes); without a separator the whole path is the folder and the name is empty.
+void SplitAtLastSeparator(const char *path, char *folder, char *name, int capacity);
+
 // True when the path names an existing file (not a folder).
 bool FileExists(const char *path);
 

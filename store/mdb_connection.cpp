@@ -19,13 +19,6 @@ constexpr char kDriverName[] = "Microsoft Access Driver (*.mdb)";
 // user name and password of 63 bytes with theirs.
 constexpr int kConnectionStringSize = 8192;
 
-// The text as much as fits in the message buffer, never half of a double-byte character.
-void SetMessage(char *message, const char *text) {
-    const size_t n = Cp932WholeCharacters(text, std::strlen(text), kMdbMessageSize - 1);
-    std::memcpy(message, text, n);
-    message[n] = '\0';
-}
-
 // The text of a fixed-size field that may fill it without a terminator.
 size_t FieldLength(const char *field, size_t size) { return strnlen(field, size - 1); }
 
@@ -121,47 +114,47 @@ void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt
     int16_t rc = Odbc().error(env, dbc, stmt, state, &nativeError, diagnostic, sizeof diagnostic,
                               &length);
     if (!OdbcSucceeded(rc)) {
-        SetMessage(message, text);
+        StoreFailure(message, text);
         return;
     }
     int shown = static_cast<int>(strnlen(diagnostic, sizeof diagnostic - 1));
     if (length >= 0 && length < shown) shown = length;
-    char whole[kMdbMessageSize + sizeof diagnostic + 32];
+    char whole[kStoreMessageSize + sizeof diagnostic + 32];
     std::snprintf(whole, sizeof whole, "%s\r\n%s (%d) %.*s", text, state,
                   static_cast<int>(nativeError), shown, diagnostic);
-    SetMessage(message, whole);
+    StoreFailure(message, whole);
 }
 
 void StatementError(char *message, const char *text) {
     MdbErrorText(message, g_state.environment, g_state.connection, g_state.statement, text);
 }
 
-int MdbConnect(const char *path, const MdbSet *mdb, char *message) {
+bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     MdbClose();  // one database at a time, whatever the last transfer left
     MdbState &s = g_state;
     if (path == nullptr || !FileExists(path)) {
-        SetMessage(message, "指定されたデータベースファイルは存在しません");
-        return 0;
+        StoreFailure(message, "指定されたデータベースファイルは存在しません");
+        return false;
     }
     if (!OdbcSucceeded(Odbc().allocEnvironment(&s.environment))) {
         s.environment = nullptr;
         MdbErrorText(message, nullptr, nullptr, nullptr, "データベース環境ハンドル作成に失敗しました");
-        return 0;
+        return false;
     }
     if (!OdbcSucceeded(Odbc().setOdbcVersion3(s.environment))) {
         MdbErrorText(message, s.environment, nullptr, nullptr, "環境属性設定に失敗しました");
-        return 0;
+        return false;
     }
     if (!OdbcSucceeded(Odbc().allocConnection(s.environment, &s.connection))) {
         s.connection = nullptr;
         MdbErrorText(message, s.environment, nullptr, nullptr,
                      "データベース接続ハンドル作成に失敗しました");
-        return 0;
+        return false;
     }
     if (!ValuesAreSafe(path, mdb)) {
-        SetMessage(message, "データベース接続に失敗しました\r\n"
+        StoreFailure(message, "データベース接続に失敗しました\r\n"
                             "ファイル名、ユーザー名、パスワードに「;」は使用できません");
-        return 0;
+        return false;
     }
     static char connection[kConnectionStringSize];
     bool built = BuildConnectionString(path, mdb, connection);
@@ -169,22 +162,22 @@ int MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     Wipe(connection, sizeof connection);
     if (!OdbcSucceeded(rc)) {
         MdbErrorText(message, s.environment, s.connection, nullptr, "データベース接続に失敗しました");
-        return 0;
+        return false;
     }
     s.connected = true;
     if (!OdbcSucceeded(Odbc().allocStatement(s.connection, &s.statement))) {
         s.statement = nullptr;
         MdbErrorText(message, s.environment, s.connection, nullptr,
                      "ステートメントハンドル作成に失敗しました");
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 // The name enters every query between the driver's identifier quote characters. A name
 // holding one of them could close the identifier early, so it is refused; a driver without
 // quoted identifiers gets only names of letters, digits and underscores.
-int QuoteTableName(const MdbSet *mdb, char *message) {
+bool QuoteTableName(const MdbSet *mdb, char *message) {
     MdbState &s = g_state;
     char quote[8] = {0};
     if (!OdbcSucceeded(Odbc().identifierQuote(s.connection, quote, sizeof quote))) quote[0] = ' ';
@@ -206,29 +199,29 @@ int QuoteTableName(const MdbSet *mdb, char *message) {
                      c != static_cast<unsigned char>(s.quoteClose);
     }
     if (!usable) {
-        SetMessage(message, "テーブル名に使用できない文字が含まれています");
-        return 0;
+        StoreFailure(message, "テーブル名に使用できない文字が含まれています");
+        return false;
     }
     if (s.quoteOpen == '\0')
         std::snprintf(s.quotedTable, sizeof s.quotedTable, "%.*s", static_cast<int>(n), name);
     else
         std::snprintf(s.quotedTable, sizeof s.quotedTable, "%c%.*s%c", s.quoteOpen,
                       static_cast<int>(n), name, s.quoteClose);
-    return 1;
+    return true;
 }
 
-int DescribeTable(char *message) {
+bool DescribeTable(char *message) {
     MdbState &s = g_state;
     char query[128];
     std::snprintf(query, sizeof query, "SELECT * FROM %s", s.quotedTable);
     if (!OdbcSucceeded(Odbc().prepare(s.statement, query))) {
         StatementError(message, "ステートメントの準備に失敗しました");
-        return 0;
+        return false;
     }
     s.columnCount = 0;
     if (!OdbcSucceeded(Odbc().numResultCols(s.statement, &s.columnCount))) {
         StatementError(message, "列数の取得に失敗しました");
-        return 0;
+        return false;
     }
     std::memset(s.columnNames, 0, sizeof s.columnNames);
     std::memset(s.columnTypes, 0, sizeof s.columnTypes);
@@ -240,7 +233,7 @@ int DescribeTable(char *message) {
         OdbcColumn column{};
         if (!OdbcSucceeded(Odbc().describeCol(s.statement, c + 1, &column))) {
             StatementError(message, "列情報取得に失敗しました");
-            return 0;
+            return false;
         }
         std::memcpy(s.columnNames[c], column.name, sizeof s.columnNames[c]);
         s.columnNames[c][63] = '\0';
@@ -250,10 +243,10 @@ int DescribeTable(char *message) {
         s.decimalDigits[c] = column.decimalDigits;
         s.nullability[c] = column.nullable;
     }
-    return 1;
+    return true;
 }
 
-int MdbClose() {
+void MdbClose() {
     MdbState &s = g_state;
     if (s.statement) Odbc().freeStatement(s.statement);
     if (s.connection) {
@@ -263,7 +256,6 @@ int MdbClose() {
     if (s.environment) Odbc().freeEnvironment(s.environment);
     s.statement = s.connection = s.environment = nullptr;
     s.connected = false;
-    return 1;
 }
 
 }  // namespace rukht

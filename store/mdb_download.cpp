@@ -13,31 +13,31 @@ namespace {
 const char kCountFailed[] = "レコード件数の取得ができませんでした";
 
 // SELECT COUNT(*) on the table; the statement is free again afterwards.
-int CountRows(int32_t *total, char *message) {
+bool CountRows(int32_t *total, char *message) {
     MdbState &s = Mdb();
     char query[128];
     std::snprintf(query, sizeof query, "SELECT COUNT(*) FROM %s", s.quotedTable);
     if (Odbc().execDirect(s.statement, query) != kOdbcSuccess) {
         StatementError(message, kCountFailed);
-        return 0;
+        return false;
     }
     int32_t count = 0;
     if (!OdbcSucceeded(Odbc().bindLongColumn(s.statement, 1, &count))) {
         StatementError(message, kCountFailed);
-        return 0;
+        return false;
     }
     int16_t rc = Odbc().fetch(s.statement);
     if (rc == kOdbcNoData) {
-        std::snprintf(message, kMdbMessageSize, "%s", kCountFailed);
-        return 0;
+        std::snprintf(message, kStoreMessageSize, "%s", kCountFailed);
+        return false;
     }
     if (!OdbcSucceeded(rc)) {
         StatementError(message, kCountFailed);
-        return 0;
+        return false;
     }
     *total = count;
     Odbc().cancel(s.statement);
-    return 1;
+    return true;
 }
 
 // The first described column with a non-empty name equal to the item's, byte for byte;
@@ -75,42 +75,42 @@ void MapColumnsToPositions(const EditTbl *editTbl) {
 
 }  // namespace
 
-int MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
+bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
                     char *message) {
     *total = 0;
-    if (!MdbConnect(path, mdb, message)) return 0;
-    if (!QuoteTableName(mdb, message)) return 0;
-    if (!CountRows(total, message)) return 0;
-    if (!DescribeTable(message)) return 0;
+    if (!MdbConnect(path, mdb, message)) return false;
+    if (!QuoteTableName(mdb, message)) return false;
+    if (!CountRows(total, message)) return false;
+    if (!DescribeTable(message)) return false;
     MapColumnsToPositions(editTbl);
 
     MdbState &s = Mdb();
     if (Odbc().execute(s.statement) != kOdbcSuccess) {
         StatementError(message, "データの追加に失敗しました");
-        return 0;
+        return false;
     }
     for (int c = 0; c < DescribedColumns(); ++c) {
         if (!OdbcSucceeded(Odbc().bindTextColumn(s.statement, c + 1, s.values[c], kMdbValueSize,
                                                  &s.valueLengths[c]))) {
             StatementError(message, "インターフェース設定に失敗しました");
-            return 0;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
-int MdbReadRecord(char *record, int capacity, bool *endOfData, char *message) {
+bool MdbReadRecord(char *record, int capacity, bool *endOfData, char *message) {
     MdbState &s = Mdb();
     *endOfData = false;
     if (capacity > 0) record[0] = '\0';
     int16_t rc = Odbc().fetch(s.statement);
     if (rc == kOdbcNoData) {
         *endOfData = true;
-        return 1;
+        return true;
     }
     if (!OdbcSucceeded(rc)) {
         StatementError(message, "データベースの読み込みができませんでした");
-        return 0;
+        return false;
     }
     // Field k holds column k+1: the output order counts in column numbers.
     FieldList fields{};
@@ -121,7 +121,7 @@ int MdbReadRecord(char *record, int capacity, bool *endOfData, char *message) {
     OutputOrder order;
     std::memcpy(order.items, s.columnOrder, sizeof order.items);
     JoinFields(fields, order, ',', kNoQuote, record, capacity);
-    return 1;
+    return true;
 }
 
 }  // namespace rukht

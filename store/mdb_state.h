@@ -42,11 +42,11 @@ MdbState &Mdb();
 int DescribedColumns();
 
 // Checks mdb.tablename against the driver's identifier quote character and quotes it.
-// 0 with the message when the name cannot be quoted safely.
-int QuoteTableName(const MdbSet *mdb, char *message);
+// False with the message when the name cannot be quoted safely.
+bool QuoteTableName(const MdbSet *mdb, char *message);
 
 // Prepares SELECT * on the table and describes its first 30 columns.
-int DescribeTable(char *message);
+bool DescribeTable(char *message);
 
 // The error text of the store's statement.
 void StatementError(char *message, const char *text);

@@ -7,27 +7,25 @@
 
 #include "RukHTCom.h"
 #include "platform/odbc_calls.h"
+#include "store/record_store.h"
 
 namespace rukht {
 
-// Size of every message buffer given to these operations.
-constexpr int kMdbMessageSize = 512;
-
-// Results are 1 for success and 0 for failure, with the reason in `message`.
-int MdbConnect(const char *path, const MdbSet *mdb, char *message);
-int MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message);
+// Failures return false with the reason in `message` (kStoreMessageSize bytes).
+bool MdbConnect(const char *path, const MdbSet *mdb, char *message);
+bool MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message);
 // Splits `record` in place.
-int MdbWriteRecord(char *record, const EditTbl *editTbl, const MdbSet *mdb, char *message);
-int MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
-                    char *message);
-// 1 with the next record in `record` (capacity bytes), or 1 with an empty record and
-// *endOfData set once the rows are exhausted; 0 on a failure.
-int MdbReadRecord(char *record, int capacity, bool *endOfData, char *message);
-// Releases whatever is open; closing twice is harmless. Always 1.
-int MdbClose();
+bool MdbWriteRecord(char *record, const EditTbl *editTbl, const MdbSet *mdb, char *message);
+bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
+                     char *message);
+// True with the next record in `record` (capacity bytes), or true with an empty record and
+// *endOfData set once the rows are exhausted; false on a failure.
+bool MdbReadRecord(char *record, int capacity, bool *endOfData, char *message);
+// Releases whatever is open; closing twice is harmless.
+void MdbClose();
 
-// `text`, CR LF and the latest ODBC diagnostic of the handles, into `message` (512 bytes);
-// the text alone when the driver has no diagnostic.
+// `text`, CR LF and the latest ODBC diagnostic of the handles, into `message`
+// (kStoreMessageSize bytes); the text alone when the driver has no diagnostic.
 void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt,
                   const char *text);
 

@@ -111,17 +111,17 @@ void AdjustTimestamp(const char *item, char *value) {
 
 }  // namespace
 
-int MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message) {
-    if (!MdbConnect(path, mdb, message)) return 0;
-    if (!QuoteTableName(mdb, message)) return 0;
-    if (!DescribeTable(message)) return 0;
+bool MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message) {
+    if (!MdbConnect(path, mdb, message)) return false;
+    if (!QuoteTableName(mdb, message)) return false;
+    if (!DescribeTable(message)) return false;
     MapItemsToColumns(editTbl);
 
     MdbState &s = Mdb();
     static char query[8192];
     if (!BuildInsert(query, sizeof query) || !OdbcSucceeded(Odbc().prepare(s.statement, query))) {
         StatementError(message, "ステートメントの準備に失敗しました");
-        return 0;
+        return false;
     }
     for (int c = 0; c < DescribedColumns(); ++c) {
         s.values[c][0] = '\0';
@@ -131,13 +131,13 @@ int MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, c
                                                     s.values[c], kMdbValueSize,
                                                     &s.valueLengths[c]))) {
             StatementError(message, "インターフェース設定に失敗しました");
-            return 0;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
-int MdbWriteRecord(char *record, const EditTbl *, const MdbSet *, char *message) {
+bool MdbWriteRecord(char *record, const EditTbl *, const MdbSet *, char *message) {
     MdbState &s = Mdb();
     FieldList fields;
     SplitFields(record, ',', kNoQuote, &fields);
@@ -162,9 +162,9 @@ int MdbWriteRecord(char *record, const EditTbl *, const MdbSet *, char *message)
     // A warning may mean a value was cut or changed on its way in: that is no clean insert.
     if (Odbc().execute(s.statement) != kOdbcSuccess) {
         StatementError(message, "データの追加に失敗しました");
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace rukht

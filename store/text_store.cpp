@@ -52,8 +52,12 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
     } else {
         RecordToLine(record, editTbl, csv, line, sizeof line - 1);  // CR LF counted in
     }
-    if (!WriteTextLine(store->file, line)) return false;
-    return std::fflush(store->file) == 0;
+    const int64_t whole = StreamFileSize(store->file);
+    if (WriteTextLine(store->file, line) && std::fflush(store->file) == 0) return true;
+    // A record not written whole (a full disk) leaves nothing of itself: the file ends at its
+    // last whole line, so the record the terminal sends again later starts a line of its own.
+    if (whole >= 0) CutStreamBack(store->file, whole);
+    return false;
 }
 
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total) {

@@ -19,7 +19,8 @@ struct TextStore {
 // Upload: appends when csv.openmode is 1, otherwise creates or empties the file.
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv);
 // Writes the record's line and its line end in one write and flushes it, so a record is on
-// disk before the terminal is told it was stored. False when it was not wholly written.
+// disk before the terminal is told it was stored. False when it was not wholly written; the
+// file is then cut back to the end of the record before it.
 bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
                      const CsvSet *csv);
 

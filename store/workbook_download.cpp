@@ -1,7 +1,6 @@
 // Download from a workbook: only its first sheet is read. Which column gives which field of
 // the record (by number, or by item names matched against the title row), how many rows there
 // are (down to the first empty cell of the first field's column), and one record per row.
-#include <cstdio>
 #include <cstring>
 
 #include "store/file_path.h"
@@ -12,14 +11,6 @@ namespace rukht {
 namespace {
 
 constexpr int kCellSize = 256;
-
-int gFirstRow = 0;   // 0-based row of the first record
-int gRowTotal = 0;   // records counted when the workbook was opened
-
-bool Fail(char *message, const char *text) {
-    std::snprintf(message, kBookMessageSize, "%s", text);
-    return false;
-}
 
 bool IsColumnNumber(int column) { return column >= 1 && column <= kBookColumns; }
 
@@ -45,8 +36,8 @@ void FindItemColumns(const EditTbl *editTbl, const XlsSet *xls, int itemColumn[k
 }  // namespace
 
 void BuildReadColumns(const EditTbl *editTbl, const XlsSet *xls) {
-    std::memset(ColumnMap, 0, sizeof ColumnMap);
-    int16_t *map = ColumnMap[0];
+    std::memset(Book().columnMap, 0, sizeof Book().columnMap);
+    int16_t *map = Book().columnMap[0];
     if (editTbl == nullptr) {
         // Without an item table every one of the 30 columns is sent, as the upload's default
         // maps write them.
@@ -65,19 +56,19 @@ void BuildReadColumns(const EditTbl *editTbl, const XlsSet *xls) {
 
 bool CountBookRows(int32_t *total, char *message) {
     *total = 0;
-    gRowTotal = 0;
-    int first = ColumnMap[0][0];
+    Book().rowTotal = 0;
+    int first = Book().columnMap[0][0];
     // No column gives the first field (an empty order, or an item without a column): no row
     // would yield a record.
     if (!IsColumnNumber(first)) return true;
 
     char cell[kCellSize];
-    for (int row = NextRow[0];; ++row) {
-        if (!SelectCell(first - 1, row)) return Fail(message, "セルが選択できませんでした");
-        if (!ReadCell(cell, kCellSize)) return Fail(message, "データの読み込みに失敗しました");
+    for (int row = Book().nextRow[0];; ++row) {
+        if (!SelectCell(first - 1, row)) return StoreFailure(message, "セルが選択できませんでした");
+        if (!ReadCell(cell, kCellSize)) return StoreFailure(message, "データの読み込みに失敗しました");
         if (cell[0] == '\0') {
-            *total = row - NextRow[0];
-            gRowTotal = *total;
+            *total = row - Book().nextRow[0];
+            Book().rowTotal = *total;
             return true;
         }
     }
@@ -85,24 +76,24 @@ bool CountBookRows(int32_t *total, char *message) {
 
 bool OpenDownloadBook(const char *path, const EditTbl *editTbl, const XlsSet *xls,
                       int32_t *total, char *message) {
-    SheetCount = 0;
-    NextRow[0] = xls->startrow - 1;
-    gFirstRow = NextRow[0];
-    gRowTotal = 0;
+    Book().sheetCount = 0;
+    Book().nextRow[0] = xls->startrow - 1;
+    Book().firstRow = Book().nextRow[0];
+    Book().rowTotal = 0;
     *total = 0;
-    if (!FileExists(path)) return Fail(message, "ファイルがありません");
-    if (!WorkbookLibraryBound()) return Fail(message, "必要なライブラリが見つかりません");
-    if (Xls().readBook(path, 0) == 0) return Fail(message, "ファイルが読めません");
-    if (Xls().sheetNo(0) == 0) return Fail(message, "シートが選択できません");
+    if (!FileExists(path)) return StoreFailure(message, "ファイルがありません");
+    if (!WorkbookLibraryBound()) return StoreFailure(message, "必要なライブラリが見つかりません");
+    if (Xls().readBook(path, 0) == 0) return StoreFailure(message, "ファイルが読めません");
+    if (Xls().sheetNo(0) == 0) return StoreFailure(message, "シートが選択できません");
     BuildReadColumns(editTbl, xls);
     return CountBookRows(total, message);
 }
 
-bool BookRowsLeft() { return NextRow[0] - gFirstRow < gRowTotal; }
+bool BookRowsLeft() { return Book().nextRow[0] - Book().firstRow < Book().rowTotal; }
 
 bool ReadBookRecord(char *record, int capacity) {
     std::memset(record, 0, capacity);
-    const int16_t *map = ColumnMap[0];
+    const int16_t *map = Book().columnMap[0];
     if (map[0] == EmptyItem) return true;
 
     // Only the columns the map names are read; the others would be dropped by the join.
@@ -119,11 +110,11 @@ bool ReadBookRecord(char *record, int capacity) {
         int column = map[k];
         if (column == 0) break;
         if (!IsColumnNumber(column) || texts[column - 1][0] != '\0') continue;
-        if (!SelectCell(column - 1, NextRow[0])) continue;
+        if (!SelectCell(column - 1, Book().nextRow[0])) continue;
         ReadCell(texts[column - 1], kCellSize);
     }
     JoinFields(fields, order, ',', kNoQuote, record, capacity);
-    ++NextRow[0];
+    ++Book().nextRow[0];
     return true;
 }
 

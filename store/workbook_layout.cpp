@@ -16,7 +16,7 @@ bool IsItemNumber(int item) { return item >= 1 && item <= kMaxItems; }
 // The map of sheet s from its title row: each output item goes into the first column whose
 // title is its name; columns without an item stay empty, and those at the end end the map.
 void MatchTitleRow(int sheet, const EditTbl *editTbl, const XlsSet *xls) {
-    int16_t *map = ColumnMap[sheet];
+    int16_t *map = Book().columnMap[sheet];
     for (int c = 0; c < kBookColumns; ++c) map[c] = EmptyItem;
 
     char titles[kBookColumns][kTitleSize];
@@ -58,15 +58,15 @@ bool ItemNameEquals(const EditTbl *editTbl, int item, const char *text) {
 
 bool ReadBookLayout(const char *book, const EditTbl *editTbl, const XlsSet *xls) {
     if (!WorkbookLibraryBound() || Xls().readBook(book, 0) == 0) return false;
-    std::memset(ColumnMap, 0, sizeof ColumnMap);
-    SheetCount = 0;
+    std::memset(Book().columnMap, 0, sizeof Book().columnMap);
+    Book().sheetCount = 0;
 
     for (int s = 0; s < kBookSheets; ++s) {
-        if (Xls().getSheetName(s, SheetNames[s], kSheetNameSize) == 0) {
-            SheetNames[s][0] = '\0';
+        if (Xls().getSheetName(s, Book().sheetNames[s], kSheetNameSize) == 0) {
+            Book().sheetNames[s][0] = '\0';
             break;
         }
-        SheetNames[s][kSheetNameSize - 1] = '\0';
+        Book().sheetNames[s][kSheetNameSize - 1] = '\0';
         if (editTbl == nullptr) {
             SetNumberedMap(s);
         } else if (editTbl->nametype == 1) {
@@ -78,11 +78,11 @@ bool ReadBookLayout(const char *book, const EditTbl *editTbl, const XlsSet *xls)
             }
             MatchTitleRow(s, editTbl, xls);
         }
-        SheetCount = s + 1;
+        Book().sheetCount = s + 1;
     }
     Xls().closeBook(1);
 
-    for (int s = SheetCount; s < kBookSheets; ++s) SetNumberedMap(s);
+    for (int s = Book().sheetCount; s < kBookSheets; ++s) SetNumberedMap(s);
     return true;
 }
 

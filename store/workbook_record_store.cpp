@@ -1,9 +1,7 @@
 // The workbook store as the engines see it (kind 64): the run-time library is bound for each
 // transfer, and a download ends after the rows counted when the workbook was opened.
-#include <cstdio>
-
 #include "store/workbook_store.h"
-#include "transfer/record_store.h"
+#include "store/record_store.h"
 
 namespace rukht {
 namespace {
@@ -11,9 +9,7 @@ namespace {
 // The entry checks of the exports guarantee an XlsSet; a direct caller without one gets a
 // failure instead of a null dereference.
 const XlsSet *Settings(const void *sub, char *message) {
-    if (sub == nullptr) {
-        std::snprintf(message, kStoreMessageSize, "%s", "パラメータエラー：ＸＬＳ情報が設定されていません");
-    }
+    if (sub == nullptr) StoreFailure(message, "パラメータエラー：ＸＬＳ情報が設定されていません");
     return static_cast<const XlsSet *>(sub);
 }
 
@@ -44,7 +40,7 @@ StoreRead ReadRecord(char *record, int capacity, const EditTbl *, const void *, 
 
 extern const RecordStore kWorkbookStore = {
     kStoreWorkbook, ".XLS",     BindWorkbookLibrary, OpenUpload, WriteRecord,
-    OpenDownload,   ReadRecord, CloseBook,           nullptr,    nullptr,
+    OpenDownload,   ReadRecord, CloseBook,
 };
 
 }  // namespace rukht

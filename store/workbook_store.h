@@ -1,12 +1,13 @@
 // The Excel workbook store: the PC-side store of uploads and downloads whose file kind is 64.
 // One workbook at a time (workbook_state.h), reached through the workbook library that
 // BindWorkbookLibrary loads (workbook_library.h). Failures return false and leave their text
-// in `message` (512 bytes), which the engines post.
+// in `message` (kStoreMessageSize bytes), which the engines post.
 #pragma once
 
 #include <cstdint>
 
 #include "RukHTCom.h"
+#include "store/record_store.h"
 #include "store/workbook_library.h"
 #include "store/workbook_state.h"
 

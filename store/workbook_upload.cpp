@@ -18,11 +18,6 @@ constexpr int kPathSize = 1024;
 constexpr int kNewBookSheets = 10;
 constexpr char kUndividedKey[] = "DummyName";
 
-bool Fail(char *message, const char *text) {
-    std::snprintf(message, kBookMessageSize, "%s", text);
-    return false;
-}
-
 // The first 31 bytes of the selecting field; a double-byte character that would be cut in
 // half is left out whole. Empty when the record has no such field.
 void SheetKey(const FieldList &fields, int fieldCount, int item, char key[kSheetNameSize]) {
@@ -44,27 +39,27 @@ int32_t ParseSheetNumber(const char *key) {
 }
 
 bool SelectSheet(int sheet, char *message) {
-    if (Xls().sheetNo(sheet) == 0) return Fail(message, "シートが選択できませんでした");
+    if (Xls().sheetNo(sheet) == 0) return StoreFailure(message, "シートが選択できませんでした");
     return true;
 }
 
 bool AddSheet(char *message) {
-    if (Xls().addSheet(1) == 0) return Fail(message, "シートが追加できませんでした");
-    ++SheetCount;
+    if (Xls().addSheet(1) == 0) return StoreFailure(message, "シートが追加できませんでした");
+    ++Book().sheetCount;
     return true;
 }
 
 bool ChooseNumberedSheet(const char *key, int *sheet, char *message) {
     int32_t number = ParseSheetNumber(key);
     if (number > kBookSheets) {
-        std::snprintf(message, kBookMessageSize,
+        std::snprintf(message, kStoreMessageSize,
                       "シート番号（%d）が制限値を超えるため、シートが作成できません",
                       static_cast<int>(number));
         return false;
     }
-    if (number < 1) return Fail(message, "シート番号が０以下のため、シートが作成できません");
+    if (number < 1) return StoreFailure(message, "シート番号が０以下のため、シートが作成できません");
     *sheet = static_cast<int>(number - 1);
-    while (*sheet >= SheetCount && SheetCount < kBookSheets) {
+    while (*sheet >= Book().sheetCount && Book().sheetCount < kBookSheets) {
         if (!AddSheet(message)) return false;
     }
     return SelectSheet(*sheet, message);
@@ -72,15 +67,18 @@ bool ChooseNumberedSheet(const char *key, int *sheet, char *message) {
 
 bool ChooseNamedSheet(const char *key, int *sheet, char *message) {
     // An empty name is no sheet name: the record lacks the field, or the field is empty.
-    if (key[0] == '\0') return Fail(message, "シート名が空のため、シートが選択できませんでした");
+    if (key[0] == '\0') return StoreFailure(message, "シート名が空のため、シートが選択できませんでした");
     int i = 0;
-    while (i < SheetCount && SheetNames[i][0] != '\0' && std::strcmp(SheetNames[i], key) != 0) ++i;
+    const WorkbookState &book = Book();
+    while (i < book.sheetCount && book.sheetNames[i][0] != '\0' &&
+           std::strcmp(book.sheetNames[i], key) != 0)
+        ++i;
     if (i == kBookSheets)
-        return Fail(message, "シート数が制限値を超えるため、新シートは作成できません");
-    if (i == SheetCount && !AddSheet(message)) return false;
+        return StoreFailure(message, "シート数が制限値を超えるため、新シートは作成できません");
+    if (i == Book().sheetCount && !AddSheet(message)) return false;
     if (!SelectSheet(i, message)) return false;
-    if (SheetNames[i][0] == '\0' && Xls().putSheetName(key) == 0)
-        return Fail(message, "シート名が設定できませんでした");
+    if (Book().sheetNames[i][0] == '\0' && Xls().putSheetName(key) == 0)
+        return StoreFailure(message, "シート名が設定できませんでした");
     *sheet = i;
     return true;
 }
@@ -96,12 +94,12 @@ bool WriteCell(const char *field) {
 bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl,
                     const XlsSet *xls, char *message) {
     for (int s = 0; s < kBookSheets; ++s) {
-        SheetNames[s][0] = '\0';
-        NextRow[s] = xls->startrow - 1;
+        Book().sheetNames[s][0] = '\0';
+        Book().nextRow[s] = xls->startrow - 1;
     }
-    SheetCount = 0;
-    BookWritable = false;
-    if (!WorkbookLibraryBound()) return Fail(message, "必要なライブラリが見つかりません");
+    Book().sheetCount = 0;
+    Book().writable = false;
+    if (!WorkbookLibraryBound()) return StoreFailure(message, "必要なライブラリが見つかりません");
 
     char templateName[sizeof xls->tmplatename + 1];
     std::memcpy(templateName, xls->tmplatename, sizeof xls->tmplatename);
@@ -111,12 +109,12 @@ bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl
     if (templateName[0] != '\0') {
         char templatePath[kPathSize];
         ResolveFilePath(folder != nullptr ? folder : "", templateName, templatePath, kPathSize);
-        if (!FileExists(templatePath)) return Fail(message, "テンプレートがありません");
+        if (!FileExists(templatePath)) return StoreFailure(message, "テンプレートがありません");
         if (!ReadBookLayout(templatePath, editTbl, xls))
-            return Fail(message, "テンプレートが読めません");
+            return StoreFailure(message, "テンプレートが読めません");
         opened = Xls().openBook(path, templatePath, 0) != 0;
     } else if (FileExists(path)) {
-        if (!ReadBookLayout(path, editTbl, xls)) return Fail(message, "ファイルが読めません");
+        if (!ReadBookLayout(path, editTbl, xls)) return StoreFailure(message, "ファイルが読めません");
         opened = Xls().openBook(path, nullptr, 0) != 0;
     } else {
         // Sheets added later to a new workbook take the same map as its first ten.
@@ -126,35 +124,35 @@ bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl
             else
                 SetNumberedMap(s);
         }
-        SheetCount = kNewBookSheets;
+        Book().sheetCount = kNewBookSheets;
         int version = xls->xls_type == 2 ? 95 : 97;
         if (Xls().createBook(path, version, kNewBookSheets, 0) == 0)
-            return Fail(message, "ファイルが作成できません");
+            return StoreFailure(message, "ファイルが作成できません");
         opened = true;
     }
-    if (!opened) return Fail(message, "ファイルがオープンできません");
-    BookWritable = true;  // from here on the workbook holds what CloseBook must write out
-    if (Xls().sheetNo(0) == 0) return Fail(message, "シートが選択できません");
+    if (!opened) return StoreFailure(message, "ファイルがオープンできません");
+    Book().writable = true;  // from here on the workbook holds what CloseBook must write out
+    if (Xls().sheetNo(0) == 0) return StoreFailure(message, "シートが選択できません");
     return true;
 }
 
 bool WriteTitleRow(int sheet, const EditTbl *editTbl, const XlsSet *xls, char *message) {
     if (editTbl == nullptr || xls == nullptr || xls->startrow < 1 || editTbl->nametype != 2)
         return true;
-    for (int c = 0; c < kBookColumns && ColumnMap[sheet][c] != 0; ++c) {
-        int item = ColumnMap[sheet][c];
+    for (int c = 0; c < kBookColumns && Book().columnMap[sheet][c] != 0; ++c) {
+        int item = Book().columnMap[sheet][c];
         if (item < 1 || item > kMaxItems) continue;
         char name[sizeof editTbl->itname[0] + 1];
         std::memcpy(name, editTbl->itname[item - 1], sizeof editTbl->itname[0]);
         name[sizeof editTbl->itname[0]] = '\0';
-        if (!SelectCell(c, xls->titlerow - 1)) return Fail(message, "セルが選択できませんでした");
-        if (Xls().putStr(name, 0) == 0) return Fail(message, "データの書き込みに失敗しました");
+        if (!SelectCell(c, xls->titlerow - 1)) return StoreFailure(message, "セルが選択できませんでした");
+        if (Xls().putStr(name, 0) == 0) return StoreFailure(message, "データの書き込みに失敗しました");
     }
     return true;
 }
 
 bool WriteBookRecord(char *record, const EditTbl *editTbl, const XlsSet *xls, char *message) {
-    if (!WorkbookLibraryBound()) return Fail(message, "必要なライブラリが見つかりません");
+    if (!WorkbookLibraryBound()) return StoreFailure(message, "必要なライブラリが見つかりません");
     FieldList fields;
     int fieldCount = SplitFields(record, ',', kNoQuote, &fields);
     if (fieldCount > kMaxItems) fieldCount = kMaxItems;
@@ -170,21 +168,21 @@ bool WriteBookRecord(char *record, const EditTbl *editTbl, const XlsSet *xls, ch
         std::snprintf(key, sizeof key, "%s", kUndividedKey);
     }
 
-    if (SheetNames[sheet][0] == '\0') {
+    if (Book().sheetNames[sheet][0] == '\0') {
         if (!WriteTitleRow(sheet, editTbl, xls, message)) return false;
-        std::snprintf(SheetNames[sheet], kSheetNameSize, "%s", key);
+        std::snprintf(Book().sheetNames[sheet], kSheetNameSize, "%s", key);
     }
 
-    const int16_t *map = ColumnMap[sheet];
+    const int16_t *map = Book().columnMap[sheet];
     for (int c = 0; c < kBookColumns && map[c] != 0; ++c) {
         int item = map[c];
         if (item < 1 || item > fieldCount) continue;  // 9999 and items the record lacks
         const char *field = fields.items[item - 1];
-        if (!SelectCell(c, NextRow[sheet])) return Fail(message, "セルが選択できませんでした");
+        if (!SelectCell(c, Book().nextRow[sheet])) return StoreFailure(message, "セルが選択できませんでした");
         if (field == nullptr || field[0] == '\0') continue;
-        if (!WriteCell(field)) return Fail(message, "データの書き込みに失敗しました");
+        if (!WriteCell(field)) return StoreFailure(message, "データの書き込みに失敗しました");
     }
-    ++NextRow[sheet];
+    ++Book().nextRow[sheet];
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "RukHTCom.h"
-#include "transfer/record_store.h"
+#include "store/record_store.h"
 
 namespace rukht {
 

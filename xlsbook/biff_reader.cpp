@@ -29,13 +29,15 @@ namespace {
 struct SheetEntry {
     uint32_t offset = 0;
     uint8_t visibility = 0, type = 0;
-    std::string name;
+    std::u16string name;  // BIFF8 only: BIFF5 names wait for the book's code page
+    std::string storedName;
 };
 
 struct GlobalsInfo {
     std::vector<SheetEntry> sheets;
     Segments sst;
     std::map<unsigned, uint8_t> formatParts;
+    std::map<unsigned, std::string> biff5Formats;  // codes in the book's code page
     std::vector<uint16_t> xfFormat;
     std::vector<bool> xfIsStyle;
 };
@@ -47,39 +49,37 @@ std::string AsciiOnly(const std::u16string &chars) {
     return code;
 }
 
+const char *const kEncryptedDetail = "暗号化されたブックは開けません";
+
 bool ReadSheetEntry(const Record &r, BiffVersion v, SheetEntry *e) {
     if (r.size < 7) return false;
     e->offset = GetU32(r.data);
     e->visibility = r.data[4];
     e->type = r.data[5];
+    size_t used;
     if (v == BiffVersion::Biff8) {
-        std::u16string chars;
-        size_t used;
-        if (!ReadUnicodeString(r.data + 6, r.size - 6u, 1, &chars, &used)) return false;
-        e->name = ToCp932Lossy(chars);
+        if (!ReadUnicodeString(r.data + 6, r.size - 6u, 1, &e->name, &used)) return false;
     } else {
-        size_t count = r.data[6];
-        if (count > r.size - 7u) count = r.size - 7u;
-        e->name.assign(reinterpret_cast<const char *>(r.data + 7), count);
+        used = 1u + r.data[6];
+        if (used > r.size - 6u) used = r.size - 6u;
     }
+    e->storedName.assign(reinterpret_cast<const char *>(r.data + 6), used);
     return true;
 }
 
 void ReadFormat(const Record &r, BiffVersion v, GlobalsInfo *info) {
     if (r.size < 3) return;
     unsigned index = GetU16(r.data);
-    std::string code;
     if (v == BiffVersion::Biff8) {
         std::u16string chars;
         size_t used;
         if (!ReadUnicodeString(r.data + 2, r.size - 2u, 2, &chars, &used)) return;
-        code = AsciiOnly(chars);
+        info->formatParts[index] = FormatCodeParts(AsciiOnly(chars));
     } else {
         size_t count = r.data[2];
         if (count > r.size - 3u) count = r.size - 3u;
-        code.assign(reinterpret_cast<const char *>(r.data + 3), count);
+        info->biff5Formats[index].assign(reinterpret_cast<const char *>(r.data + 3), count);
     }
-    info->formatParts[index] = FormatCodeParts(code);
 }
 
 ReadStatus ReadGlobals(const std::string &stream, Book *book, GlobalsInfo *info, const char **detail) {
@@ -147,6 +147,12 @@ ReadStatus ReadGlobals(const std::string &stream, Book *book, GlobalsInfo *info,
         case rec::DateMode:
             book->date1904 = r.size >= 2 && GetU16(r.data) == 1;
             goto keep;
+        case rec::Codepage:
+            if (!biff8 && r.size >= 2) book->codePage = GetU16(r.data);
+            goto keep;
+        case rec::FilePass:  // what follows is encrypted
+            *detail = kEncryptedDetail;
+            return ReadStatus::Encrypted;
         default:
         keep:
             AppendRaw(&book->globals, r);
@@ -164,7 +170,11 @@ ReadStatus ReadGlobals(const std::string &stream, Book *book, GlobalsInfo *info,
     return ReadStatus::Ok;
 }
 
-void SetFormats(Book *book, const GlobalsInfo &info) {
+// BIFF5 format codes are read once the book's code page is known.
+void SetFormats(Book *book, GlobalsInfo *globals) {
+    for (const auto &f : globals->biff5Formats)
+        globals->formatParts[f.first] = FormatCodeParts(AsciiOnly(DecodeBookText(book->codePage, f.second)));
+    const GlobalsInfo &info = *globals;
     book->xfIsDate.resize(info.xfFormat.size());
     for (size_t i = 0; i < info.xfFormat.size(); ++i) {
         auto custom = info.formatParts.find(info.xfFormat[i]);
@@ -204,12 +214,14 @@ private:
     uint32_t LabelText(const Record &r);
     void TakeFormula(const Record &r);
     void TakeString(const Record &r);
+    void TakeStringContinue(const Record &r);
 
     Book *book_;
     Sheet *sheet_;
     const std::vector<uint32_t> &sstIndex_;
     bool biff8_;
     int formulaRow_ = -1, formulaColumn_ = -1;  // the formula that STRING, SHRFMLA ... follow
+    Segments stringParts_;  // a BIFF8 STRING record and the CONTINUE records after it
 };
 
 uint32_t CellReader::LabelText(const Record &r) {
@@ -252,9 +264,8 @@ void CellReader::TakeString(const Record &r) {
     Cell *cell = const_cast<Cell *>(FindCell(*sheet_, formulaRow_, formulaColumn_));
     if (cell == nullptr || cell->kind != CellKind::Text) return;
     if (biff8_) {
-        std::u16string chars;
-        size_t used;
-        if (ReadUnicodeString(r.data, r.size, 2, &chars, &used)) cell->text = AddText(chars);
+        stringParts_.assign(1, {r.data, r.size});
+        TakeStringContinue(r);
     } else if (r.size >= 2) {
         size_t count = GetU16(r.data);
         if (count > r.size - 2u) count = r.size - 2u;
@@ -262,8 +273,19 @@ void CellReader::TakeString(const Record &r) {
     }
 }
 
+// A long text result runs on into CONTINUE records: the text is taken once it is whole.
+void CellReader::TakeStringContinue(const Record &r) {
+    if (stringParts_.empty()) return;
+    if (stringParts_.back().first != r.data) stringParts_.emplace_back(r.data, r.size);
+    Cell *cell = const_cast<Cell *>(FindCell(*sheet_, formulaRow_, formulaColumn_));
+    std::u16string chars;
+    if (cell != nullptr && cell->kind == CellKind::Text && ReadContinuedString(stringParts_, &chars))
+        cell->text = AddText(chars);
+}
+
 bool CellReader::Take(const Record &r) {
     const uint8_t *p = r.data;
+    if (r.type != rec::Continue && r.type != rec::String) stringParts_.clear();
     switch (r.type) {
     case rec::Row:
         if (r.size >= 16) {
@@ -328,6 +350,7 @@ bool CellReader::Take(const Record &r) {
     case rec::Continue:
         if (formulaRow_ < 0) return r.type != rec::Continue;
         if (r.type == rec::String) TakeString(r);
+        else if (r.type == rec::Continue) TakeStringContinue(r);
         if (const Cell *c = FindCell(*sheet_, formulaRow_, formulaColumn_))
             if (c->formula != kNoFormula)
                 sheet_->formulas[c->formula].append(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
@@ -355,7 +378,10 @@ ReadStatus ReadSheet(const std::string &stream, const SheetEntry &e, const std::
                      Book *book, const char **detail) {
     book->sheets.emplace_back();
     Sheet &sheet = book->sheets.back();
-    sheet.name = e.name;
+    sheet.name = book->version == BiffVersion::Biff8 || e.storedName.empty()
+                     ? e.name
+                     : DecodeBookText(book->codePage, std::string_view(e.storedName).substr(1));
+    sheet.storedName = e.storedName;
     sheet.visibility = e.visibility;
     sheet.type = e.type;
     *detail = "シートが壊れています";
@@ -421,7 +447,7 @@ ReadStatus ReadWorkbookStream(const std::string &stream, Book *book, const char 
     GlobalsInfo info;
     ReadStatus status = ReadGlobals(stream, book, &info, detail);
     if (status != ReadStatus::Ok) return status;
-    SetFormats(book, info);
+    SetFormats(book, &info);
     std::vector<uint32_t> sstIndex;
     if (!info.sst.empty() && !ReadSharedStrings(info.sst, &book->strings, &sstIndex)) {
         *detail = "共有文字列表が壊れています";

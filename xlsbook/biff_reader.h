@@ -8,7 +8,7 @@
 
 namespace xlsbook {
 
-enum class ReadStatus { Ok, NotWorkbook, Unsupported, Damaged };
+enum class ReadStatus { Ok, NotWorkbook, Unsupported, Damaged, Encrypted };
 
 // `detail` gets a short reason in code page 932 when the status is not Ok. The stream must
 // outlive nothing: the book copies what it keeps.

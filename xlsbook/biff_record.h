@@ -12,7 +12,7 @@ namespace rec {
 enum : uint16_t {
     Formula = 0x0006, Eof = 0x000A, Note = 0x001C, Obj = 0x005D, MsoDrawing = 0x00EC, Txo = 0x01B6, CalcCount = 0x000C, CalcMode = 0x000D, Precision = 0x000E,
     RefMode = 0x000F, Delta = 0x0010, Iteration = 0x0011, Protect = 0x0012, Password = 0x0013,
-    WindowProtect = 0x0019, DateMode = 0x0022, PrintHeaders = 0x002A, PrintGridlines = 0x002B,
+    WindowProtect = 0x0019, FilePass = 0x002F, DateMode = 0x0022, PrintHeaders = 0x002A, PrintGridlines = 0x002B,
     Font = 0x0031, Continue = 0x003C, Window1 = 0x003D, Backup = 0x0040, Codepage = 0x0042,
     DefColWidth = 0x0055, WriteAccess = 0x005C, SaveRecalc = 0x005F, Guts = 0x0080,
     WsBool = 0x0081, GridSet = 0x0082, Country = 0x008C, HideObj = 0x008D, BoundSheet = 0x0085,

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/text_encoding.h"
 #include "xlsbook/biff_reader.h"
 #include "xlsbook/biff_record.h"
 #include "xlsbook/byte_order.h"
+#include "xlsbook/code_page.h"
 #include "xlsbook/shared_strings.h"
 
 namespace xlsbook {
@@ -274,13 +274,15 @@ void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet) {
     PutU32(&data, 0);  // offset: patched once the globals' size is known
     PutU8(&data, sheet.visibility);
     PutU8(&data, sheet.type);
-    if (book.version == BiffVersion::Biff8) {
-        std::u16string chars;
-        rukht::Cp932ToUtf16(sheet.name, &chars);  // names are checked when they are set
-        AppendUnicodeString(&data, chars, 1);
+    if (!sheet.storedName.empty()) {
+        data += sheet.storedName;  // a name not changed keeps its bytes
+    } else if (book.version == BiffVersion::Biff8) {
+        AppendUnicodeString(&data, sheet.name, 1);
     } else {
-        PutU8(&data, static_cast<unsigned>(sheet.name.size()));
-        data += sheet.name;
+        std::string bytes;
+        EncodeBookText(book.codePage, sheet.name, &bytes);  // names are checked when they are set
+        PutU8(&data, static_cast<unsigned>(bytes.size()));
+        data += bytes;
     }
     AppendRecord(out, rec::BoundSheet, data);
 }

@@ -37,6 +37,8 @@ const char *MessageOf(int code) {
     case XLS_E_TEXT_CODE: return "文字列にシフトJISでない文字があります";
     case XLS_E_NOT_WORKSHEET: return "ワークシートではありません";
     case XLS_E_MEMORY: return "メモリが足りません";
+    case XLS_E_CODE_PAGE: return "ブックのコードページで表せない文字があります";
+    case XLS_E_PASSWORD: return "ブックはパスワードで保護されています";
     default: return "";
     }
 }
@@ -65,6 +67,43 @@ bool ReadWholeFile(const char *path, std::string *bytes, Failure *failure) {
     return ok;
 }
 
+// Excel 2.1 to 4.0 wrote the workbook stream bare, without a compound file. The detail of a
+// file that begins with a BOF record of any BIFF version, nullptr for any other file.
+const char *BareBiffStream(const std::string &file) {
+    if (file.size() < 8) return nullptr;
+    const unsigned type = static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8);
+    const unsigned size = static_cast<unsigned char>(file[2]) | (static_cast<unsigned char>(file[3]) << 8);
+    if (size < 4 || size > 20) return nullptr;
+    if (type == 0x0009 || type == 0x0209 || type == 0x0409) return "Excel 2.1～4.0 の形式です";
+    if (type == 0x0809) return "複合ファイルに入っていないブックです";
+    return nullptr;
+}
+
+// A file without a workbook stream that is still a book, of a kind this library refuses with
+// its own error: an Excel 2.1 to 4.0 stream without a compound file, a zip package (Excel 2007
+// and later, OpenDocument), or a package encrypted with a password (a compound file holding
+// it as "EncryptedPackage"). False for any other file.
+bool RefuseOtherBook(const std::string &file, CompoundResult found, Failure *failure) {
+    if (found == CompoundResult::NotCompound) {
+        if (const char *bare = BareBiffStream(file)) {
+            Fail(failure, XLS_E_UNSUPPORTED, bare);
+            return true;
+        }
+        if (file.compare(0, 4, "PK\x03\x04", 4) == 0) {
+            Fail(failure, XLS_E_UNSUPPORTED, "ZIP 形式のブック（.xlsx、.ods）です");
+            return true;
+        }
+    } else if (found == CompoundResult::NoStream) {
+        static const char *const kPackage[] = {"EncryptedPackage"};
+        std::string package;
+        if (ReadRootStream(file, kPackage, 1, &package, nullptr) == CompoundResult::Ok) {
+            Fail(failure, XLS_E_PASSWORD, "暗号化されたブックは開けません");
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void Fail(Failure *failure, int code, const char *detail) {
@@ -79,9 +118,10 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
     static const char *const kStreams[] = {"Workbook", "Book"};
     std::vector<CompoundEntry> container;
     CompoundResult found = ReadRootStream(file, kStreams, 2, &stream, nullptr, &container);
+    if (found != CompoundResult::Ok && RefuseOtherBook(file, found, failure)) return false;
     std::string().swap(file);
     if (found != CompoundResult::Ok) {
-        Fail(failure, found == CompoundResult::NotCompound ? XLS_E_FORMAT : XLS_E_FORMAT,
+        Fail(failure, XLS_E_FORMAT,
              found == CompoundResult::NoStream ? "ブックのストリームがありません"
              : found == CompoundResult::Damaged ? "複合ファイルが壊れています" : "複合ファイルではありません");
         return false;
@@ -90,7 +130,9 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
     *book = Book();
     ReadStatus status = ReadWorkbookStream(stream, book, &detail);
     if (status != ReadStatus::Ok) {
-        Fail(failure, status == ReadStatus::Unsupported ? XLS_E_UNSUPPORTED : XLS_E_FORMAT, detail);
+        Fail(failure, status == ReadStatus::Unsupported ? XLS_E_UNSUPPORTED
+                      : status == ReadStatus::Encrypted ? XLS_E_PASSWORD : XLS_E_FORMAT,
+             detail);
         *book = Book();
         return false;
     }

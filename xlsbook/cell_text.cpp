@@ -1,8 +1,10 @@
 // Rendering cell values as text and recognising numbers in written texts.
 #include "xlsbook/cell_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "xlsbook/code_page.h"
@@ -14,19 +16,42 @@ uint8_t BuiltinFormatParts(unsigned f) {
     if ((f >= 14 && f <= 17) || (f >= 27 && f <= 31) || (f >= 34 && f <= 36) || (f >= 50 && f <= 58))
         return kShowsDate;
     if (f == 18 || f == 20 || f == 32) return kShowsTime;
-    if (f == 19 || f == 21 || f == 33 || (f >= 45 && f <= 47)) return kShowsTime | kShowsSeconds;
+    if (f == 46) return kShowsTime | kShowsSeconds | kElapsedHours;  // [h]:mm:ss
+    if (f == 19 || f == 21 || f == 33 || f == 45 || f == 47) return kShowsTime | kShowsSeconds;
     if (f == 22) return kShowsDate | kShowsTime;
     return 0;
 }
 
+namespace {
+
+bool StartsWithNoCase(const std::string &text, size_t at, const char *word) {
+    for (size_t i = 0; word[i] != '\0'; ++i, ++at)
+        if (at >= text.size() || std::tolower(static_cast<unsigned char>(text[at])) != word[i]) return false;
+    return true;
+}
+
+// The elapsed unit of a bracketed part ("[h]", "[mm]", "[ss]"), 0 for colours, locales and
+// conditions ("[Red]", "[Magenta]", "[$-411]", "[>100]").
+uint8_t ElapsedUnit(const std::string &inside) {
+    if (inside.empty()) return 0;
+    char unit = static_cast<char>(std::tolower(static_cast<unsigned char>(inside[0])));
+    for (char c : inside)
+        if (std::tolower(static_cast<unsigned char>(c)) != unit) return 0;
+    switch (unit) {
+    case 'h': return kElapsedHours;
+    case 'm': return kElapsedMinutes;
+    case 's': return kElapsedSeconds;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 uint8_t FormatCodeParts(const std::string &code) {
     bool date = false, time = false, seconds = false, month = false;
+    uint8_t elapsed = 0;
     for (size_t i = 0; i < code.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(code[i]);
-        if (rukht::Cp932CharacterLength(code.data(), i, code.size()) == 2) {
-            ++i;
-            continue;
-        }
         if (c == ';') break;  // only the section of positive numbers
         if (c == '"') {
             size_t end = code.find('"', i + 1);
@@ -41,22 +66,26 @@ uint8_t FormatCodeParts(const std::string &code) {
         if (c == '[') {
             size_t end = code.find(']', i + 1);
             if (end == std::string::npos) break;
-            char first = static_cast<char>(std::tolower(static_cast<unsigned char>(code[i + 1 < code.size() ? i + 1 : i])));
-            if (first == 'h' || first == 'm' || first == 's') time = true;  // elapsed time
-            if (first == 's') seconds = true;
+            uint8_t unit = ElapsedUnit(code.substr(i + 1, end - i - 1));
+            if (unit != 0) {
+                time = true;
+                if (elapsed == 0) elapsed = unit;
+                if (unit == kElapsedSeconds) seconds = true;
+            }
             i = end;
             continue;
         }
-        char l = static_cast<char>(std::tolower(c));
-        if (l == 'g' && code.compare(i, 7, "General") == 0) {
+        if (StartsWithNoCase(code, i, "general")) {
             i += 6;
             continue;
         }
+        char l = static_cast<char>(std::tolower(c));
         if (l == 'y' || l == 'd' || l == 'g') date = true;
         else if (l == 'h') time = true;
         else if (l == 's') time = seconds = true;
         else if (l == 'm') month = true;
     }
+    if (elapsed != 0) return static_cast<uint8_t>(kShowsTime | elapsed | (seconds ? kShowsSeconds : 0));
     if (month && !time) date = true;
     return static_cast<uint8_t>((date ? kShowsDate : 0) | (time ? kShowsTime : 0) | (seconds ? kShowsSeconds : 0));
 }
@@ -89,8 +118,31 @@ void CivilFromDays(int64_t z, int *year, unsigned *month, unsigned *day) {
 
 }  // namespace
 
+namespace {
+
+// Elapsed time: the first unit counts every day, hour or minute before it.
+void FormatElapsed(double serial, uint8_t parts, std::string *out) {
+    long long total = std::llround(serial * 86400.0);
+    char text[64];
+    if (parts & kElapsedSeconds)
+        std::snprintf(text, sizeof text, "%lld", total);
+    else if (parts & kElapsedMinutes)
+        std::snprintf(text, sizeof text, (parts & kShowsSeconds) ? "%lld:%02lld" : "%lld", total / 60, total % 60);
+    else if (parts & kShowsSeconds)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 3600, total / 60 % 60);
+    *out = text;
+}
+
+}  // namespace
+
 bool FormatSerialDate(double serial, bool date1904, uint8_t parts, std::string *out) {
     if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) return false;
+    if (parts & (kElapsedHours | kElapsedMinutes | kElapsedSeconds)) {
+        FormatElapsed(serial, parts, out);
+        return true;
+    }
     int64_t days = static_cast<int64_t>(std::floor(serial));
     int64_t seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
     if (seconds >= 86400) {
@@ -175,10 +227,18 @@ bool ParseNumber(const char *text, double *value) {
 
 std::string EntryText(const Book &book, uint32_t index) {
     std::string_view entry = book.strings.Get(index);
-    if (book.version == BiffVersion::Biff5) return std::string(entry);
+    if (book.version == BiffVersion::Biff5) return BookTextToCp932(book.codePage, entry);
     std::u16string chars;
     if (!DecodeUnicodeEntry(entry, &chars)) return std::string();
     return ToCp932Lossy(chars);
+}
+
+std::u16string EntryChars(const Book &book, uint32_t index) {
+    std::string_view entry = book.strings.Get(index);
+    if (book.version == BiffVersion::Biff5) return DecodeBookText(book.codePage, entry);
+    std::u16string chars;
+    DecodeUnicodeEntry(entry, &chars);
+    return chars;
 }
 
 std::string CellText(const Book &book, const Cell &cell) {

@@ -83,6 +83,18 @@ int Adopt(std::unique_ptr<OpenBook> book, const char *path, bool writable) {
 
 bool MissingPath(const char *path) { return path == nullptr || path[0] == '\0'; }
 
+// A text of an Excel 95 book in the book's code page (the caller's bytes in a book of code
+// page 932); false with the failure set when the code page has no form for a character.
+bool ToBookCodePage(const Book &book, const std::string &cp932, const std::u16string &chars, std::string *bytes) {
+    if (book.codePage == kCodePage932) {
+        *bytes = cp932;
+        return true;
+    }
+    if (EncodeBookText(book.codePage, chars, bytes)) return true;
+    Failed(XLS_E_CODE_PAGE, ("コードページ " + std::to_string(book.codePage)).c_str());
+    return false;
+}
+
 int PutText(const char *text) {
     OpenBook *b = Current();
     Sheet *sheet = CurrentSheet();
@@ -96,8 +108,8 @@ int PutText(const char *text) {
         if (chars.size() > static_cast<size_t>(kMaxTextCharsBiff8)) return Failed(XLS_E_TEXT_LIMIT);
         entry = EncodeUnicodeEntry(chars);
     } else {
-        if (bytes.size() > static_cast<size_t>(kMaxTextBytesBiff5)) return Failed(XLS_E_TEXT_LIMIT);
-        entry = bytes;
+        if (!ToBookCodePage(b->book, bytes, chars, &entry)) return 0;
+        if (entry.size() > static_cast<size_t>(kMaxTextBytesBiff5)) return Failed(XLS_E_TEXT_LIMIT);
     }
     Cell *cell = PutCell(sheet, b->row, b->column, b->book.defaultXf);
     DropFormula(sheet, cell, b->row);
@@ -188,7 +200,7 @@ XLS_EXPORT int XLS_CALL XlsGetSheetName(int index, char *buffer, int size) {
         if (!RequireOpen()) return 0;
         const Book &book = Current()->book;
         if (index < 0 || static_cast<size_t>(index) >= book.sheets.size()) return Failed(XLS_E_NO_SHEET);
-        CopyText(book.sheets[index].name, buffer, size);
+        CopyText(ToCp932Lossy(book.sheets[index].name), buffer, size);
         return 1;
     });
 }
@@ -199,15 +211,26 @@ XLS_EXPORT int XLS_CALL XlsPutSheetName(const char *name) {
         if (name == nullptr) return Failed(XLS_E_ARGUMENT);
         Sheet *sheet = CurrentSheet();
         if (sheet == nullptr) return Failed(XLS_E_NO_SHEET);
-        switch (CheckSheetName(Current()->book, name, Current()->sheet)) {
+        const Book &book = Current()->book;
+        const std::string bytes(name);
+        if (bytes.size() > static_cast<size_t>(kMaxSheetNameLength)) return Failed(XLS_E_SHEET_NAME_LENGTH, name);
+        std::u16string chars;
+        if (!rukht::Cp932ToUtf16(bytes, &chars)) return Failed(XLS_E_TEXT_CODE);
+        switch (CheckSheetName(book, chars, Current()->sheet)) {
         case NameCheck::Ok: break;
         case NameCheck::Empty:
         case NameCheck::TooLong: return Failed(XLS_E_SHEET_NAME_LENGTH, name);
         case NameCheck::BadCharacter: return Failed(XLS_E_SHEET_NAME_CHARACTER, name);
-        case NameCheck::BadCode: return Failed(XLS_E_TEXT_CODE);
         case NameCheck::Duplicate: return Failed(XLS_E_SHEET_NAME_DUPLICATE, name);
         }
-        sheet->name = name;
+        if (chars == sheet->name) return 1;  // the same name keeps its stored bytes
+        if (book.version == BiffVersion::Biff5) {
+            std::string stored;
+            if (!ToBookCodePage(book, bytes, chars, &stored)) return 0;
+            if (stored.size() > static_cast<size_t>(kMaxSheetNameLength)) return Failed(XLS_E_SHEET_NAME_LENGTH, name);
+        }
+        sheet->name = chars;
+        sheet->storedName.clear();
         return 1;
     });
 }

@@ -203,7 +203,7 @@ void InitNewBook(Book *book, BiffVersion v, int sheets) {
     for (int i = 0; i < sheets; ++i) AppendNewSheet(book, UnusedSheetName(*book));
 }
 
-void AppendNewSheet(Book *book, const std::string &name) {
+void AppendNewSheet(Book *book, const std::u16string &name) {
     book->sheets.emplace_back();
     Sheet &s = book->sheets.back();
     s.name = name;
@@ -211,9 +211,10 @@ void AppendNewSheet(Book *book, const std::string &name) {
     s.tail = SheetTail(book->version, book->sheets.size() == 1);
 }
 
-std::string UnusedSheetName(const Book &book) {
+std::u16string UnusedSheetName(const Book &book) {
     for (size_t n = book.sheets.size() + 1;; ++n) {
-        std::string name = "Sheet" + std::to_string(n);
+        std::string ascii = "Sheet" + std::to_string(n);
+        std::u16string name(ascii.begin(), ascii.end());
         if (FindSheet(book, name) < 0) return name;
     }
 }

@@ -11,8 +11,8 @@ namespace xlsbook {
 
 void InitNewBook(Book *book, BiffVersion version, int sheets);
 // Appends an empty worksheet of that name (default formatting: the book's default cell XF).
-void AppendNewSheet(Book *book, const std::string &name);
+void AppendNewSheet(Book *book, const std::u16string &name);
 // "SheetN" with the smallest N from the sheet count + 1 up that no sheet has yet.
-std::string UnusedSheetName(const Book &book);
+std::u16string UnusedSheetName(const Book &book);
 
 }  // namespace xlsbook

@@ -172,6 +172,17 @@ bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16s
     return true;
 }
 
+bool ReadContinuedString(const Segments &segments, std::u16string *chars) {
+    SegmentReader r(segments);
+    uint16_t count, runs;
+    uint8_t flags;
+    uint32_t extended;
+    if (!r.U16(&count) || !r.Byte(&flags)) return false;
+    if ((flags & kRich) && !r.U16(&runs)) return false;
+    if ((flags & kExtended) && !r.U32(&extended)) return false;
+    return ReadChars(&r, count, flags, chars);
+}
+
 void AppendUnicodeString(std::string *out, const std::u16string &chars, int lengthBytes) {
     bool high = AnyHigh(chars);
     if (lengthBytes == 1) PutU8(out, static_cast<unsigned>(chars.size()));
@@ -186,18 +197,21 @@ bool ReadSharedStrings(const Segments &segments, StringPool *pool, std::vector<u
     if (!r.U32(&total) || !r.U32(&unique)) return false;
     std::u16string chars;
     std::string tail, entry;
-    // Trust the records, not the count: some writers put a wrong unique count.
+    // Trust the records, not the count: some writers put a wrong unique count. Bytes after
+    // the counted strings that make no whole string (padding, an empty record) are left, as
+    // other readers leave them.
     while (!r.AtEnd()) {
+        const bool counted = poolIndex->size() >= unique;
         uint16_t count;
         uint8_t flags;
         uint16_t runs = 0;
         uint32_t extended = 0;
-        if (!r.U16(&count) || !r.Byte(&flags)) return false;
-        if ((flags & kRich) && !r.U16(&runs)) return false;
-        if ((flags & kExtended) && !r.U32(&extended)) return false;
-        if (!ReadChars(&r, count, flags, &chars)) return false;
+        if (!r.U16(&count) || !r.Byte(&flags)) return counted;
+        if ((flags & kRich) && !r.U16(&runs)) return counted;
+        if ((flags & kExtended) && !r.U32(&extended)) return counted;
+        if (!ReadChars(&r, count, flags, &chars)) return counted;
         tail.clear();
-        if (!r.Read(4ull * runs + extended, &tail)) return false;
+        if (!r.Read(4ull * runs + extended, &tail)) return counted;
         bool high = AnyHigh(chars);
         entry.clear();
         PutU16(&entry, count);

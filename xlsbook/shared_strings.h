@@ -14,6 +14,9 @@
 
 namespace xlsbook {
 
+// The data of a record and of its CONTINUE records, in order.
+using Segments = std::vector<std::pair<const uint8_t *, size_t>>;
+
 // A string table entry of plain characters: compressed (one byte a character) when every
 // character is below 0x100, otherwise two bytes a character.
 std::string EncodeUnicodeEntry(const std::u16string &chars);
@@ -24,11 +27,13 @@ bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars);
 // then the characters (runs and phonetic data skipped). `used` gets the bytes consumed.
 bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16string *chars,
                        size_t *used);
+// A string of a 2-byte length whose characters may run on from its record into CONTINUE
+// records (each starting with a new option byte), as long STRING records of formula results do.
+// False until the segments hold the whole string.
+bool ReadContinuedString(const Segments &segments, std::u16string *chars);
 // Appends such a string (always two bytes a character when needed, else compressed).
 void AppendUnicodeString(std::string *out, const std::u16string &chars, int lengthBytes);
 
-// The SST record's data and its CONTINUE records' data, in order.
-using Segments = std::vector<std::pair<const uint8_t *, size_t>>;
 // Adds every string of the table to the pool; `poolIndex` maps SST index to pool index.
 // Fails on a table that breaks off inside a string.
 bool ReadSharedStrings(const Segments &segments, StringPool *pool, std::vector<uint32_t> *poolIndex);

@@ -1,4 +1,4 @@
-// Sheet names: the rules a name must keep (at most 31 bytes, none of []:*?/\, not empty, not
+// Sheet names: the rules a name must keep (at most 31 characters, none of []:*?/\, not empty, not
 // beginning or ending with an apostrophe, different from every other sheet's name without
 // regard to case), and finding a sheet by name.
 #pragma once
@@ -9,11 +9,11 @@
 
 namespace xlsbook {
 
-enum class NameCheck { Ok, Empty, TooLong, BadCharacter, BadCode, Duplicate };
+enum class NameCheck { Ok, Empty, TooLong, BadCharacter, Duplicate };
 
 // `self` is the index of the sheet being named (its own name is no duplicate), -1 for none.
-NameCheck CheckSheetName(const Book &book, const std::string &name, int self);
-// Index of the sheet of that name (ASCII letters compared without case), -1 when none.
-int FindSheet(const Book &book, const std::string &name);
+NameCheck CheckSheetName(const Book &book, const std::u16string &name, int self);
+// Index of the sheet of that name (compared without regard to case), -1 when none.
+int FindSheet(const Book &book, const std::u16string &name);
 
 }  // namespace xlsbook

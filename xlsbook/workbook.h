@@ -18,7 +18,7 @@ const int kMaxColumns = 256;
 const int kMaxRowsBiff8 = 65536;
 const int kMaxRowsBiff5 = 16384;
 const int kMaxSheets = 256;
-const int kMaxSheetNameBytes = 31;
+const int kMaxSheetNameLength = 31;  // characters, and bytes of a name put through the entry points
 const int kMaxTextCharsBiff8 = 32767;
 const int kMaxTextBytesBiff5 = 255;
 // The first cell XF of a standard workbook: 15 style XFs come before it.
@@ -53,7 +53,11 @@ enum class SheetKind : uint8_t { Worksheet, Other };
 // A sheet substream is kept as head (BOF and the records before the cell table), the cells,
 // and tail (the records after it, EOF included). Charts and modules are kept whole in head.
 struct Sheet {
-    std::string name;  // code page 932
+    std::u16string name;
+    // The name as the file's sheet list held it (BIFF8 unicode string, BIFF5 bytes of the
+    // book's code page): written back as it was while the sheet keeps its name. Empty for new
+    // and renamed sheets.
+    std::string storedName;
     uint8_t visibility = 0;
     uint8_t type = 0;
     SheetKind kind = SheetKind::Worksheet;
@@ -67,7 +71,7 @@ struct Sheet {
 };
 
 // Strings of the book, each stored once: BIFF8 entries are whole unicode strings as the SST
-// holds them (with their formatting runs), BIFF5 entries code page 932 bytes.
+// holds them (with their formatting runs), BIFF5 entries bytes of the book's code page.
 class StringPool {
 public:
     uint32_t Add(std::string_view entry);
@@ -87,6 +91,8 @@ private:
 
 struct Book {
     BiffVersion version = BiffVersion::Biff8;
+    // The code page of BIFF5 texts (the CODEPAGE record; 932 when there is none).
+    unsigned codePage = 932;
     // Globals records without BOUNDSHEET, SST, EXTSST and EOF, which the writer makes anew:
     // the sheet list goes in at sheetListAt, the string table at sharedStringsAt.
     std::string globals;

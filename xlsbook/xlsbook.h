@@ -1,7 +1,7 @@
 /*
  * Our workbook library: reads and writes Excel workbooks (BIFF8 for Excel 97/2000, BIFF5 for
  * Excel 95, in an OLE2 compound file). One workbook is open at a time, held by the library.
- * Texts are code page 932. Each function returns nonzero for success and 0 for failure unless
+ * Texts are code page 932 (an Excel 95 book keeps its own code page inside). Each function returns nonzero for success and 0 for failure unless
  * told otherwise. The library is loaded at run time by name; these are its entry points.
  */
 #ifndef XLSBOOK_H
@@ -31,7 +31,7 @@ enum {
     XLS_E_READ_ONLY = 9,             /* the book was opened for reading only */
     XLS_E_NO_SHEET = 10,             /* no sheet of that index */
     XLS_E_SHEET_LIMIT = 11,          /* more than 256 sheets */
-    XLS_E_SHEET_NAME_LENGTH = 12,    /* a sheet name empty or longer than 31 bytes */
+    XLS_E_SHEET_NAME_LENGTH = 12,    /* a sheet name empty or longer than 31 bytes (characters) */
     XLS_E_SHEET_NAME_CHARACTER = 13, /* a sheet name with one of []:*?/\ or a leading/trailing ' */
     XLS_E_SHEET_NAME_DUPLICATE = 14, /* another sheet has that name (case ignored) */
     XLS_E_ROW_LIMIT = 15,            /* row past 65,536 (Excel 97) or 16,384 (Excel 95) */
@@ -39,7 +39,9 @@ enum {
     XLS_E_TEXT_LIMIT = 17,           /* text past 32,767 characters (Excel 97) or 255 bytes (Excel 95) */
     XLS_E_TEXT_CODE = 18,            /* text that is not valid code page 932 */
     XLS_E_NOT_WORKSHEET = 19,        /* the current sheet is a chart or module sheet */
-    XLS_E_MEMORY = 20                /* out of memory */
+    XLS_E_MEMORY = 20,               /* out of memory */
+    XLS_E_CODE_PAGE = 21,            /* an Excel 95 book's code page has no form for a character of the text */
+    XLS_E_PASSWORD = 22              /* the book is protected by a password (encrypted) */
 };
 
 #ifdef __cplusplus

@@ -23,6 +23,39 @@ std::string CellName(unsigned column, unsigned row) {
     return letters + std::to_string(row + 1);
 }
 
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8(const std::u16string &chars) {
+    std::string out;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        uint32_t c = chars[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < chars.size() && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A cell's text with every character as the book holds it.
+std::string CellUtf8(const Book &book, const Cell &c) {
+    return c.kind == CellKind::Text ? Utf8(EntryChars(book, c.text)) : CellText(book, c);
+}
+
 const char *KindName(const Book &book, const Cell &c) {
     switch (c.kind) {
     case CellKind::Blank: return "blank";
@@ -57,7 +90,7 @@ int main(int argc, char **argv) {
             for (const Cell &c : row.cells)
                 std::printf("%s\t%s%s\t%s\n", CellName(c.column, row.number).c_str(),
                             c.formula != kNoFormula ? "formula " : "", KindName(book, c),
-                            Utf8(CellText(book, c)).c_str());
+                            CellUtf8(book, c).c_str());
     }
     return 0;
 }

@@ -189,7 +189,7 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
 }
 
 TEST(RukhtProgram, EveryCommandHasHelp) {
-    for (const char *command : {"demo", "upload", "download", "sim"}) {
+    for (const char *command : {"demo", "upload", "download", "sim", "serve"}) {
         Outcome run = Rukht(std::string(command) + " --help");
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
         EXPECT_NE(run.output.find("usage"), std::string::npos) << command << "\n" << run.output;

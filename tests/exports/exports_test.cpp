@@ -53,17 +53,15 @@ std::set<std::string> DefinedDynamicSymbols() {
 // The ordinals run from 1 without a repeat, and without a gap but for reserved ones.
 TEST(Exports, ExportListHasUniqueOrdinals) {
     std::map<std::string, int> list = ExportList();
-    ASSERT_GE(list.size(), 38u);
+    ASSERT_GE(list.size(), 39u);
     std::set<int> ordinals;
     for (const auto &entry : list) ordinals.insert(entry.second);
     EXPECT_EQ(ordinals.size(), list.size());
     EXPECT_EQ(*ordinals.begin(), 1);
-    // Ordinals handed out to functions still being built count as taken.
-    const std::set<int> reserved = {36};  // RukHTRunComSetting, with the configured run
-    for (int ordinal : reserved) EXPECT_EQ(ordinals.count(ordinal), 0u) << ordinal;
-    EXPECT_EQ(*ordinals.rbegin(), static_cast<int>(list.size() + reserved.size()));
+    EXPECT_EQ(*ordinals.rbegin(), static_cast<int>(list.size()));
     // The host-side helpers keep their ordinals once published.
     EXPECT_EQ(list["RukHTSetPortDevice"], 35);
+    EXPECT_EQ(list["RukHTRunComSetting"], 36);
     EXPECT_EQ(list["RukHTSetProgressCallback"], 37);
     EXPECT_EQ(list["RukHTResultName"], 38);
     EXPECT_EQ(list["RukHTVersion"], 39);

@@ -23,7 +23,7 @@ libdir=$(dirname "$lib")
 [ "$(readlink "$libdir/libRukHTCom.so.1")" = libRukHTCom.so.1.0.0 ] || fail "libRukHTCom.so.1 link"
 [ "$(readlink "$libdir/libRukHTCom.so")" = libRukHTCom.so.1 ] || fail "libRukHTCom.so link"
 objdump -p "$lib" | grep -q 'SONAME *libRukHTCom.so.1$' || fail "soname"
-for f in include/RukHTCom.h bin/rukht bin/rukht-sim; do [ -e "$prefix/$f" ] || fail "missing $f"; done
+for f in include/RukHTCom.h bin/rukht bin/rukht-sim lib/systemd/system/rukht-serve.service; do [ -e "$prefix/$f" ] || fail "missing $f"; done
 for f in libXlsCrt2.so libHUDUTY.so; do [ -e "$libdir/$f" ] || fail "missing companion $f"; done
 if grep -rl --binary-files=text "$work/staged" "$prefix" >/dev/null; then
   fail "installed files name the prefix they were installed to: $(grep -rl --binary-files=text "$work/staged" "$prefix")"

@@ -15,10 +15,10 @@ using ::testing::StartsWith;
 TEST_F(MdbStoreTest, MissingFileOrFolderIsRefusedBeforeAnyOdbcCall) {
     for (const std::string &path : {db.folder() + "/NONE.MDB", db.folder()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(rukht::MdbOpenUpload(path.c_str(), nullptr, &mdb, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenUpload(path.c_str(), nullptr, &mdb, message));
         EXPECT_STREQ(message, "指定されたデータベースファイルは存在しません");
         int32_t total = 7;
-        EXPECT_EQ(rukht::MdbOpenDownload(path.c_str(), nullptr, &mdb, &total, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenDownload(path.c_str(), nullptr, &mdb, &total, message));
         EXPECT_STREQ(message, "指定されたデータベースファイルは存在しません");
         EXPECT_EQ(total, 0);
         EXPECT_EQ(guard.spy().calls, 0);
@@ -75,12 +75,12 @@ TEST_F(MdbStoreTest, ValueHoldingASemicolonIsRefusedBeforeTheDriverSeesIt) {
         std::snprintf(mdb.uid, sizeof mdb.uid, "%s", c.uid.c_str());
         std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", c.pwd.c_str());
         guard.spy().connectionString.clear();
-        EXPECT_EQ(rukht::MdbOpenUpload(c.path.c_str(), nullptr, &mdb, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenUpload(c.path.c_str(), nullptr, &mdb, message));
         EXPECT_STREQ(message, "データベース接続に失敗しました\r\n"
                               "ファイル名、ユーザー名、パスワードに「;」は使用できません");
         EXPECT_EQ(guard.spy().connectionString, "");  // SQLDriverConnect was not called
         int32_t total = 5;
-        EXPECT_EQ(rukht::MdbOpenDownload(c.path.c_str(), nullptr, &mdb, &total, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenDownload(c.path.c_str(), nullptr, &mdb, &total, message));
         EXPECT_EQ(total, 0);
         rukht::MdbClose();
         EXPECT_EQ(guard.spy().handlesHeld, 0);
@@ -99,9 +99,9 @@ TEST_F(MdbStoreTest, DoubleByteCharacterEndingLikeABraceIsNotDoubled) {
     std::string path = db.folder() + "/在庫±.MDB";  // '±' is 0x81 0x7D
     std::string copy = db.folder() + u8"/在庫±.MDB";
     db.Sql("ATTACH '" + copy + "' AS c; CREATE TABLE c.t (A TEXT);");
-    ASSERT_EQ(rukht::MdbOpenUpload(path.c_str(), nullptr, &mdb, message), 1) << message;
+    ASSERT_TRUE(rukht::MdbOpenUpload(path.c_str(), nullptr, &mdb, message)) << message;
     char record[] = "x";
-    ASSERT_EQ(rukht::MdbWriteRecord(record, nullptr, &mdb, message), 1) << message;
+    ASSERT_TRUE(rukht::MdbWriteRecord(record, nullptr, &mdb, message)) << message;
     rukht::MdbClose();
     EXPECT_EQ(guard.spy().connectionString, "Driver={Microsoft Access Driver (*.mdb)};DBQ={" +
                                                 path + "};Database=" + path + ";");
@@ -116,10 +116,10 @@ TEST_F(MdbStoreTest, TableNameHoldingTheQuoteCharacterIsRefusedBeforeAnyQuery) {
     for (const char *name : {"keep\"; DROP TABLE keep; --", "a\"b", "\"", "keep\x82\"; DROP TABLE keep; --"}) {
         SCOPED_TRACE(name);
         UseTable(name);
-        EXPECT_EQ(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message));
         EXPECT_STREQ(message, "テーブル名に使用できない文字が含まれています");
         int32_t total = 0;
-        EXPECT_EQ(rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message), 0);
+        EXPECT_FALSE(rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message));
         EXPECT_STREQ(message, "テーブル名に使用できない文字が含まれています");
         EXPECT_TRUE(guard.spy().queries.empty());
         rukht::MdbClose();
@@ -155,7 +155,7 @@ TEST_F(MdbStoreTest, FileThatIsNoDatabaseFailsAndReleasesEverything) {
     FILE *f = std::fopen(junk.c_str(), "w");
     std::fputs("this is not a database file, only text ...................................", f);
     std::fclose(f);
-    EXPECT_EQ(rukht::MdbOpenUpload(junk.c_str(), nullptr, &mdb, message), 0);
+    EXPECT_FALSE(rukht::MdbOpenUpload(junk.c_str(), nullptr, &mdb, message));
     EXPECT_THAT(message, HasSubstr("\r\n"));
     rukht::MdbClose();
     EXPECT_EQ(guard.spy().handlesHeld, 0);
@@ -168,9 +168,9 @@ TEST_F(MdbStoreTest, ErrorTextWithoutDiagnosticIsTheTextAlone) {
 
 TEST_F(MdbStoreTest, ClosingTwiceIsHarmless) {
     db.Sql("CREATE TABLE t (A TEXT);");
-    ASSERT_EQ(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message), 1) << message;
-    EXPECT_EQ(rukht::MdbClose(), 1);
-    EXPECT_EQ(rukht::MdbClose(), 1);
+    ASSERT_TRUE(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message)) << message;
+    rukht::MdbClose();
+    rukht::MdbClose();
     EXPECT_EQ(guard.spy().handlesHeld, 0);
 }
 

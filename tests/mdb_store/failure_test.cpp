@@ -1,5 +1,5 @@
 // Every step of the database store that can fail: its own message (the driver's diagnostic
-// after it where there is one), result 0, and every handle released by MdbClose, also when it
+// after it where there is one), false, and every handle released by MdbClose, also when it
 // is called twice. The chosen call fails without reaching the driver; all others are real.
 #include <gmock/gmock.h>
 
@@ -31,16 +31,16 @@ TEST_P(StepFailureTest, FailsWithItsMessageAndReleasesEverything) {
     guard.spy().failCallAt = c.at;
     guard.spy().failCallResult = c.result;
     int32_t total = -1;
-    int rc = c.upload ? rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message)
-                      : rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message);
-    EXPECT_EQ(rc, 0);
+    bool opened = c.upload ? rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message)
+                           : rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message);
+    EXPECT_FALSE(opened);
     EXPECT_EQ(guard.spy().failCallCount, c.at) << "the chosen call was not reached";
     if (c.exact)
         EXPECT_STREQ(message, c.message);
     else
         EXPECT_THAT(message, StartsWith(c.message));
-    EXPECT_EQ(rukht::MdbClose(), 1);
-    EXPECT_EQ(rukht::MdbClose(), 1);
+    rukht::MdbClose();
+    rukht::MdbClose();
     EXPECT_EQ(guard.spy().handlesHeld, 0);
     EXPECT_EQ(guard.spy().connectionsOpen, 0);
     EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM t;"), "1\n");
@@ -106,7 +106,7 @@ TEST_F(MdbStoreTest, WithoutAQuoteCharacterOnlyPlainTableNamesPass) {
 
     guard.spy().failCallCount = 0;
     UseTable("t 1");
-    EXPECT_EQ(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message), 0);
+    EXPECT_FALSE(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message));
     EXPECT_STREQ(message, "テーブル名に使用できない文字が含まれています");
     EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM \"t 1\";"), "0\n");
 }
@@ -128,7 +128,7 @@ TEST_F(MdbStoreTest, BacktickQuotingLooksAtWholeCharacters) {
     EXPECT_EQ(db.Sql(u8"SELECT `チ1`, `チ30`, `チ31` FROM `チェック`;"), "1|30|<NULL>\n");
 
     UseTable("a`b");
-    EXPECT_EQ(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message), 0);
+    EXPECT_FALSE(rukht::MdbOpenUpload(db.path().c_str(), nullptr, &mdb, message));
     EXPECT_STREQ(message, "テーブル名に使用できない文字が含まれています");
     rukht::MdbClose();
 
@@ -137,7 +137,7 @@ TEST_F(MdbStoreTest, BacktickQuotingLooksAtWholeCharacters) {
     db.Sql("CREATE TABLE keep (A TEXT); INSERT INTO keep VALUES ('x');");
     UseTable("\x85` UNION SELECT * FROM keep --");
     int32_t total = 0;
-    EXPECT_EQ(rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message), 0);
+    EXPECT_FALSE(rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message));
     EXPECT_STREQ(message, "レコード件数の取得ができませんでした");
     EXPECT_EQ(total, 0);
     EXPECT_EQ(db.Sql("SELECT A FROM keep;"), "x\n");

@@ -30,7 +30,7 @@ protected:
     AccessDatabase db;
     SpyGuard guard;
     MdbSet mdb{};
-    char message[rukht::kMdbMessageSize] = {0};
+    char message[rukht::kStoreMessageSize] = {0};
 
     MdbStoreTest() {
         mdb.mdb_type = 1;

@@ -1,5 +1,5 @@
 // The text and menu file store: open modes, line ends, counting, the title row, the menu's
-// barcode line and its empty lines.
+// barcode line and its empty lines, a record that does not fit on the disk.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "store/text_store.h"
@@ -92,6 +94,51 @@ TEST_F(TextStoreTest, OpenFailuresAndWriteFailures) {
     ASSERT_TRUE(TextOpenUpload(&store, "/dev/full", &csv));
     EXPECT_FALSE(TextWriteRecord(&store, "a,b", nullptr, &csv));
     TextClose(&store);
+}
+
+// Files of this process cannot grow past `bytes` while it lives: a write that crosses the
+// limit writes what fits and fails, as on a disk that fills up during the write.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldAction_ = signal(SIGXFSZ, SIG_IGN);  // the failed write is the signal enough
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldAction_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*oldAction_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
+    const std::string before = "\"A\",\"1\"\r\n";
+    for (int openmode : {1, 2}) {  // append, overwrite
+        SCOPED_TRACE(openmode);
+        Put(before);
+        CsvSet csv = Csv(1, openmode, 1, 1);
+        TextStore store;
+        ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &csv));
+        if (openmode == 2) ASSERT_TRUE(TextWriteRecord(&store, "A,1", nullptr, &csv));
+        {
+            FileSizeLimit full(before.size() + 5);  // room for the first bytes of the record
+            ASSERT_TRUE(full.ok());
+            EXPECT_FALSE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
+            EXPECT_EQ(Get(), before);
+        }
+        // Space again: the record sent once more starts a line of its own.
+        EXPECT_TRUE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
+        TextClose(&store);
+        EXPECT_EQ(Get(), before + "\"LONGER\",\"RECORD\"\r\n");
+    }
 }
 
 TEST_F(TextStoreTest, DownloadCountsAndSkipsTheTitleRow) {

@@ -6,7 +6,7 @@
 
 #include "platform/library_loader.h"
 #include "store/workbook_store.h"
-#include "transfer/record_store.h"
+#include "store/record_store.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ TEST(BiffReader, ReadsEveryCellKindAndKeepsThemThroughARewrite) {
     const char *detail = nullptr;
     ASSERT_EQ(ReadWorkbookStream(HandMadeStream(), &book, &detail), ReadStatus::Ok) << detail;
     ASSERT_EQ(book.sheets.size(), 1u);
-    EXPECT_EQ(book.sheets[0].name, "Cells");
+    EXPECT_EQ(book.sheets[0].name, u"Cells");
     ExpectCells(book);
 
     std::string written = WriteWorkbookStream(book);

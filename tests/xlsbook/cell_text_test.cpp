@@ -44,6 +44,12 @@ TEST(CellText, SerialDatesOfBothDateSystems) {
         {0.75, false, kShowsTime, "18:00"}, {0.5 + 1.0 / 86400, false, kShowsTime | kShowsSeconds, "12:00:01"},
         {45306.25, false, kShowsDate | kShowsTime, "2024/1/15 6:00"},
         {2958465.99999999, false, kShowsDate, "9999/12/31"},
+        // Elapsed time counts whole days: 10 days, 15:10:10.
+        {918610.0 / 86400, false, kShowsTime | kShowsSeconds | kElapsedHours, "255:10:10"},
+        {918610.0 / 86400, false, kShowsTime | kElapsedHours, "255:10"},
+        {918610.0 / 86400, false, kShowsTime | kShowsSeconds | kElapsedMinutes, "15310:10"},
+        {918610.0 / 86400, false, kShowsTime | kShowsSeconds | kElapsedSeconds, "918610"},
+        {0.25, false, kShowsTime | kElapsedHours, "6:00"},
     };
     for (const auto &c : cases) {
         std::string text;
@@ -59,10 +65,15 @@ TEST(CellText, FormatCodesThatShowDatesAndTimes) {
     const struct { const char *code; uint8_t parts; } cases[] = {
         {"General", 0}, {"0.00", 0}, {"#,##0", 0}, {"0.00E+00", 0}, {"\"day\"0", 0}, {"[Red]0.0", 0},
         {"yyyy/mm/dd", kShowsDate}, {"m/d", kShowsDate}, {"mmm", kShowsDate},
-        {"h:mm", kShowsTime}, {"h:mm:ss", kShowsTime | kShowsSeconds}, {"[h]:mm", kShowsTime},
+        {"h:mm", kShowsTime}, {"h:mm:ss", kShowsTime | kShowsSeconds},
+        {"GENERAL", 0}, {"general", 0}, {"GENERAL;-GENERAL", 0}, {"YYYY/MM/DD", kShowsDate}, {"H:MM", kShowsTime},
+        {"[h]:mm", kShowsTime | kElapsedHours}, {"[h]:mm:ss", kShowsTime | kShowsSeconds | kElapsedHours},
+        {"[H]:MM:SS", kShowsTime | kShowsSeconds | kElapsedHours}, {"[mm]:ss", kShowsTime | kShowsSeconds | kElapsedMinutes},
+        {"[s]", kShowsTime | kShowsSeconds | kElapsedSeconds}, {"[Magenta]0", 0}, {"[Blue]#,##0", 0},
+        {"[$-411]yyyy/m/d", kShowsDate}, {"[>100]0;0", 0},
         {"yyyy/m/d h:mm", kShowsDate | kShowsTime}, {"0;[Red]yyyy", 0},
-        {"yyyy\x94\x4e", kShowsDate},  // "yyyy年": a trail byte that looks like 'N' is no letter
-        {"\x93\xfa", 0},                // "日" alone has no ASCII letters at all
+        {"yyyy ", kShowsDate},  // "yyyy年" with the character blanked, as the reader passes it
+        {" ", 0},               // "日" alone has no ASCII letters at all
     };
     for (const auto &c : cases) EXPECT_EQ(FormatCodeParts(c.code), c.parts) << c.code;
     EXPECT_EQ(BuiltinFormatParts(14), kShowsDate);

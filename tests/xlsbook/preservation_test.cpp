@@ -150,7 +150,11 @@ TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAn
 
     std::vector<std::string> before = Probe("formats " + tmpl + " " u8"帳票"), after = Probe("formats " + out + " " u8"帳票");
     ExpectUntouchedKept(before, after, {"1,0", "1,3", "4,0"});
-    for (const char *kept : {"merged|(2, 3, 0, 2)", "name|Price|", "col 0|width=5715|hidden=0"})
+    // The width LibreOffice gave the template's first column follows the installed fonts: the
+    // rewritten book must have the template's own.
+    const std::string width = LineOf(before, "col 0|width=");
+    ASSERT_FALSE(width.empty());
+    for (const std::string &kept : {std::string("merged|(2, 3, 0, 2)"), std::string("name|Price|"), width})
         EXPECT_NE(std::find(after.begin(), after.end(), kept), after.end()) << kept;
     EXPECT_NE(LineOf(after, "0,0|").find("weight=700"), std::string::npos);
     EXPECT_TRUE(HasFormula(out, 0, 2, 2));

@@ -139,3 +139,32 @@ TEST(SharedStrings, FormattingRunsStayWholeAcrossRecordsForXlrd) {
     ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
     EXPECT_EQ(xlstest::Probe("cells " + path), expected);
 }
+
+// Writers leave empty CONTINUE records in the table: between strings, inside a string's
+// characters, after the last string. Each reads as if the empty record were not there; bytes
+// after the counted strings that make no string are left alone.
+TEST(SharedStrings, EmptyContinueRecordsAreSkipped) {
+    std::string head, first = EncodeUnicodeEntry(u"abc"), second = EncodeUnicodeEntry(u"漢字");
+    PutU32(&head, 2), PutU32(&head, 2);
+    const std::string split = std::string("\x01", 1) + second.substr(3);  // option byte, then the characters
+    const std::string empty;
+    const struct { const char *name; std::vector<std::string> parts; } cases[] = {
+        {"between strings", {head + first, empty, second}},
+        {"after the last string", {head + first + second, empty}},
+        {"inside the characters", {head + first + second.substr(0, 5), empty, split.substr(0, 1) + second.substr(5)}},
+        {"after a string's header", {head + first + second.substr(0, 3), empty, split}},
+        {"two in a row", {head + first, empty, empty, second}},
+        {"before the first string", {head, empty, first + second}},
+        {"a stray byte after the counted strings", {head + first + second, empty, std::string(1, '\0')}},
+    };
+    for (const auto &c : cases) {
+        Segments segments;
+        for (const std::string &p : c.parts) segments.emplace_back(reinterpret_cast<const uint8_t *>(p.data()), p.size());
+        StringPool pool;
+        std::vector<uint32_t> index;
+        ASSERT_TRUE(ReadSharedStrings(segments, &pool, &index)) << c.name;
+        ASSERT_EQ(index.size(), 2u) << c.name;
+        EXPECT_EQ(pool.Get(index[0]), first) << c.name;
+        EXPECT_EQ(pool.Get(index[1]), second) << c.name;
+    }
+}

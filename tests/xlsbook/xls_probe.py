@@ -4,6 +4,8 @@
   xls_probe.py formats FILE SHEET    layout of one sheet: XF, number format, font, widths, merges, names
   xls_probe.py xlwt FILE             writes a small formatted book with xlwt
   xls_probe.py streams FILE          the compound file's streams but the workbook: "path|size|sha1"
+  xls_probe.py xlwt-names FILE       writes a book whose sheet names and texts lie outside code page 932
+  xls_probe.py xlwt-times FILE       writes numbers in GENERAL, elapsed-time and colour formats
 """
 import sys
 
@@ -86,6 +88,25 @@ def write_xlwt(path):
     book.save(path)
 
 
+def write_xlwt_names(path):
+    import xlwt
+    book = xlwt.Workbook(encoding="utf-8")
+    for name, text in (("Blätt1", "Grüße"), ("汇总", "汇总表"), ("कख", "सारांश"), ("Данные", "Привет")):
+        book.add_sheet(name).write(0, 0, text)
+    book.save(path)
+
+
+def write_xlwt_times(path):
+    import xlwt
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Times")
+    elapsed = 918610.0 / 86400  # 10 days 15:10:10
+    for row, (value, code) in enumerate(((100, "GENERAL"), (elapsed, "[h]:mm:ss"), (elapsed, "[mm]:ss"),
+                                         (elapsed, "[s]"), (1.5, "[Magenta]0.0"), (45306, "YYYY/MM/DD"))):
+        sheet.write(row, 0, value, xlwt.easyxf(num_format_str=code))
+    book.save(path)
+
+
 def streams(path):
     import hashlib
     from xlrd import compdoc
@@ -117,6 +138,10 @@ def main():
         print("\n".join(streams(sys.argv[2])))
     elif command == "xlwt":
         write_xlwt(sys.argv[2])
+    elif command == "xlwt-names":
+        write_xlwt_names(sys.argv[2])
+    elif command == "xlwt-times":
+        write_xlwt_times(sys.argv[2])
     else:
         sys.exit("unknown command " + command)
 

@@ -1,7 +1,7 @@
-// The Access database store as the engines see it: the record store of kind 32, forwarding
-// to the store's operations (store/mdb_store.h).
+// The Access database store as the engines see it (kind 32): its operations (mdb_store.h)
+// already follow the store convention; only the end of the rows is told apart here.
 #include "store/mdb_store.h"
-#include "transfer/record_store.h"
+#include "store/record_store.h"
 
 namespace rukht {
 namespace {
@@ -10,16 +10,16 @@ const MdbSet *AsMdbSet(const void *sub) { return static_cast<const MdbSet *>(sub
 
 bool DatabaseOpenUpload(const char *path, const char *, const EditTbl *editTbl, const void *sub,
                         char *message) {
-    return MdbOpenUpload(path, editTbl, AsMdbSet(sub), message) == 1;
+    return MdbOpenUpload(path, editTbl, AsMdbSet(sub), message);
 }
 
 bool DatabaseWriteRecord(char *record, const EditTbl *editTbl, const void *sub, char *message) {
-    return MdbWriteRecord(record, editTbl, AsMdbSet(sub), message) == 1;
+    return MdbWriteRecord(record, editTbl, AsMdbSet(sub), message);
 }
 
 bool DatabaseOpenDownload(const char *path, const EditTbl *editTbl, const void *sub,
                           int32_t *total, char *, char *message) {
-    return MdbOpenDownload(path, editTbl, AsMdbSet(sub), total, message) == 1;
+    return MdbOpenDownload(path, editTbl, AsMdbSet(sub), total, message);
 }
 
 StoreRead DatabaseReadRecord(char *record, int capacity, const EditTbl *, const void *,
@@ -35,15 +35,12 @@ bool DatabaseClose(char *) {
     return true;
 }
 
-static_assert(kStoreMessageSize == kMdbMessageSize, "one message buffer size for both");
-
 }  // namespace
 
 // Failures post the store's own message (with the driver's diagnostic).
 extern const RecordStore kDatabaseStore = {
-    kStoreDatabase,       ".MDB",             nullptr,       DatabaseOpenUpload,
-    DatabaseWriteRecord,  DatabaseOpenDownload, DatabaseReadRecord, DatabaseClose,
-    nullptr,              nullptr,
+    kStoreDatabase,      ".MDB",               nullptr,            DatabaseOpenUpload,
+    DatabaseWriteRecord, DatabaseOpenDownload, DatabaseReadRecord, DatabaseClose,
 };
 
 }  // namespace rukht

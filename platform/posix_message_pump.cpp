@@ -1,5 +1,6 @@
 // The message pump hook and the timers that run inside it (the POSIX stand-in for a thread's
 // window message queue and its thread timers).
+#if !defined(_WIN32)
 #include "platform/message_pump.h"
 
 #include "platform/clock.h"
@@ -23,7 +24,11 @@ bool g_inTimers = false;  // a timer procedure that pumps does not re-enter the 
 
 }  // namespace
 
-void SetMessagePump(PumpStep step) { g_step = step; }
+PumpStep SetMessagePump(PumpStep step) {
+    const PumpStep previous = g_step;
+    g_step = step;
+    return previous;
+}
 
 void RunMessagePump() {
     if (g_step) g_step();
@@ -56,3 +61,4 @@ void StopPumpTimer(int id) {
 }
 
 }  // namespace rukht
+#endif

@@ -1,6 +1,8 @@
 // The PC-side store of a data transfer as the upload and download engines see it: one table
-// of operations per kind of store (menu, text/CSV, database, workbook). The engines' flow
-// never depends on the kind beyond what this table says.
+// of operations per kind of store (menu, text/CSV, database, workbook), each defined beside
+// its store's code. The engines' flow never depends on the kind beyond what this table says.
+// Every operation that can fail returns false and leaves its reason in `message`, the
+// caller's buffer of kStoreMessageSize bytes, which the engines post as it stands.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@ enum StoreKind : int32_t {
     kStoreWorkbook = 64,
 };
 
-// Size of the failure message buffer that the engines give to a store.
+// Size of the failure message buffer that the engines give to a store, and that every store
+// operation writing a message may fill.
 constexpr int kStoreMessageSize = 512;
 // Size of the barcode setting line buffer that a menu store fills.
 constexpr int kBarcodeLineSize = 256;
@@ -48,17 +51,19 @@ struct RecordStore {
     // the store's message, when records it accepted could not be kept (a workbook is written
     // to its file only when it is closed); the upload then ends with HTE_WRITE.
     bool (*close)(char *message);
-
-    // When set, a failed open or write posts this text instead of the store's message.
-    const char *openFailureText;
-    const char *writeFailureText;
 };
 
 // The store of a kind, or null when this build has none.
 const RecordStore *FindRecordStore(int32_t kind);
 
-// Stores defined beside their own code, listed by FindRecordStore (record_store.cpp).
-extern const RecordStore kDatabaseStore;  // database_store.cpp
-extern const RecordStore kWorkbookStore;  // store/workbook_record_store.cpp
+// The stores, each defined beside its own code and listed by FindRecordStore.
+extern const RecordStore kMenuStore;      // text_record_store.cpp
+extern const RecordStore kTextStore;      // text_record_store.cpp
+extern const RecordStore kDatabaseStore;  // mdb_record_store.cpp
+extern const RecordStore kWorkbookStore;  // workbook_record_store.cpp
+
+// Writes `text` into a store message buffer (kStoreMessageSize bytes), cut at a whole
+// character; returns false, for the store operations that fail with it.
+bool StoreFailure(char *message, const char *text);
 
 }  // namespace rukht

@@ -1,0 +1,149 @@
+// Filing the uploads of rukht serve.
+#include "cli/serve_filing.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/console_text.h"
+#include "platform/calendar.h"
+#include "platform/text_encoding.h"
+
+namespace rukht::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kNamePartLimit = 64;  // bytes of the announced name kept in a file name
+
+bool PlainByte(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+std::string EndStamp(int64_t ended) {
+    const LocalTime t = LocalTimeAt(ended);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+// Makes `target` name the staged file only when nothing has that name: a hard link cannot
+// replace anything. Where the file system has none, a rename after a look (the folder is the
+// serve's own, so nobody else races for the name).
+bool PlaceWithoutReplacing(const fs::path &staged, const fs::path &target, bool *taken) {
+    std::error_code error;
+    *taken = false;
+    fs::create_hard_link(staged, target, error);
+    if (!error) {
+        fs::remove(staged, error);
+        return true;
+    }
+    if (error == std::errc::file_exists || fs::exists(fs::symlink_status(target))) {
+        *taken = true;
+        return false;
+    }
+    error.clear();
+    fs::rename(staged, target, error);
+    return !error;
+}
+
+}  // namespace
+
+std::string StagingFolder(const std::string &folder, int port) {
+    const fs::path staging = fs::path(folder) / (".rukht-COM" + std::to_string(port));
+    std::error_code error;
+    fs::create_directories(staging, error);
+    return staging.string();
+}
+
+std::string StagingFile(const std::string &staging, const char *extension) {
+    return (fs::path(staging) / (std::string("upload") + extension)).string();
+}
+
+std::string StagingLog(const std::string &staging) { return (fs::path(staging) / "line.log").string(); }
+
+bool AnnouncedName(const std::string &logPath, std::string *name) {
+    std::ifstream in(logPath, std::ios::binary);
+    std::string line;
+    const std::string tag = "[FNAME] ";
+    while (std::getline(in, line)) {
+        const size_t at = line.find(tag);
+        if (at == std::string::npos) continue;
+        std::string text = line.substr(at + tag.size());
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        // The text up to the first at sign; the second byte of a double-byte character is never '@'.
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (IsCp932LeadByte(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            } else if (text[i] == '@') {
+                text.resize(i);
+                break;
+            }
+        }
+        *name = text;
+        return true;
+    }
+    return false;
+}
+
+std::string FileNamePart(const std::string &announced) {
+    std::string part;
+    for (size_t i = 0; i < announced.size() && part.size() < kNamePartLimit; ++i) {
+        const auto c = static_cast<unsigned char>(announced[i]);
+        if (IsCp932LeadByte(c) && i + 1 < announced.size() &&
+            IsCp932TrailByte(static_cast<unsigned char>(announced[i + 1]))) {
+            const std::string utf8 = ConsoleText(announced.substr(i, 2));
+            part += utf8.find('\\') == std::string::npos ? utf8 : "_";  // no \xHH escapes
+            ++i;
+        } else if (c >= 0xA1 && c <= 0xDF) {  // single-byte katakana
+            part += ConsoleText(announced.substr(i, 1));
+        } else {
+            part += PlainByte(c) ? static_cast<char>(c) : '_';
+        }
+    }
+    while (!part.empty() && part.front() == '.') part.erase(0, 1);  // no hidden files
+    return part.empty() ? "Dummy" : part;
+}
+
+std::string JournalName(const std::string &announced) {
+    std::string name = ConsoleText(announced);
+    for (char &c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return name;
+}
+
+long CountLines(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return -1;
+    long lines = 0;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) lines += buffer[i] == '\n';
+        if (!in) break;
+    }
+    return lines;
+}
+
+bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name,
+                const char *extension, int64_t ended, bool partial, std::string *filed, std::string *error) {
+    const std::string stem = EndStamp(ended) + "_" + name;
+    const std::string tail = std::string(partial ? ".partial" : "") + extension;
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path target = fs::path(folder) / (stem + (n > 1 ? "-" + std::to_string(n) : "") + tail);
+        bool taken = false;
+        if (PlaceWithoutReplacing(staged, target, &taken)) {
+            *filed = target.string();
+            return true;
+        }
+        if (!taken) {
+            *error = "cannot file " + staged + " as " + target.string();
+            return false;
+        }
+    }
+    *error = "no free name for " + stem + tail;
+    return false;
+}
+
+}  // namespace rukht::cli

@@ -1,0 +1,41 @@
+// Filing the uploads of rukht serve. A transfer writes into a staging file of its port, inside
+// a hidden folder of the job's folder (".rukht-COM3"), with the line log of that transfer
+// beside it; once the transfer has ended, the staging file is filed in the job's folder under
+// a name of its own, made of the end's date and time and the name the terminal announced:
+//
+//   20261225-171502_STOCK.CSV            a transfer that ended normally
+//   20261225-171502_STOCK.partial.CSV    one that failed: what was acknowledged before
+//   20261225-171502_STOCK-2.CSV          the name was taken already
+//
+// An existing file is never replaced, and the terminal's name never chooses a folder: only
+// letters, digits, '-', '_', '.', katakana and double-byte characters of it are kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rukht::cli {
+
+// The hidden folder of a port inside a job's folder, made when missing.
+std::string StagingFolder(const std::string &folder, int port);
+// What a transfer writes there: its file (upload + extension) and its line log.
+std::string StagingFile(const std::string &staging, const char *extension);
+std::string StagingLog(const std::string &staging);
+
+// The name that the terminal announced, as its line log recorded it (code page 932, the text
+// before the at sign); false when the log holds none (the transfer never got that far).
+bool AnnouncedName(const std::string &logPath, std::string *name);
+// The announced name as a part of a file name (UTF-8): "Dummy" when nothing of it is left.
+std::string FileNamePart(const std::string &announced);
+// The announced name for the journal (UTF-8).
+std::string JournalName(const std::string &announced);
+
+// The number of lines of a text file (the records of a CSV file); -1 when it cannot be read.
+long CountLines(const std::string &path);
+
+// Moves `staged` into `folder` under the name of its end (`ended`, seconds since 1970, local
+// time), never over an existing file. True with the new path in *filed.
+bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name,
+                const char *extension, int64_t ended, bool partial, std::string *filed, std::string *error);
+
+}  // namespace rukht::cli

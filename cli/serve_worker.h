@@ -1,0 +1,27 @@
+// The worker of rukht serve: one process per port (the library runs one transfer per
+// process). It waits for its terminal, takes the upload, files it, journals it and waits
+// again, until it is asked to stop (SIGTERM, SIGINT), which cancels a transfer under way: the
+// terminal gets "CAN" and the records acknowledged so far are filed as a partial upload.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/serve_jobs.h"
+
+namespace rukht::cli {
+
+struct WorkerSettings {
+    ServeJob job;
+    std::string journal;
+    uint32_t retryMs = 5000;  // how often a device that is not there is looked for
+    uint32_t pauseMs = 1000;  // the rest after a failed transfer before the terminal is asked again
+};
+
+// Exit status of a worker whose job cannot run (its settings were refused).
+constexpr int kWorkerJobRefused = 3;
+
+// Runs until asked to stop (exit status 0), or returns kWorkerJobRefused.
+int RunServeWorker(const WorkerSettings &settings);
+
+}  // namespace rukht::cli

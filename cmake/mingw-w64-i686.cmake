@@ -1,0 +1,15 @@
+# Cross build of the Windows DLLs with Debian's mingw-w64 (32-bit, POSIX thread model, which
+# has std::mutex). Tests built here run under Wine.
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(RUKHT_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${RUKHT_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${RUKHT_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${RUKHT_MINGW_PREFIX}-windres)
+set(CMAKE_DLLTOOL ${RUKHT_MINGW_PREFIX}-dlltool)
+set(CMAKE_FIND_ROOT_PATH /usr/${RUKHT_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

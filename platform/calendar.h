@@ -1,0 +1,21 @@
+// The calendar: the time of day in the local time zone, now or when a file was last written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rukht {
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    long utcOffsetSeconds = 0;  // east of Greenwich positive
+};
+
+// Seconds since 1970-01-01 UTC.
+int64_t NowSeconds();
+LocalTime LocalTimeAt(int64_t seconds);
+
+// When the file (a native path) was last written; -1 when it cannot be queried.
+int64_t FileWrittenAt(const std::string &path);
+
+}  // namespace rukht

@@ -1,0 +1,10 @@
+// The library's work when a process loads it, run by the platform's load hook
+// (posix_library_attach.cpp, win32_library_attach.cpp) before the host's first call. Defined
+// by the shared library (api/library_attach.cpp).
+#pragma once
+
+namespace rukht {
+
+void AttachLibrary();
+
+}  // namespace rukht

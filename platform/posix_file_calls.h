@@ -1,0 +1,30 @@
+// The system calls the POSIX file back end makes to replace a file, as a replaceable table:
+// tests install a wrapper that makes a chosen call fail (no inode left for a new file, no
+// space for the new content, a folder that refuses new files) without a failing disk.
+#pragma once
+#if !defined(_WIN32)
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace rukht {
+
+struct PosixFileCalls {
+    int (*open)(const char *path, int flags, mode_t mode);  // -1 and errno, as open(2)
+    ssize_t (*write)(int fd, const void *data, size_t length);
+    // Reserves the blocks of [offset, offset + length) so later writes there cannot run out
+    // of space; 0 or an error number, as posix_fallocate.
+    int (*reserve)(int fd, off_t offset, off_t length);
+    int (*fsync)(int fd);
+    int (*rename)(const char *from, const char *to);
+};
+
+// The table in use: the system's own calls unless a test installed another.
+const PosixFileCalls &FileCalls();
+const PosixFileCalls &PlatformFileCalls();
+// Installs a table (null restores the system's own). The table must outlive its use.
+void SetFileCallsForTesting(const PosixFileCalls *calls);
+
+}  // namespace rukht
+#endif

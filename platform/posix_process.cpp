@@ -1,0 +1,121 @@
+// Child processes and control requests on POSIX: posix_spawn, kill, waitpid, and the signals
+// taken through a signalfd, so that a wait for them is a sleeping poll.
+#if !defined(_WIN32)
+#include "platform/process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#endif
+
+#include <cerrno>
+
+extern char **environ;
+
+namespace rukht {
+namespace {
+
+int g_signalFd = -1;
+
+sigset_t ControlSignals(bool reload, bool childEnded) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    if (reload) sigaddset(&set, SIGHUP);
+    if (childEnded) sigaddset(&set, SIGCHLD);
+    return set;
+}
+
+}  // namespace
+
+ProcessId StartProcess(const std::string &program, const std::vector<std::string> &arguments) {
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return 0;
+    sigset_t none, defaults = ControlSignals(true, true);
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed == 0 ? static_cast<ProcessId>(pid) : 0;
+}
+
+std::string ThisProgram() {
+#if defined(__linux__)
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) return std::string(path, static_cast<size_t>(n));
+#endif
+    return "";
+}
+
+bool StopProcess(ProcessId id, ProcessStop how) {
+    if (id <= 0) return false;
+    return kill(static_cast<pid_t>(id), how == ProcessStop::Ask ? SIGTERM : SIGKILL) == 0;
+}
+
+bool TakeEndedProcess(EndedProcess *ended) {
+    int status = 0;
+    pid_t pid;
+    do {
+        pid = waitpid(-1, &status, WNOHANG);
+    } while (pid < 0 && errno == EINTR);
+    if (pid <= 0) return false;
+    ended->id = pid;
+    ended->signalled = WIFSIGNALED(status);
+    ended->code = ended->signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+    return true;
+}
+
+void StopWithParent() {
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+}
+
+bool CatchControlEvents(bool reload, bool childEnded) {
+    const sigset_t set = ControlSignals(reload, childEnded);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+#if defined(__linux__)
+    g_signalFd = signalfd(g_signalFd, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    return g_signalFd >= 0;
+#else
+    return false;
+#endif
+}
+
+ControlEvent WaitControlEvent(uint32_t milliseconds) {
+#if defined(__linux__)
+    if (g_signalFd < 0) return ControlEvent::None;
+    pollfd ready{g_signalFd, POLLIN, 0};
+    const int timeout = milliseconds > 0x7FFFFFFFu ? -1 : static_cast<int>(milliseconds);
+    if (poll(&ready, 1, timeout) <= 0) return ControlEvent::None;
+    signalfd_siginfo info;
+    if (read(g_signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return ControlEvent::None;
+    switch (info.ssi_signo) {
+        case SIGTERM:
+        case SIGINT: return ControlEvent::Stop;
+        case SIGHUP: return ControlEvent::Reload;
+        case SIGCHLD: return ControlEvent::ChildEnded;
+        default: return ControlEvent::None;
+    }
+#else
+    (void)milliseconds;
+    return ControlEvent::None;
+#endif
+}
+
+}  // namespace rukht
+#endif

@@ -1,0 +1,55 @@
+// Child processes and the requests a long-running program gets from outside: start a program,
+// ask it to stop or end it, learn which children have ended, and wait for a stop or reload
+// request (or a child's end) without using the processor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rukht {
+
+using ProcessId = long;
+
+// Starts the program (a native path) with the arguments, argv[0] included; 0 on failure. The
+// child starts with the default handling of every request and none of them held back.
+ProcessId StartProcess(const std::string &program, const std::vector<std::string> &arguments);
+
+// The native path of the running program's executable; empty when it cannot be told.
+std::string ThisProgram();
+
+enum class ProcessStop {
+    Ask,    // a stop request the program handles (SIGTERM)
+    Force,  // ends it at once (SIGKILL)
+};
+bool StopProcess(ProcessId id, ProcessStop how);
+
+struct EndedProcess {
+    ProcessId id = 0;
+    bool signalled = false;  // ended by a signal: `code` is its number; otherwise the exit status
+    int code = 0;
+};
+// One child that has ended, without waiting; false when none has.
+bool TakeEndedProcess(EndedProcess *ended);
+
+// The running program is asked to stop when its parent ends (a worker never outlives the
+// program that supervises it).
+void StopWithParent();
+
+// The requests from outside, as WaitControlEvent reports them.
+enum class ControlEvent {
+    None,        // the time ran out
+    Stop,        // SIGTERM or SIGINT
+    Reload,      // SIGHUP
+    ChildEnded,  // SIGCHLD: one or more children ended (TakeEndedProcess)
+};
+
+// From here on the requests are held for WaitControlEvent instead of acting on the process
+// (reload and child events only when asked for). Call before any thread starts, so that every
+// thread holds them back. False when that cannot be set up.
+bool CatchControlEvents(bool reload, bool childEnded);
+
+// Waits up to `milliseconds` for the next request, asleep meanwhile.
+ControlEvent WaitControlEvent(uint32_t milliseconds);
+
+}  // namespace rukht

@@ -1,0 +1,16 @@
+// The system message box on Windows, owned by the calling thread's active window.
+#if defined(_WIN32)
+#include "platform/message_box.h"
+
+#include <windows.h>
+
+namespace rukht {
+
+int ShowSystemMessageBox(const char *text, const char *title, MessageButtons buttons) {
+    const UINT style = buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK;
+    int pressed = MessageBoxA(GetActiveWindow(), text, title, style | MB_ICONINFORMATION);
+    return pressed == IDCANCEL ? kMessageCancel : kMessageOk;
+}
+
+}  // namespace rukht
+#endif

@@ -1,0 +1,274 @@
+// rukht serve as it runs at a row of cradles: the program with its worker processes on one
+// side, several simulated terminals on pseudo-terminals on the other, all at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "serve/serve_fixture.h"
+#include "sim/terminal.h"
+#include "sim/upload_exchange.h"
+
+namespace rukht::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with an upload job, simulated terminals, the jobs file and the serve.
+class Serve : public ::testing::Test {
+  protected:
+    void SetUp() override { WriteUploadJob(dir.File("up.RHS")); }
+
+    sim::Terminal &AddTerminal() {
+        sim::TerminalOptions options;
+        options.expectTimeoutMs = 30000;  // until the serve has started its workers
+        terminals.push_back(std::make_unique<sim::Terminal>(options));
+        std::string error;
+        EXPECT_TRUE(terminals.back()->Open(&error)) << error;
+        return *terminals.back();
+    }
+    // One jobs line: "PORT DEVICE up.RHS FOLDER".
+    static std::string JobLine(int port, const std::string &device, const std::string &folder) {
+        return std::to_string(port) + " " + device + " up.RHS \"" + folder + "\"\n";
+    }
+    void WriteJobs(const std::string &text) { WriteText(dir.File("jobs"), text); }
+    void StartServe() {
+        serve = std::make_unique<ServeProgram>(
+            std::vector<std::string>{"--retry", "200", "--restart-delay", "200", "--journal", journal(),
+                                     dir.File("jobs")},
+            dir.File("serve.out"));
+        ASSERT_TRUE(serve->started());
+    }
+    // Stops the serve with SIGTERM and expects exit status 0.
+    void StopServe() {
+        serve->Signal(SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(serve->WaitExit(&status, 30000)) << "the serve did not stop";
+        EXPECT_EQ(status, 0) << serve->Output();
+    }
+    std::string journal() const { return dir.File("serve.journal"); }
+    size_t Count(const std::string &port, const std::string &result) const {
+        return JournalOf(journal(), port, result).size();
+    }
+    bool WaitJournal(const std::string &port, const std::string &result, size_t count = 1) const {
+        return WaitUntil([&] { return Count(port, result) >= count; });
+    }
+    std::string Explain() const { return ReadText(journal()) + "\n" + (serve ? serve->Output() : ""); }
+
+    // The staging file of a port's transfer under way.
+    static std::string Staged(const std::string &folder, int port) {
+        return folder + "/.rukht-COM" + std::to_string(port) + "/upload.CSV";
+    }
+    static size_t AcknowledgedRecords(const sim::Terminal &terminal) {
+        const std::vector<std::string> lines = terminal.transcript().HostLines();
+        const long acks = std::count(lines.begin(), lines.end(), std::string("ACK"));
+        return acks > 0 ? static_cast<size_t>(acks - 1) : 0;  // the first acknowledges the file name
+    }
+    static long Pid(const JournalLine &started) { return std::atol(started.note.c_str() + 4); }  // "pid N, ..."
+
+    ServeFolder dir;
+    std::vector<std::unique_ptr<sim::Terminal>> terminals;  // outlive the serve
+    std::unique_ptr<ServeProgram> serve;
+};
+
+std::vector<std::string> Prefix(const std::vector<std::string> &records, size_t count) {
+    return {records.begin(), records.begin() + static_cast<long>(std::min(count, records.size()))};
+}
+
+TEST_F(Serve, EveryTerminalsUploadsGoIntoFilesOfTheirOwn) {
+    const std::string own = dir.Folder("own"), shared = dir.Folder("shared");
+    sim::Terminal &a = AddTerminal(), &b = AddTerminal(), &c = AddTerminal();
+    WriteJobs("# three cradles, two of them filing into one folder\n" + JobLine(1, a.DevicePath(), own) +
+              JobLine(2, b.DevicePath(), shared) + JobLine(3, c.DevicePath(), shared));
+    const std::vector<std::string> first = Records("A", 40), second = Records("A2", 7), fromB = Records("B", 30),
+                                   fromC = Records("C", 20);
+    // b and c announce the same name into the same folder.
+    a.Start(FreshUpload(UploadOf("STOCK", first)));
+    b.Start(FreshUpload(UploadOf("STOCK", fromB)));
+    c.Start(FreshUpload(UploadOf("STOCK", fromC)));
+    StartServe();
+    for (sim::Terminal *t : {&a, &b, &c}) {
+        ASSERT_TRUE(t->WaitDone(30000)) << Explain();
+        EXPECT_EQ(t->Failure(), "") << t->transcript().Format();
+    }
+    // The same terminal again, after its first upload was filed.
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    a.Start(FreshUpload(UploadOf("STOCK", second)));
+    ASSERT_TRUE(a.WaitDone(30000));
+    EXPECT_EQ(a.Failure(), "") << a.transcript().Format();
+    ASSERT_TRUE(WaitJournal("COM1", "OK", 2)) << Explain();
+    ASSERT_TRUE(WaitJournal("COM2", "OK") && WaitJournal("COM3", "OK")) << Explain();
+    StopServe();
+
+    // Each journal line names a file that holds exactly that upload.
+    const struct {
+        const char *port;
+        std::vector<std::vector<std::string>> uploads;
+    } ports[] = {{"COM1", {first, second}}, {"COM2", {fromB}}, {"COM3", {fromC}}};
+    for (const auto &port : ports) {
+        SCOPED_TRACE(port.port);
+        const std::vector<JournalLine> done = JournalOf(journal(), port.port, "OK");
+        ASSERT_EQ(done.size(), port.uploads.size()) << Explain();
+        for (size_t i = 0; i < done.size(); ++i) {
+            EXPECT_EQ(done[i].terminal, "STOCK");
+            EXPECT_EQ(done[i].records, std::to_string(port.uploads[i].size()));
+            EXPECT_EQ(FileLines(done[i].file), port.uploads[i]) << done[i].file;
+            EXPECT_NE(fs::path(done[i].file).filename().string().find("_STOCK"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(FilesIn(own).size(), 2u);
+    EXPECT_EQ(FilesIn(shared).size(), 2u);
+    for (int port : {1, 2, 3}) EXPECT_FALSE(fs::exists(Staged(port == 1 ? own : shared, port)));
+    EXPECT_EQ(ReadJournal(journal()).back().result, "SERVE_STOPPED");
+}
+
+TEST_F(Serve, AKilledWorkerIsStartedAgainAndWhatItStoredIsFiledAsPartial) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(4, t.DevicePath(), out));
+    const std::vector<std::string> records = Records("K", 300);
+    t.Start(FreshUpload(UploadOf("STOCK", records, 20)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return FileLines(Staged(out, 4)).size() >= 10; })) << Explain();
+    const std::vector<JournalLine> started = JournalOf(journal(), "COM4", "WORKER_STARTED");
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(kill(static_cast<pid_t>(Pid(started[0])), SIGKILL), 0);
+
+    // The terminal, still waiting for its answer, hears the next worker ask for a file instead.
+    ASSERT_TRUE(t.WaitDone(30000)) << Explain();
+    ASSERT_TRUE(WaitJournal("COM4", "INTERRUPTED")) << Explain();
+    EXPECT_EQ(Count("COM4", "WORKER_DIED"), 1u);
+    EXPECT_EQ(Count("COM4", "WORKER_STARTED"), 2u);
+    const JournalLine partial = JournalOf(journal(), "COM4", "INTERRUPTED")[0];
+    EXPECT_EQ(partial.terminal, "STOCK");
+    EXPECT_NE(partial.file.find("_STOCK.partial.CSV"), std::string::npos) << partial.file;
+    // Every record acknowledged is in the file; one more may be, stored before its answer went.
+    const std::vector<std::string> kept = FileLines(partial.file);
+    const size_t acknowledged = AcknowledgedRecords(t);
+    EXPECT_GE(kept.size(), acknowledged);
+    EXPECT_LE(kept.size(), acknowledged + 1);
+    EXPECT_EQ(kept, Prefix(records, kept.size()));
+    EXPECT_EQ(partial.records, std::to_string(kept.size()));
+
+    // The new worker takes the next upload.
+    const std::vector<std::string> next = Records("N", 5);
+    t.Start(FreshUpload(UploadOf("AFTER", next)));
+    ASSERT_TRUE(WaitJournal("COM4", "OK")) << Explain();
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM4", "OK")[0].file), next);
+    StopServe();
+}
+
+TEST_F(Serve, StoppingDuringTransfersKeepsEveryAcknowledgedRecord) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &a = AddTerminal(), &b = AddTerminal();
+    WriteJobs(JobLine(1, a.DevicePath(), out) + JobLine(2, b.DevicePath(), out));
+    const std::vector<std::string> fromA = Records("A", 500), fromB = Records("B", 500);
+    a.Start(FreshUpload(UploadOf("AAA", fromA, 10)));
+    b.Start(FreshUpload(UploadOf("BBB", fromB, 10)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] {
+        return FileLines(Staged(out, 1)).size() >= 5 && FileLines(Staged(out, 2)).size() >= 5;
+    })) << Explain();
+    StopServe();
+
+    const struct {
+        sim::Terminal *terminal;
+        const char *port;
+        const std::vector<std::string> *records;
+    } ports[] = {{&a, "COM1", &fromA}, {&b, "COM2", &fromB}};
+    for (const auto &port : ports) {
+        SCOPED_TRACE(port.port);
+        ASSERT_TRUE(port.terminal->WaitDone(10000));
+        EXPECT_EQ(port.terminal->Failure(), "");
+        EXPECT_EQ(port.terminal->transcript().HostLines().back(), "CAN");
+        const std::vector<JournalLine> cancelled = JournalOf(journal(), port.port, "HTE_CANCEL");
+        ASSERT_EQ(cancelled.size(), 1u) << Explain();
+        EXPECT_NE(cancelled[0].file.find(".partial.CSV"), std::string::npos);
+        const size_t acknowledged = AcknowledgedRecords(*port.terminal);
+        EXPECT_GE(acknowledged, 5u);
+        EXPECT_LT(acknowledged, port.records->size());
+        EXPECT_EQ(FileLines(cancelled[0].file), Prefix(*port.records, acknowledged));
+        EXPECT_EQ(cancelled[0].records, std::to_string(acknowledged));
+    }
+    EXPECT_EQ(FilesIn(out).size(), 2u);
+    EXPECT_EQ(ReadJournal(journal()).back().result, "SERVE_STOPPED");
+    EXPECT_EQ(ReadJournal(journal()).back().note, "2 workers stopped") << Explain();
+}
+
+TEST_F(Serve, ABadJobsFileIsRefusedWithItsLineNumbersBeforeAnythingStarts) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out) + "9 /dev/null up.RHS out\n" + JobLine(2, "/dev/null", dir.File("nowhere")));
+    std::string output;
+    EXPECT_EQ(RunRukht({"serve", "--check", dir.File("jobs")}, &output), 1);
+    EXPECT_NE(output.find("jobs:2: port 9 is not a port from 1 to 8"), std::string::npos) << output;
+    EXPECT_NE(output.find("jobs:3: folder "), std::string::npos) << output;
+    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+
+    EXPECT_EQ(RunRukht({"serve", "--journal", journal(), dir.File("jobs")}, &output), 1);
+    EXPECT_NE(output.find("jobs:2: port 9"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing started"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(journal()));
+
+    WriteJobs(JobLine(1, t.DevicePath(), out) + JobLine(2, dir.File("tty-not-plugged"), out));
+    EXPECT_EQ(RunRukht({"serve", "--check", dir.File("jobs")}, &output), 0) << output;
+    EXPECT_NE(output.find("jobs:2: warning: device "), std::string::npos) << output;
+    EXPECT_NE(output.find("2 jobs, ready to serve"), std::string::npos) << output;
+    EXPECT_EQ(RunRukht({"serve", "--retry", "0", dir.File("jobs")}, &output), 2);
+}
+
+TEST_F(Serve, AReloadStartsNewLinesStopsRemovedOnesAndRefusesABadFile) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &a = AddTerminal(), &b = AddTerminal();
+    WriteJobs(JobLine(1, a.DevicePath(), out));
+    StartServe();
+    a.Start(FreshUpload(UploadOf("FIRST", Records("A", 3))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+
+    WriteJobs(JobLine(2, b.DevicePath(), out));
+    serve->Signal(SIGHUP);
+    ASSERT_TRUE(WaitJournal("-", "RELOADED")) << Explain();
+    b.Start(FreshUpload(UploadOf("SECOND", Records("B", 3))));
+    ASSERT_TRUE(WaitJournal("COM2", "OK")) << Explain();
+    const std::string reloaded = JournalOf(journal(), "-", "RELOADED")[0].note;
+    EXPECT_NE(reloaded.find("0 jobs kept, 1 stopped, 1 new"), std::string::npos) << reloaded;
+
+    WriteJobs("9 nowhere\n");
+    serve->Signal(SIGHUP);
+    ASSERT_TRUE(WaitJournal("-", "RELOAD_REFUSED")) << Explain();
+    b.Start(FreshUpload(UploadOf("THIRD", Records("C", 3))));
+    ASSERT_TRUE(WaitJournal("COM2", "OK", 2)) << Explain();
+    StopServe();
+    EXPECT_EQ(Count("COM1", "WORKER_DIED"), 0u) << "a retired worker is not a dead one";
+    EXPECT_EQ(Count("COM2", "WORKER_STARTED"), 1u);
+    EXPECT_EQ(FilesIn(out).size(), 3u);
+}
+
+TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
+    const std::string out = dir.Folder("out");
+    const std::string cradle = dir.File("tty-cradle");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, cradle, out));
+    StartServe();
+    ASSERT_TRUE(WaitJournal("COM1", "DEVICE_UNAVAILABLE")) << Explain();
+    usleep(1000000);  // five retries
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
+
+    fs::create_symlink(t.DevicePath(), cradle);
+    const std::vector<std::string> records = Records("P", 4);
+    t.Start(FreshUpload(UploadOf("PLUGGED", records)));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u);
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u);
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), records);
+    StopServe();
+}
+
+}  // namespace
+}  // namespace rukht::testing
