@@ -16,5 +16,7 @@ int RunDownload(int argc, char **argv);
 int RunSim(int argc, char **argv);
 int RunLineTour(int argc, char **argv);
 int RunServe(int argc, char **argv);
+int RunJob(int argc, char **argv);
+int RunSettings(int argc, char **argv);
 
 }  // namespace rukht::cli

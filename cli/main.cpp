@@ -16,6 +16,8 @@ const Command kCommands[] = {
     {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::RunSim},
     {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::RunLineTour},
     {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::RunServe},
+    {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunJob},
+    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::RunSettings},
 };
 
 int Usage(FILE *out) {

@@ -17,45 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/rukht_process.h"
+
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-// Tests run in the build folder, where the program lies.
-Outcome Rukht(const std::string &arguments) {
-    Outcome run;
-    FILE *pipe = popen(("./rukht " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string FileText(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Folder {
-  public:
-    Folder() {
-        char pattern[] = "/tmp/rukht-cli-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path &path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using namespace rukht::cli_test;
 
 TEST(RukhtProgram, DemoUploadsAndDownloadsAndLeavesTheFiles) {
     Folder folder;
@@ -189,7 +155,7 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
 }
 
 TEST(RukhtProgram, EveryCommandHasHelp) {
-    for (const char *command : {"demo", "upload", "download", "sim", "serve"}) {
+    for (const char *command : {"demo", "upload", "download", "sim", "serve", "run", "settings"}) {
         Outcome run = Rukht(std::string(command) + " --help");
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
         EXPECT_NE(run.output.find("usage"), std::string::npos) << command << "\n" << run.output;
