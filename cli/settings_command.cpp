@@ -11,6 +11,8 @@
 #include "cli/commands.h"
 #include "cli/console_input.h"
 #include "cli/console_text.h"
+#include "cli/exit_status.h"
+#include "cli/option_parser.h"
 #include "cli/settings_text.h"
 
 namespace rukht::cli {
@@ -31,10 +33,9 @@ const char kUsage[] =
 const char kPasswordKey[] = "mdb.pwd";
 const char kProtected[] = "(protected)";
 
-int Fail(const std::string &problem) {
-    std::fprintf(stderr, "rukht settings: %s\n", problem.c_str());
-    return 2;
-}
+const char kSynopsis[] = "show FILE | write FILE [--from FILE] KEY=VALUE...";
+
+int Fail(const std::string &problem) { return UsageError("settings", kSynopsis, problem); }
 
 std::string Trimmed(const std::string &text) {
     const size_t from = text.find_first_not_of(' ');
@@ -64,7 +65,7 @@ int Show(const std::string &path) {
         const bool secret = line.key == kPasswordKey && !line.value.empty();
         std::printf("%s = %s\n", line.key.c_str(), secret ? kProtected : ConsoleText(line.value).c_str());
     }
-    return 0;
+    return kExitOk;
 }
 
 struct Change {
@@ -123,10 +124,10 @@ int Write(int argc, char **argv) {
     }
     if (RukHTComSettingPut(ArgumentText(path).c_str(), &setting) != 0) {
         std::fprintf(stderr, "rukht settings: cannot write %s\n", path.c_str());
-        return 1;
+        return kExitFile;
     }
     std::printf("wrote %s\n", path.c_str());
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace
@@ -134,12 +135,11 @@ int Write(int argc, char **argv) {
 int RunSettings(int argc, char **argv) {
     if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0)) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return kExitOk;
     }
     if (argc == 2 && std::strcmp(argv[0], "show") == 0) return Show(argv[1]);
     if (argc >= 2 && std::strcmp(argv[0], "write") == 0) return Write(argc - 1, argv + 1);
-    std::fputs(kUsage, stderr);
-    return 2;
+    return Fail(argc == 0 ? "show or write?" : "unexpected " + std::string(argv[0]));
 }
 
 }  // namespace rukht::cli

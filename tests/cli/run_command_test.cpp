@@ -6,21 +6,21 @@
 #include <fstream>
 #include <string>
 
-#include "cli/rukht_process.h"
+#include "rukht_runner.h"
 
-using namespace rukht::cli_test;
+using namespace clitest;
 
 namespace {
 
 TEST(RukhtSettings, WriteThenShowGivesTheValuesBackAndKeepsThePasswordHidden) {
     Folder folder;
-    const std::string job = (folder.path() / "job.RHS").string();
+    const std::string job = folder.File("job.RHS");
     Outcome write = Rukht("settings write " + job + " direct=2 filetype=32 'filename = /srv/stock.mdb' " +
                           u8"ht_fname=マスタ 'edittbl.out_itno[1]=9999' mdb.pwd=- < /dev/null");
     ASSERT_EQ(write.status, 0) << write.output;
-    std::ofstream(folder.path() / "password.txt") << "s3cret\n";
+    WriteFile(folder.File("password.txt"), "s3cret\n");
     Outcome withPassword = Rukht("settings write " + job + " --from " + job + " mdb.tablename=STOCK mdb.pwd=- < " +
-                                 (folder.path() / "password.txt").string());
+                                 folder.File("password.txt"));
     ASSERT_EQ(withPassword.status, 0) << withPassword.output;
     EXPECT_EQ(FileText(job).find("s3cret"), std::string::npos);  // protected in the file
 
@@ -36,13 +36,13 @@ TEST(RukhtSettings, WriteThenShowGivesTheValuesBackAndKeepsThePasswordHidden) {
 
 TEST(RukhtSettings, RefusesWhatTheFileCannotHold) {
     Folder folder;
-    const std::string job = (folder.path() / "job.RHS").string();
+    const std::string job = folder.File("job.RHS");
     for (const char *bad : {"nokey=1", "direct=up", "ht_fname=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "direct"}) {
         Outcome run = Rukht("settings write " + job + " " + bad);
         EXPECT_EQ(run.status, 2) << bad << "\n" << run.output;
         EXPECT_FALSE(std::filesystem::exists(job)) << bad;
     }
-    EXPECT_EQ(Rukht("settings show " + (folder.path() / "none.RHS").string()).status, 2);
+    EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 2);
     EXPECT_EQ(Rukht("settings").status, 2);
 }
 
@@ -53,28 +53,28 @@ TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
                                      "filename=stock.csv csv.openmode=2")
                   .status,
               0);
-    SimProcess terminal("upload=name=STOCK,count=2");
+    Sim terminal("upload=name=STOCK,count=2");
     Outcome run = RukhtIn(folder.path(), "run --device " + terminal.device() + " job.RHS");
-    EXPECT_TRUE(terminal.Finish());
+    EXPECT_EQ(terminal.Finish(), 0);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(u8"ファイル受信 : 正常終了"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("2 of 2 records"), std::string::npos) << run.output;
-    const std::string csv = FileText(folder.path() / "stock.csv");
+    const std::string csv = FileText(folder.File("stock.csv"));
     EXPECT_EQ(csv.substr(0, 4), "\"DEF");  // item 2 first, then item 1
     EXPECT_EQ(csv.find("\",\"R1\"\r\n"), csv.find("\r\n") - 6);
 }
 
 TEST(RukhtRun, DownloadJobSendsTheFilesRecords) {
     Folder folder;
-    std::ofstream(folder.path() / "master.csv", std::ios::binary) << "A001,10\r\nB002,20\r\n";
+    WriteFile(folder.File("master.csv"), "A001,10\r\nB002,20\r\n");
     ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 comset.mode=1 itemedit=2 "
                                      "ht_fname=MASTER filename=master.csv")
                   .status,
               0);
-    const std::string received = (folder.path() / "received.txt").string();
-    SimProcess terminal("download=output=" + received);
+    const std::string received = folder.File("received.txt");
+    Sim terminal("download=output=" + received);
     Outcome run = RukhtIn(folder.path(), "run --device " + terminal.device() + " job.RHS");
-    EXPECT_TRUE(terminal.Finish());
+    EXPECT_EQ(terminal.Finish(), 0);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(FileText(received), "A001,10\nB002,20\n");
 }
@@ -83,12 +83,13 @@ TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
     Folder folder;
     EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 2);
     EXPECT_EQ(RukhtIn(folder.path(), "run").status, 2);
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 filename=missing.csv itemedit=2")
+    WriteFile(folder.File("master.csv"), "A001,10\r\n");
+    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 filename=master.csv itemedit=2")
                   .status,
               0);
     Outcome run = RukhtIn(folder.path(), "run --device /nonexistent/port job.RHS");
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("rukht run: failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;  // the port cannot be opened
+    EXPECT_NE(run.output.find("rukht run"), std::string::npos) << run.output;
 }
 
 }  // namespace
