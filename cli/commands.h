@@ -18,6 +18,6 @@ int RunLineTour(int argc, char **argv);
 int RunPorts(int argc, char **argv);
 int RunServe(int argc, char **argv);
 int RunJob(int argc, char **argv);
-int RunSettings(int argc, char **argv);
+int RunSettingsFiles(int argc, char **argv);
 
 }  // namespace rukht::cli

@@ -21,7 +21,7 @@ const Command kCommands[] = {
     {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::RunLineTour},
     {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::RunServe},
     {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunJob},
-    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::RunSettings},
+    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::RunSettingsFiles},
 };
 
 const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";

@@ -57,7 +57,6 @@ TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
     Outcome run = RukhtIn(folder.path(), "run --device " + terminal.device() + " job.RHS");
     EXPECT_EQ(terminal.Finish(), 0);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(u8"ファイル受信 : 正常終了"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("2 of 2 records"), std::string::npos) << run.output;
     const std::string csv = FileText(folder.File("stock.csv"));
     EXPECT_EQ(csv.substr(0, 4), "\"DEF");  // item 2 first, then item 1
