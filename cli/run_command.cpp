@@ -37,7 +37,7 @@ int Fail(const std::string &problem) { return UsageError("run", kSynopsis, probl
 
 }  // namespace
 
-int RunJob(int argc, char **argv) {
+int RunCommand(int argc, char **argv) {
     const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
                                   {"timeout", required_argument, nullptr, 't'},
                                   {"quiet", no_argument, nullptr, 'q'},

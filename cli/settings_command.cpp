@@ -132,7 +132,7 @@ int Write(int argc, char **argv) {
 
 }  // namespace
 
-int RunSettingsFiles(int argc, char **argv) {
+int SettingsCommand(int argc, char **argv) {
     if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0)) {
         std::fputs(kUsage, stdout);
         return kExitOk;
