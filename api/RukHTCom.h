@@ -122,6 +122,9 @@ extern "C" {
 #define HTE_TIMEOUT ((int32_t)0x80002000u)
 #define HTE_CANCEL ((int32_t)0x80004000u)
 #define HTE_FAIL ((int32_t)0x80008000u)
+/* The line was lost: the terminal's side hung up or the port's device vanished (a cable
+   pulled, an adapter unplugged). Waits end at once on it; nothing more is sent. */
+#define HTE_LOST ((int32_t)0x80010000u)
 #define HTE_FORMAT ((int32_t)0x80100000u)
 #define HTE_CRC ((int32_t)0x80200000u)
 #define HTE_PACKET ((int32_t)0x80400000u)
@@ -264,7 +267,9 @@ RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data,
 /* Reads one line ending in `terminator` (13 for CR), waiting at most 500 ms. `out` must hold
    256 bytes: at most 255 characters are kept (the terminator among them), further bytes are
    read and dropped. Returns the number of characters stored; -1 on time-out (out is then
-   empty, whatever had come); -9 for no port. out is emptied first in every case. */
+   empty, whatever had come); -2 when the line is gone (every read failed until the limit: the
+   other side hung up or the device vanished); -9 for no port. out is emptied first in every
+   case. */
 RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t terminator);
 
 /* Reads and discards whatever has arrived. Always 0. */
@@ -324,7 +329,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTPortClear(RukPortHandle port);
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData(RukPortHandle port, const char *text);
 
 /* One read of up to 500 ms into `buffer` (256 bytes), the CR removed. Returns 0 with a line,
-   HTE_TIMEOUT without one, HTE_FAIL for no port. */
+   HTE_TIMEOUT without one, HTE_LOST when the line is gone, HTE_FAIL for no port. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer);
 
 /* Sends `text` (at most 261 bytes) as a data frame with the command character `command` (low
@@ -334,14 +339,15 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *te
 /* Receives one line in up to `tries` reads and classifies it: a handshake word gives its
    HTR_* result; otherwise, with `command` 0 the whole line is delivered into `dest` (HTR_DATA),
    with a command character the frame is checked (HTE_FORMAT, HTE_CRC) and its text delivered.
-   A line with a null `dest` gives HTE_FORMAT. Also HTE_TIMEOUT, HTE_CANCEL, HTE_FAIL. */
+   A line with a null `dest` gives HTE_FORMAT. Also HTE_TIMEOUT, HTE_CANCEL, HTE_FAIL, and
+   HTE_LOST at once when the line is gone (no further tries). */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData(RukPortHandle port, char *dest, int32_t command,
                                               int16_t tries);
 
 /* Clears input, sends `text` as a raw line and receives as RukHTGetTextData (`command`,
    `dest`, `tries`); sends again until the result shares a bit with `mask`, `repeats`
-   sendings were made (0: no limit) or a cancel. Returns the last receive result; posts
-   "ユーザーによる中断" on a cancel. */
+   sendings were made (0: no limit), a cancel or a lost line (HTE_LOST; HTE_FAIL for no port
+   ends it too). Returns the last receive result; posts "ユーザーによる中断" on a cancel. */
 RUKHT_API int32_t RUKHT_CALL RukHTPutRawData_Wait(RukPortHandle port, const char *text,
                                                   int32_t command, char *dest, int16_t tries,
                                                   int16_t repeats, int32_t mask);
@@ -353,8 +359,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const cha
                                                    int16_t repeats, int32_t mask);
 
 /* Receives as RukHTGetTextData; while the result shares no bit with `mask`, sends "NAK" and
-   receives again: at most `retries` receives (0: no limit, and no "NAK"). Returns the last
-   receive result. */
+   receives again: at most `retries` receives (0: no limit, and no "NAK"); HTE_LOST and
+   HTE_FAIL end it at once. Returns the last receive result. */
 RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest,
                                                     int32_t command, int16_t tries,
                                                     int16_t retries, int32_t mask);
@@ -380,8 +386,9 @@ RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
    Results: 0 when the terminal ended normally; HTE_FAIL (a sub-record refused, nothing sent;
    or an unexpected answer), HTE_OPEN (the line), HTE_CANCEL, HTE_TIMEOUT (no record within
    about 100 s), HTE_FORMAT/HTE_CRC/HTE_PACKET (damaged frames after all retries), HTE_FILE
-   (the store cannot be opened), HTE_WRITE (a record cannot be stored). Records stored before
-   a failure stay stored; the status block's count tells how many. */
+   (the store cannot be opened), HTE_WRITE (a record cannot be stored), HTE_LOST (the line
+   was lost: "通信回線が切断されました", within about a second, nothing more sent). Records
+   stored before a failure stay stored; the status block's count tells how many. */
 
 /* csv.openmode 1 appends, 2 overwrites. csv.withtitle 0 makes the CsvSet count as absent:
    the file is overwritten with the records as received. */
@@ -407,7 +414,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *file
    names the file. Empty records are skipped. Results: 0 when all records went and "END" was
    acknowledged; HTE_FAIL (a sub-record refused, nothing sent; or an unexpected answer),
    HTE_OPEN, HTE_FILE (the file cannot be opened), HTE_READ (a database row cannot be
-   fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_FORMAT/HTE_CRC/HTE_PACKET, and the terminal's
+   fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_LOST (the line was lost), HTE_FORMAT/HTE_CRC/
+   HTE_PACKET, and the terminal's
    refusals HTR_NAK, HTR_BEL (20 refusals of one record) and HTR_FUL (its memory is full). The
    status block's count tells how many records the terminal took. */
 
@@ -435,8 +443,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char
 /* Redez8000: a .SYN program over the line, with its companion: the file of the same name
    with ".ini" in place of the extension, in the same folder, which must exist. htName null or
    empty sends "DAVEVE". Results: 0; HTE_FILE (program or companion missing or too short),
-   HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT, HTE_FAIL, HTE_FORMAT; HTR_NAK, HTR_BEL or HTR_FUL when the
-   terminal refused a block or the end. */
+   HTE_OPEN, HTE_CANCEL, HTE_TIMEOUT, HTE_LOST, HTE_FAIL, HTE_FORMAT; HTR_NAK, HTR_BEL or HTR_FUL
+   when the terminal refused a block or the end. */
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
                                                   const char *fileName, const ComSet *comSet);
 /* RAV1000, VAZ2600: a .HEX program through the installer library (libHUDUTY.so beside this

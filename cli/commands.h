@@ -15,6 +15,7 @@ int RunUpload(int argc, char **argv);
 int RunDownload(int argc, char **argv);
 int RunSim(int argc, char **argv);
 int RunLineTour(int argc, char **argv);
+int RunPorts(int argc, char **argv);
 int RunServe(int argc, char **argv);
 
 }  // namespace rukht::cli

@@ -53,7 +53,7 @@ bool Exchange(const char *title, sim::Scenario scenario, const std::function<int
         return false;
     }
     RukHTSetPortDevice(1, terminal.DevicePath().c_str());
-    const int status = RunTransfer("demo", transfer);
+    const int status = RunAndReport("demo", transfer);
     terminal.WaitDone(5000);
     terminal.Stop();
     RukHTSetPortDevice(1, nullptr);

@@ -29,12 +29,13 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *te
 }
 
 // One read of up to about 500 ms; the CR (or, on a line cut at 255 bytes, its last
-// character) is removed. Does not look at `running`.
+// character) is removed. A line that is gone gives HTE_LOST. Does not look at `running`.
 RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer) {
     PumpMessages();
     if (buffer == nullptr) return HTE_FAIL;
     int32_t n = RukReadCom(port, buffer, 13);
     if (n == -1) return HTE_TIMEOUT;
+    if (n == -2) return HTE_LOST;
     if (n < 0) return HTE_FAIL;
     if (n > 0) buffer[n - 1] = '\0';
     return 0;

@@ -13,9 +13,10 @@ namespace {
 
 bool Cancelled() { return Status().running.load() == 0; }
 
-// HTE_FAIL from a receive means there is no port: no repeat or retry can change it, and
-// without this an unlimited loop would spin forever.
-bool Hopeless(int32_t result) { return result == HTE_FAIL; }
+// HTE_FAIL from a receive means there is no port, HTE_LOST that the line is gone (the other
+// side hung up, the device vanished): no repeat or retry can change either, and without this
+// an unlimited loop would resend into a dead line forever.
+bool Hopeless(int32_t result) { return result == HTE_FAIL || result == HTE_LOST; }
 
 }  // namespace
 

@@ -19,6 +19,7 @@ constexpr ResultNameEntry kResultNames[] = {
     {HTE_TIMEOUT, "HTE_TIMEOUT"}, {HTE_CANCEL, "HTE_CANCEL"}, {HTE_FAIL, "HTE_FAIL"},
     {HTE_FORMAT, "HTE_FORMAT"},   {HTE_CRC, "HTE_CRC"},       {HTE_PACKET, "HTE_PACKET"},
     {HTE_FILE, "HTE_FILE"},       {HTE_WRITE, "HTE_WRITE"},   {HTE_READ, "HTE_READ"},
+    {HTE_LOST, "HTE_LOST"},
     {RUKHT_DIALOG_CLOSED, "RUKHT_DIALOG_CLOSED"},
 };
 

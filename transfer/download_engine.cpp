@@ -34,6 +34,7 @@ void SendHeaderLine(RukPortHandle port, const char *tag, const char *line) {
     const int32_t answer = RukHTPutRawData_Wait(port, line, 0, nullptr, kTitleTries, 0, HTR_ACK);
     if (answer != HTR_ACK) {
         if (answer == HTE_CANCEL) PostStatus(kCancelledMessage);
+        if (answer == HTE_LOST) PostStatus(kLineLostMessage);
         status.result = answer;
     }
 }
@@ -49,6 +50,7 @@ void ReportRecordFailure(int32_t answer) {
     case HTR_FUL: PostFormatted("レコード %d : ハンドシェイク FUL受信<PDTメモリフル>", n); break;
     case HTE_TIMEOUT: PostFormatted("レコード %d : タイムアウト", n); break;
     case HTE_CANCEL: PostStatus(kCancelledMessage); break;
+    case HTE_LOST: PostStatus(kLineLostMessage); break;
     case HTE_FORMAT: PostStatus("パケットフォーマットエラー"); break;
     case HTE_CRC: PostStatus("パケットＣＲＣエラー"); break;
     case HTE_PACKET: PostStatus("パケット例外エラー"); break;
@@ -95,6 +97,7 @@ void SendEnd(RukPortHandle port) {
     switch (answer) {
     case HTE_TIMEOUT: status.result = HTE_TIMEOUT; PostStatus("タイムアウト"); break;
     case HTE_CANCEL: status.result = HTE_CANCEL; PostStatus(kCancelledMessage); break;
+    case HTE_LOST: status.result = HTE_LOST; PostStatus(kLineLostMessage); break;
     case HTR_BEL: status.result = HTR_BEL; PostStatus("ハンドシェイク BEL受信"); break;
     default: status.result = HTE_FAIL; PostStatus("例外エラー"); break;
     }

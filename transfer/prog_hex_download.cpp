@@ -183,7 +183,11 @@ int32_t DownloadProgHex(const char *htName, const char *folder, const char *file
         status.result = HTE_FAIL;
         PostStatus("例外エラー");
     }
-    if (result == 0) PostStatus("ファイル送信 : 正常終了");
+    if (result == 0) {
+        // The progress timer may not have ticked after the last block: the whole file went.
+        status.count = status.total;
+        PostStatus("ファイル送信 : 正常終了");
+    }
     UnloadInstaller();
     status.running = 0;
     return result;

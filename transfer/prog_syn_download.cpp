@@ -103,11 +103,14 @@ bool SendProgramBlock(SynDownload &d, int size) {
     return true;
 }
 
+// A line that is gone takes nothing more: the download stops at once.
+bool LineLost() { return Status().result == HTE_LOST; }
+
 // Every block of a section is offered even after a refusal, each with its own wait; after a
 // cancel the line operations write nothing more, but each block still reports the cancel.
 // True when the section ended with the result still 0.
 bool SendSection(SynDownload &d, int32_t blocks) {
-    for (int32_t i = 0; i < blocks; ++i) SendProgramBlock(d, kSectionBlock);
+    for (int32_t i = 0; i < blocks && !LineLost(); ++i) SendProgramBlock(d, kSectionBlock);
     return Status().result == 0;
 }
 
@@ -121,6 +124,7 @@ void SendProgram(SynDownload &d, FILE *companion) {
     std::fread(d.block, 1, kCompanionBlock, companion);
     int32_t answer = SendBlock(d, kCompanionBlock);
     if (answer != HTR_ACK) PostRefusal(answer);
+    if (LineLost()) return;
     int32_t n1 = 0, n3 = 0;
     if (!SendProgramBlock(d, kHeaderBlock)) return;
     if (!SendCount(d, &n1)) return;
@@ -134,7 +138,10 @@ void EndDownload(RukPortHandle port) {
     HTStatus &status = Status();
     int32_t answer = RukHTPutRawData_Wait(port, "END", 0, nullptr, 1, 20, HTR_ACK | HTR_BEL);
     if (answer == HTR_ACK) return;
-    if (answer == HTE_TIMEOUT) {
+    if (answer == HTE_LOST) {
+        status.result = HTE_LOST;
+        PostStatus(kLineLostMessage);
+    } else if (answer == HTE_TIMEOUT) {
         status.result = HTE_TIMEOUT;
         PostStatus("タイムアウト");
     } else if (answer == HTR_BEL) {
@@ -171,6 +178,7 @@ int32_t SynResultMessage(int32_t result, char *message) {
     };
     static const Entry kEntries[] = {
         {HTE_CANCEL, kUserAbortMessage, HTE_CANCEL},
+        {HTE_LOST, kLineLostMessage, HTE_LOST},
         {HTE_TIMEOUT, "タイムアウト", HTE_TIMEOUT},
         {HTE_FORMAT, "パケットフォーマットエラー", HTE_FORMAT},
         {HTE_CRC, "パケットＣＲＣエラー", HTE_CRC},
@@ -254,9 +262,13 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
     PostStatus("プログラムダウンロード待ち.....");
 
     const char *name = htName && htName[0] ? htName : "DAVEVE";
-    if (RukHTPutRawData_Wait(d.port, name, 0, nullptr, 1, 0, HTR_ACK) == HTE_CANCEL) {
+    const int32_t named = RukHTPutRawData_Wait(d.port, name, 0, nullptr, 1, 0, HTR_ACK);
+    if (named == HTE_CANCEL) {
         PostStatus(kUserAbortMessage);
         status.result = HTE_CANCEL;
+    } else if (named == HTE_LOST) {
+        PostStatus(kLineLostMessage);
+        status.result = HTE_LOST;
     }
     status.total = static_cast<int32_t>(size);
 

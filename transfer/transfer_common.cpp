@@ -10,6 +10,7 @@
 namespace rukht {
 
 const char kCancelledMessage[] = "ユーザーによる中断";
+const char kLineLostMessage[] = "通信回線が切断されました";
 const char kPortInitMessage[] = "通信ポート初期化中  .....";
 const char kPortOpenedMessage[] = "通信ポート正常オープン";
 const char kLibraryMissingMessage[] = "必要なライブラリが見つかりません";

@@ -35,6 +35,7 @@ const void *PresentSubRecord(const void *sub);
 void PostFormatted(const char *format, int32_t first, int32_t second = 0);
 
 extern const char kCancelledMessage[];   // "ユーザーによる中断"
+extern const char kLineLostMessage[];    // "通信回線が切断されました", with HTE_LOST
 extern const char kPortInitMessage[];    // "通信ポート初期化中  ....."
 extern const char kPortOpenedMessage[];  // "通信ポート正常オープン"
 extern const char kLibraryMissingMessage[];

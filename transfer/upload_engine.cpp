@@ -71,6 +71,9 @@ void ReportReceiveFailure(RukPortHandle port, HTStatus &status) {
     case HTE_CANCEL:
         PostStatus(kCancelledMessage);
         break;
+    case HTE_LOST:
+        PostStatus(kLineLostMessage);
+        break;
     default:
         status.result = HTE_FAIL;
         PostStatus("データ受信 : 例外エラー");
@@ -146,6 +149,11 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
         status.result = HTE_CANCEL;
         return HTE_CANCEL;
     }
+    if (answer == HTE_LOST) {
+        PostStatus(kLineLostMessage);
+        status.result = HTE_LOST;
+        return HTE_LOST;
+    }
     if (answer != HTR_DATA) {  // only a broken line ends an unlimited wait otherwise
         status.result = HTE_FAIL;
         PostStatus("データ受信 : 例外エラー");
@@ -196,7 +204,7 @@ int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet
         status.result = 0;
         PostStatus("ファイル受信 : 正常終了");
         RukHTPutRawData(port, "ACK");
-    } else {
+    } else if (status.result != HTE_LOST) {  // a line that is gone takes nothing more
         if (status.result == HTE_CANCEL) PostStatus(kCancelledMessage);
         RukHTPutRawData(port, "CAN");
     }

@@ -196,7 +196,9 @@ TEST_F(ReadLine, CorruptedTerminatorLeavesNoLine) {
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(ReadLine, VanishedDeviceTimesOutWithoutSpinning) {
+// Every read failing until the limit is a line that is gone (-2), noticed without spinning;
+// reads that fail for a while and then find nothing are a plain time-out.
+TEST_F(ReadLine, VanishedDeviceIsALostLineNoticedWithoutSpinning) {
     Answer("raw ACK\\r");
     SerialFaults faults;
     faults.plan().vanished = true;
@@ -204,21 +206,27 @@ TEST_F(ReadLine, VanishedDeviceTimesOutWithoutSpinning) {
     getrusage(RUSAGE_THREAD, &before);
     Read r = ReadNow();
     getrusage(RUSAGE_THREAD, &after);
-    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.result, -2);
+    EXPECT_EQ(r.out, "");
     long cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000000L +
                (after.ru_utime.tv_usec - before.ru_utime.tv_usec) +
                (after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000000L +
                (after.ru_stime.tv_usec - before.ru_stime.tv_usec);
     EXPECT_LT(cpu, 100000L);
     faults.plan().vanished = false;
+
+    faults.plan().failReadFrom = faults.readCalls() + 1;
+    faults.plan().failReadCount = 5;
+    EXPECT_EQ(ReadNow().result, -1);
 }
 
-// The terminal's end closed: reads fail until the limit, and the port still closes.
-TEST_F(ReadLine, HungUpPeerTimesOut) {
+// The terminal's end closed: reads fail until the limit, the line is gone, and the port still
+// closes.
+TEST_F(ReadLine, HungUpPeerIsALostLine) {
     Answer("delay 1");
     sim_->terminal().Stop();
     Read r = ReadNow();
-    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.result, -2);
 }
 
 }  // namespace
