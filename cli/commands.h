@@ -17,5 +17,7 @@ int SimCommand(int argc, char **argv);
 int LineTourCommand(int argc, char **argv);
 int PortsCommand(int argc, char **argv);
 int ServeCommand(int argc, char **argv);
+int RunCommand(int argc, char **argv);
+int SettingsCommand(int argc, char **argv);
 
 }  // namespace rukht::cli

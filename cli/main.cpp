@@ -20,6 +20,8 @@ const Command kCommands[] = {
     {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::SimCommand},
     {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::LineTourCommand},
     {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::ServeCommand},
+    {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunCommand},
+    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::SettingsCommand},
 };
 
 const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";
