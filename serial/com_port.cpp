@@ -194,9 +194,10 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const ch
 // widened to 16 bits: a terminator inside a read does not end the line, and the time limit is
 // tested before the terminator, so a terminator arriving after 500 ms does not count. After a
 // read that brought nothing the device is polled for the rest of the time instead of spun on.
-// A failed read call is no error by itself; only when every read call failed until the limit
-// is the line gone (-2: the other side hung up, the device vanished), which the line layer
-// must hear of, or its waits would resend into a dead line forever.
+// A failed read call is no error by itself; only when the read calls failed from one on until
+// the limit is the line gone (-2: the other side hung up, the device vanished), which the line
+// layer must hear of, or its waits would resend into a dead line forever. (A hung-up device's
+// first read may still find "nothing": the waiting poll after it tells the hang-up.)
 extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out,
                                                     int16_t terminator) {
     if (out) out[0] = '\0';
@@ -209,19 +210,19 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
     int16_t last = 0;
     const uint32_t start = TickCount();
     bool saidReady = false;
-    bool anyReadOk = false;
+    bool readsFailing = false;  // the latest read calls failed, with none that worked since
     for (;;) {
         unsigned char chunk[kReadChunk];
         size_t got = 0;
         bool readOk = ReadArrived(*open, chunk, sizeof chunk, &got);
+        readsFailing = !readOk;
         if (readOk) {
-            anyReadOk = true;
             for (size_t i = 0; i < got && length < kLineMax; ++i) line[length++] = static_cast<char>(chunk[i]);
             last = got ? static_cast<int16_t>(static_cast<signed char>(chunk[got - 1])) : 0;
             haveLast = true;
         }
         const uint32_t elapsed = TicksSince(start);
-        if (elapsed > kLineLimitMs) return anyReadOk ? -1 : -2;
+        if (elapsed > kLineLimitMs) return readsFailing ? -2 : -1;
         if (haveLast && last == terminator) {
             line[length] = '\0';
             std::memcpy(out, line, length + 1);
