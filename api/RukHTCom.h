@@ -257,11 +257,13 @@ RUKHT_API RukPortHandle RUKHT_CALL RukOpenCom(int16_t port, int32_t baud, int16_
    failed close. */
 RUKHT_API int32_t RUKHT_CALL RukCloseCom(RukPortHandle port);
 
-/* Writes `text` without its NUL, 2 ms after the call. Nonzero when written, 0 otherwise (also
-   for no port). */
+/* Writes `text` without its NUL, at least 2 ms after the last byte the line carried (received
+   or sent; sent bytes count until the wire has carried them at the line rate, 10 bits a byte),
+   at once when the line has been quiet that long. Nonzero when written, 0 otherwise (also for
+   no port). */
 RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const char *text);
 
-/* Writes exactly `length` (0..32767) bytes of `data`, 2 ms after the call. As RukWriteCom. */
+/* Writes exactly `length` (0..32767) bytes of `data`, with the same gap. As RukWriteCom. */
 RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data, int16_t length);
 
 /* Reads one line ending in `terminator` (13 for CR), waiting at most 500 ms. `out` must hold

@@ -13,13 +13,15 @@ using rukht::cli::Command;
 
 // One line per command; a new command adds its line here and its Run function to commands.h.
 const Command kCommands[] = {
-    {"upload", "receive the terminal's data file into a CSV file, workbook or database table", rukht::cli::RunUpload},
-    {"download", "send a CSV, menu, workbook or table to the terminal, or load a program", rukht::cli::RunDownload},
-    {"ports", "list the serial devices and their COM ports", rukht::cli::RunPorts},
-    {"demo", "upload and download CSV and menu files with the simulated terminal", rukht::cli::RunDemo},
-    {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::RunSim},
-    {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::RunLineTour},
-    {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::RunServe},
+    {"upload", "receive the terminal's data file into a CSV file, workbook or database table", rukht::cli::UploadCommand},
+    {"download", "send a CSV, menu, workbook or table to the terminal, or load a program", rukht::cli::DownloadCommand},
+    {"ports", "list the serial devices and their COM ports", rukht::cli::PortsCommand},
+    {"demo", "upload and download CSV and menu files with the simulated terminal", rukht::cli::DemoCommand},
+    {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::SimCommand},
+    {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::LineTourCommand},
+    {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::ServeCommand},
+    {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunCommand},
+    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::SettingsCommand},
 };
 
 const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";

@@ -46,7 +46,7 @@ std::string ComPort(const std::string &name) {
 
 }  // namespace
 
-int RunPorts(int argc, char **argv) {
+int PortsCommand(int argc, char **argv) {
     const option longOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
     OptionParser parser("ports", argc, argv, "h", longOptions);
     for (int code; (code = parser.Next()) != -1;) {

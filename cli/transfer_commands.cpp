@@ -87,7 +87,7 @@ int32_t Download(const TransferOptions &o, const std::string &folder, const std:
 
 }  // namespace
 
-int RunUpload(int argc, char **argv) {
+int UploadCommand(int argc, char **argv) {
     TransferOptions o;
     if (int status = Prepare(argc, argv, Direction::Upload, &o); status >= 0) return status;
     LogScope log(o.logFile);
@@ -108,7 +108,7 @@ int RunUpload(int argc, char **argv) {
     return status;
 }
 
-int RunDownload(int argc, char **argv) {
+int DownloadCommand(int argc, char **argv) {
     TransferOptions o;
     if (int status = Prepare(argc, argv, Direction::Download, &o); status >= 0) return status;
     LogScope log(o.logFile);

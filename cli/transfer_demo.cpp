@@ -74,7 +74,7 @@ void ShowFile(const char *label, const std::string &path) {
 
 }  // namespace
 
-int RunDemo(int argc, char **argv) {
+int DemoCommand(int argc, char **argv) {
     std::string folder;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];

@@ -22,6 +22,10 @@ namespace rukht {
 struct SerialDevice {
     int fd = -1;
     SerialTimeouts timeouts;
+    // The waiting poll saw the other end hang up (or the device fail): reads that find nothing
+    // fail from then on. A raw terminal's read returns 0 both for "nothing yet" and after a
+    // hang-up, so only the poll can tell them apart; it stays so, a hang-up is for good.
+    bool hungUp = false;
 };
 
 namespace {
@@ -118,12 +122,9 @@ bool Read(SerialDevice *device, void *buffer, size_t capacity, size_t *got) {
         *got = static_cast<size_t>(n);
         return true;
     }
-    if (n == 0) {
-        // A raw terminal returns 0 both when nothing has arrived and when the other end hung
-        // up (a vanished adapter, a closed pseudo-terminal); only the latter is a failure.
-        struct pollfd p = {device->fd, POLLIN, 0};
-        return !(::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
-    }
+    // Nothing arrived, or the other end hung up (a vanished adapter, a closed pseudo-terminal):
+    // the latter only once the waiting poll has said so, with no system call of its own here.
+    if (n == 0) return !device->hungUp;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
@@ -132,6 +133,7 @@ bool WaitReadable(SerialDevice *device, uint32_t milliseconds) {
     struct pollfd p = {device->fd, POLLIN, 0};
     int timeout = milliseconds > 0x7fffffffu ? 0x7fffffff : static_cast<int>(milliseconds);
     int n = ::poll(&p, 1, timeout);
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) device->hungUp = true;
     return n > 0;
 }
 

@@ -156,7 +156,7 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
 }
 
 TEST(RukhtProgram, EveryCommandHasHelp) {
-    for (const char *command : {"demo", "upload", "download", "sim", "ports", "serve"}) {
+    for (const char *command : {"demo", "upload", "download", "sim", "ports", "serve", "run", "settings"}) {
         Outcome run = Rukht(std::string(command) + " --help");
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
         EXPECT_NE(run.output.find("usage"), std::string::npos) << command << "\n" << run.output;

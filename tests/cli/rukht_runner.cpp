@@ -17,9 +17,12 @@ extern char **environ;
 
 namespace clitest {
 
-Outcome Rukht(const std::string &arguments) {
+Outcome Rukht(const std::string &arguments) { return RukhtIn(".", arguments); }
+
+Outcome RukhtIn(const std::string &folder, const std::string &arguments) {
     Outcome run;
-    FILE *pipe = popen(("./rukht " + arguments + " 2>&1").c_str(), "r");
+    const std::string program = (std::filesystem::current_path() / "rukht").string();
+    FILE *pipe = popen(("cd '" + folder + "' && '" + program + "' " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
     size_t n;

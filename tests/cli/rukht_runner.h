@@ -13,8 +13,9 @@ struct Outcome {
     std::string errors;  // standard error when run through RukhtApart
 };
 
-// `./rukht ARGUMENTS 2>&1` through the shell.
+// `./rukht ARGUMENTS 2>&1` through the shell; RukhtIn runs it in `folder` (its current folder).
 Outcome Rukht(const std::string &arguments);
+Outcome RukhtIn(const std::string &folder, const std::string &arguments);
 
 // Runs ./rukht with the arguments, standard output and standard error kept apart, with extra
 // environment entries ("NAME=VALUE").
