@@ -43,7 +43,8 @@
  * HTR_* (positive) or an error HTE_* (negative); RukHTResultName() names any of them. A few
  * functions follow other conventions, said at each. Every transfer also leaves its last
  * status message (Japanese, code page 932), its result and its counters in the status block
- * (RukHTStatusGet).
+ * (RukHTStatusGet). When a device or file could not be opened, RukHTLastOsError() tells the
+ * operating system's reason.
  *
  * Sub-records. ComSet, EditTbl, CsvSet, XlsSet and MdbSet are the fields of ComSetting of the
  * same names, passed by address. A transfer refuses a missing or incomplete sub-record before
@@ -243,6 +244,14 @@ RUKHT_API const char *RUKHT_CALL RukHTVersion(void);
    text. */
 RUKHT_API const char *RUKHT_CALL RukHTResultName(int32_t result);
 
+/* The operating system's reason for the library's last failed opening of a serial device or
+   a file (program, text, menu or log file): returns the system's error code (errno on Linux,
+   GetLastError on Windows), 0 when no opening failed since the current or last transfer
+   started. `text` (may be null) receives "PATH: REASON" (for example "/dev/ttyUSB0: Device or
+   resource busy"), code page 932, cut at a whole character to `size` bytes with its NUL. The
+   status messages stay as they are; this is what a host adds to them. Any thread. */
+RUKHT_API int32_t RUKHT_CALL RukHTLastOsError(char *text, int32_t size);
+
 /* ---- Serial port: raw access ------------------------------------------------------------ */
 /* For hosts that run their own exchanges. None of these posts a status message. */
 
@@ -257,11 +266,13 @@ RUKHT_API RukPortHandle RUKHT_CALL RukOpenCom(int16_t port, int32_t baud, int16_
    failed close. */
 RUKHT_API int32_t RUKHT_CALL RukCloseCom(RukPortHandle port);
 
-/* Writes `text` without its NUL, 2 ms after the call. Nonzero when written, 0 otherwise (also
-   for no port). */
+/* Writes `text` without its NUL, at least 2 ms after the last byte the line carried (received
+   or sent; sent bytes count until the wire has carried them at the line rate, 10 bits a byte),
+   at once when the line has been quiet that long. Nonzero when written, 0 otherwise (also for
+   no port). */
 RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const char *text);
 
-/* Writes exactly `length` (0..32767) bytes of `data`, 2 ms after the call. As RukWriteCom. */
+/* Writes exactly `length` (0..32767) bytes of `data`, with the same gap. As RukWriteCom. */
 RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data, int16_t length);
 
 /* Reads one line ending in `terminator` (13 for CR), waiting at most 500 ms. `out` must hold

@@ -10,11 +10,14 @@ struct Command {
     int (*run)(int argc, char **argv);
 };
 
-int RunDemo(int argc, char **argv);
-int RunUpload(int argc, char **argv);
-int RunDownload(int argc, char **argv);
-int RunSim(int argc, char **argv);
-int RunLineTour(int argc, char **argv);
-int RunServe(int argc, char **argv);
+int DemoCommand(int argc, char **argv);
+int UploadCommand(int argc, char **argv);
+int DownloadCommand(int argc, char **argv);
+int SimCommand(int argc, char **argv);
+int LineTourCommand(int argc, char **argv);
+int PortsCommand(int argc, char **argv);
+int ServeCommand(int argc, char **argv);
+int RunCommand(int argc, char **argv);
+int SettingsCommand(int argc, char **argv);
 
 }  // namespace rukht::cli

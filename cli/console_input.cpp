@@ -3,6 +3,10 @@
 
 #include <iconv.h>
 
+#include <cstring>
+
+#include "cli/console_text.h"
+
 namespace rukht::cli {
 
 std::string ArgumentText(const std::string &utf8) {
@@ -20,6 +24,14 @@ std::string ArgumentText(const std::string &utf8) {
     if (done == static_cast<size_t>(-1)) return utf8;
     out.resize(out.size() - outLeft);
     return out;
+}
+
+bool AnchorPath(const std::filesystem::path &folder, char *field, size_t capacity) {
+    if (field[0] == '\0' || field[0] == '/') return true;
+    const std::string anchored = ArgumentText((folder / ConsoleText(field)).string());
+    if (anchored.size() >= capacity) return false;
+    std::memcpy(field, anchored.c_str(), anchored.size() + 1);
+    return true;
 }
 
 }  // namespace rukht::cli

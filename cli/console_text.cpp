@@ -62,22 +62,8 @@ std::string ConsoleText(const std::string &cp932) { return Convert(cp932, false)
 std::string LineBytes(const std::string &bytes) { return Convert(bytes, true); }
 
 std::string ResultName(int result) {
-    struct Name {
-        int code;
-        const char *name;
-    };
-    static const Name kNames[] = {
-        {0, "0"},
-        {HTR_DATA, "HTR_DATA"},       {HTR_ACK, "HTR_ACK"},         {HTR_NAK, "HTR_NAK"},
-        {HTR_CAN, "HTR_CAN"},         {HTR_BEL, "HTR_BEL"},         {HTR_FUL, "HTR_FUL"},
-        {HTR_ENQ, "HTR_ENQ"},         {HTR_END, "HTR_END"},         {HTE_OPEN, "HTE_OPEN"},
-        {HTE_TIMEOUT, "HTE_TIMEOUT"}, {HTE_CANCEL, "HTE_CANCEL"},   {HTE_FAIL, "HTE_FAIL"},
-        {HTE_FORMAT, "HTE_FORMAT"},   {HTE_CRC, "HTE_CRC"},         {HTE_PACKET, "HTE_PACKET"},
-        {HTE_FILE, "HTE_FILE"},       {HTE_WRITE, "HTE_WRITE"},     {HTE_READ, "HTE_READ"},
-        {HTE_LOST, "HTE_LOST"},
-    };
-    for (const Name &name : kNames)
-        if (name.code == result) return name.name;
+    const std::string name = RukHTResultName(result);
+    if (name != "unknown result") return name;
     char text[16];
     std::snprintf(text, sizeof text, "%d", result);
     return text;

@@ -132,7 +132,7 @@ void RunTour(Tour &tour) {
 
 }  // namespace
 
-int RunLineTour(int argc, char **argv) {
+int LineTourCommand(int argc, char **argv) {
     if (argc > 0) {
         const bool help = std::string(argv[0]) == "--help";
         std::fprintf(help ? stdout : stderr,

@@ -70,7 +70,7 @@ int Worker(int argc, char **argv, int first, const std::string &journal, uint32_
 
 }  // namespace
 
-int RunServe(int argc, char **argv) {
+int ServeCommand(int argc, char **argv) {
     enum { kCheck = 1, kJournal, kRestartDelay, kRetry, kWorker, kHelp };
     static const option kOptions[] = {
         {"check", no_argument, nullptr, kCheck},

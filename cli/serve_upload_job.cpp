@@ -23,15 +23,6 @@ const char *StoreExtension(int32_t filetype) {
     }
 }
 
-// `name` taken from `folder` when relative; false when the result does not fit the field.
-bool AnchorPath(const fs::path &folder, char *field, size_t capacity) {
-    if (field[0] == '\0' || field[0] == '/') return true;
-    const std::string anchored = ArgumentText((folder / ConsoleText(field)).string());
-    if (anchored.size() >= capacity) return false;
-    std::memcpy(field, anchored.c_str(), anchored.size() + 1);
-    return true;
-}
-
 std::string StatusMessage() {
     char message[1024] = "";
     int32_t result = 0, count = 0, total = 0;

@@ -12,7 +12,7 @@
 
 namespace rukht::cli {
 
-int RunSim(int argc, char **argv) {
+int SimCommand(int argc, char **argv) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {

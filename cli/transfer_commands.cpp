@@ -1,65 +1,127 @@
-// rukht upload and rukht download: the exported CSV and menu transfers, and the program
-// downloads, from the console.
+// rukht upload and rukht download: the exported transfers of every store (CSV, menu,
+// workbook, database table) and the program downloads, from the console.
 #include <cstdio>
 #include <string>
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/download_text_file.h"
+#include "cli/exit_status.h"
+#include "cli/failure_detail.h"
+#include "cli/option_parser.h"
 #include "cli/transfer_options.h"
 #include "cli/transfer_run.h"
+#include "cli/upload_placement.h"
 
 namespace rukht::cli {
 namespace {
 
-// Parses, maps the device, or prints the usage; -1 when the command is to go on.
-int Prepare(int argc, char **argv, Direction direction, const char *name, TransferOptions *options) {
-    bool help = false;
+const char *CommandName(Direction direction) { return direction == Direction::Upload ? "upload" : "download"; }
+
+// Parses and maps the device; -1 when the command is to go on, else the exit status.
+int Prepare(int argc, char **argv, Direction direction, TransferOptions *options) {
+    const char *name = CommandName(direction);
     std::string error;
-    if (!ParseTransferOptions(argc, argv, direction, options, &help, &error)) {
-        std::fprintf(stderr, "rukht %s: %s\n\n%s", name, error.c_str(), TransferUsage(direction));
-        return 2;
+    switch (ParseTransferOptions(argc, argv, direction, options, &error)) {
+        case Parsed::Bad: return UsageError(name, TransferSynopsis(direction), error);
+        case Parsed::Help: std::fputs(TransferUsage(direction), stdout); return kExitOk;
+        case Parsed::Run: break;
     }
-    if (help) {
-        std::fputs(TransferUsage(direction), stdout);
-        return 0;
-    }
-    if (!options->device.empty() && !RukHTSetPortDevice(options->port, options->device.c_str())) {
-        std::fprintf(stderr, "rukht %s: cannot use %s for COM%d\n", name, options->device.c_str(),
-                     options->port);
-        return 2;
-    }
+    if (!options->device.empty() && !RukHTSetPortDevice(options->port, options->device.c_str()))
+        return UsageError(name, TransferSynopsis(direction),
+                          "cannot use " + options->device + " for COM" + std::to_string(options->port));
     return -1;
+}
+
+// The communication log of one run, when --log asks for it.
+class LogScope {
+  public:
+    explicit LogScope(const std::string &path) : open_(!path.empty() && RukHTDataLogStart(path.c_str()) != 0) {}
+    ~LogScope() {
+        if (open_) RukHTDataLogEnd();
+    }
+    bool open() const { return open_; }
+
+  private:
+    const bool open_;
+};
+
+int FileError(Direction direction, const std::string &message) {
+    std::fprintf(stderr, "rukht %s: %s\n", CommandName(direction), message.c_str());
+    return kExitFile;
+}
+
+RunSettings Settings(const TransferOptions &o, const char *unit = "records") {
+    RunSettings settings;
+    settings.verbosity = o.verbosity;
+    settings.timeoutSeconds = o.timeoutSeconds;
+    settings.unit = unit;
+    return settings;
+}
+
+const EditTbl *Order(const TransferOptions &o) { return o.hasOrder ? &o.order : nullptr; }
+
+int32_t Upload(const TransferOptions &o, const std::string &folder, const std::string &file) {
+    switch (o.store) {
+        case Store::Workbook: return RukHTUploadXls(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.xls);
+        case Store::Database: return RukHTUploadMdb(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.mdb);
+        default: return RukHTUploadCsv(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.csv);
+    }
+}
+
+int32_t Download(const TransferOptions &o, const std::string &folder, const std::string &file) {
+    const char *ht = o.htName.c_str();
+    switch (o.store) {
+        case Store::Menu: return RukHTDownloadMenu(ht, folder.c_str(), file.c_str(), &o.comSet);
+        case Store::Workbook:
+            return RukHTDownloadXls(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.xls);
+        case Store::Database:
+            return RukHTDownloadMdb(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.mdb);
+        case Store::Program:
+            // The model decides the way in: Redez8000 over the line, the others by the installer.
+            if (ProgramModel(o) == 1) return RukHTDownloadProgSyn(ht, folder.c_str(), file.c_str(), &o.comSet);
+            return RukHTDownloadProgHex(ht, folder.c_str(), file.c_str(), &o.comSet);
+        default: return RukHTDownloadCsv(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.csv);
+    }
 }
 
 }  // namespace
 
-int RunUpload(int argc, char **argv) {
+int UploadCommand(int argc, char **argv) {
     TransferOptions o;
-    if (int status = Prepare(argc, argv, Direction::Upload, "upload", &o); status >= 0) return status;
-    return RunTransfer("upload", [&] {
-        return RukHTUploadCsv(o.folder.c_str(), o.file.c_str(), &o.comSet,
-                              o.hasOrder ? &o.order : nullptr, &o.csv);
-    });
+    if (int status = Prepare(argc, argv, Direction::Upload, &o); status >= 0) return status;
+    LogScope log(o.logFile);
+    if (!o.logFile.empty() && !log.open())
+        return FileError(Direction::Upload, "cannot open the log " + FileReason(NativePath(o.logFile), true));
+    UploadPlacement placement(o);
+    std::string folder = o.folder, file = o.file, error;
+    if (o.store != Store::Database && !placement.Prepare(&folder, &file, &error))
+        return FileError(Direction::Upload, error);
+    const RunSettings settings = Settings(o);
+    const TransferOutcome outcome = RunTransfer([&] { return Upload(o, folder, file); }, settings);
+    const bool placed = o.store == Store::Database || placement.Place(&error);
+    int status = ReportOutcome("upload", outcome, settings, FailureDetail(outcome.result, Direction::Upload, o));
+    if (!placed) {
+        FileError(Direction::Upload, error);
+        if (status == kExitOk) status = kExitFile;
+    }
+    return status;
 }
 
-int RunDownload(int argc, char **argv) {
+int DownloadCommand(int argc, char **argv) {
     TransferOptions o;
-    if (int status = Prepare(argc, argv, Direction::Download, "download", &o); status >= 0)
-        return status;
-    if (!o.program.empty()) {
-        // The model decides the way in: Redez8000 over the line, the others by the installer.
-        return RunTransfer("program download", [&] {
-            if (ProgramModel(o) == 1)
-                return RukHTDownloadProgSyn(o.htName.c_str(), o.folder.c_str(), o.program.c_str(), &o.comSet);
-            return RukHTDownloadProgHex(o.htName.c_str(), o.folder.c_str(), o.program.c_str(), &o.comSet);
-        }, "bytes");
-    }
-    return RunTransfer("download", [&] {
-        if (o.menu)
-            return RukHTDownloadMenu(o.htName.c_str(), o.folder.c_str(), o.file.c_str(), &o.comSet);
-        return RukHTDownloadCsv(o.htName.c_str(), o.folder.c_str(), o.file.c_str(), &o.comSet,
-                                o.hasOrder ? &o.order : nullptr, &o.csv);
-    });
+    if (int status = Prepare(argc, argv, Direction::Download, &o); status >= 0) return status;
+    LogScope log(o.logFile);
+    if (!o.logFile.empty() && !log.open())
+        return FileError(Direction::Download, "cannot open the log " + FileReason(NativePath(o.logFile), true));
+    DownloadTextFile text(o);
+    std::string folder = o.folder, file = o.file, error;
+    if ((o.store == Store::Csv || o.store == Store::Menu) && !text.Prepare(&folder, &file, &error))
+        return FileError(Direction::Download, error);
+    const RunSettings settings = Settings(o, o.store == Store::Program ? "bytes" : "records");
+    const TransferOutcome outcome = RunTransfer([&] { return Download(o, folder, file); }, settings);
+    return ReportOutcome(o.store == Store::Program ? "download --program" : "download", outcome, settings,
+                         FailureDetail(outcome.result, Direction::Download, o));
 }
 
 }  // namespace rukht::cli

@@ -53,7 +53,7 @@ bool Exchange(const char *title, sim::Scenario scenario, const std::function<int
         return false;
     }
     RukHTSetPortDevice(1, terminal.DevicePath().c_str());
-    const int status = RunTransfer("demo", transfer);
+    const int status = RunAndReport("demo", transfer);
     terminal.WaitDone(5000);
     terminal.Stop();
     RukHTSetPortDevice(1, nullptr);
@@ -74,7 +74,7 @@ void ShowFile(const char *label, const std::string &path) {
 
 }  // namespace
 
-int RunDemo(int argc, char **argv) {
+int DemoCommand(int argc, char **argv) {
     std::string folder;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];

@@ -1,6 +1,8 @@
-// The console side of a running transfer. The library runs the transfer on the calling thread
-// and offers the status block (RukHTStatusGet) for hosts to read; a second thread reads it
-// every 100 ms, so the bar moves without a callback into the library's internals.
+// The console side of a running transfer. The library runs the transfer on the calling thread.
+// On a console a second thread reads the status block (RukHTStatusGet) every 100 ms and
+// redraws the bar; elsewhere the progress callback lists every message. The second thread
+// also gives up on a silent terminal and repeats a cancel that a signal asked for (a cancel
+// that came before the transfer armed its waits would be lost otherwise).
 #include "cli/transfer_run.h"
 
 #include <signal.h>
@@ -14,16 +16,45 @@
 
 #include "RukHTCom.h"
 #include "cli/console_text.h"
+#include "cli/exit_status.h"
 
 namespace rukht::cli {
 namespace {
 
+volatile sig_atomic_t g_signal = 0;
+
 // RukHTCancelCom is one atomic store: safe inside a signal handler.
-void OnInterrupt(int) { RukHTCancelCom(); }
+void OnSignal(int number) {
+    g_signal = number;
+    RukHTCancelCom();
+}
+
+// The two signals that end a run, handled while it lasts.
+class SignalScope {
+  public:
+    SignalScope() {
+        g_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &interrupt_);
+        sigaction(SIGTERM, &action, &terminate_);
+    }
+    ~SignalScope() {
+        sigaction(SIGINT, &interrupt_, nullptr);
+        sigaction(SIGTERM, &terminate_, nullptr);
+    }
+
+  private:
+    struct sigaction interrupt_ {}, terminate_ {};
+};
 
 struct Snapshot {
     std::string message;
     int32_t result = 0, count = 0, total = -1;
+    bool operator==(const Snapshot &o) const {
+        return message == o.message && result == o.result && count == o.count && total == o.total;
+    }
 };
 
 Snapshot ReadStatus() {
@@ -48,9 +79,37 @@ std::string Bar(const Snapshot &s) {
     return counts;
 }
 
+// Line mode (a pipe or file, or --verbose): every status message through the progress
+// callback, on the transfer's thread, so that none is missed however short it lasted.
+Verbosity g_lineVerbosity = Verbosity::Normal;
+std::string g_lastLine;
+
+void RUKHT_CDECL ShowStatusLine(const char *message, int32_t result, int32_t count, int32_t total) {
+    if (message == nullptr || *message == '\0') return;
+    Snapshot s;
+    s.message = message;
+    s.result = result;
+    s.count = count;
+    s.total = total;
+    if (g_lineVerbosity == Verbosity::Verbose) {
+        std::fprintf(stderr, "%s %s\n", Bar(s).c_str(), ConsoleText(s.message).c_str());
+    } else if (s.message != g_lastLine) {
+        std::fprintf(stderr, "%s\n", ConsoleText(s.message).c_str());
+    }
+    g_lastLine = s.message;
+}
+
 class StatusView {
   public:
-    StatusView() : terminal_(isatty(STDOUT_FILENO) == 1) {
+    explicit StatusView(const RunSettings &settings)
+        : verbosity_(settings.verbosity),
+          bar_(settings.verbosity == Verbosity::Normal && isatty(STDERR_FILENO) == 1),
+          timeout_(settings.timeoutSeconds) {
+        if (!bar_ && verbosity_ != Verbosity::Quiet) {
+            g_lineVerbosity = verbosity_;
+            g_lastLine.clear();
+            RukHTSetProgressCallback(ShowStatusLine);
+        }
         thread_ = std::thread([this] { Watch(); });
     }
     ~StatusView() { Stop(); }
@@ -59,58 +118,95 @@ class StatusView {
         if (!thread_.joinable()) return;
         stop_ = true;
         thread_.join();
-        Show(ReadStatus());  // the transfer has returned: the last word is complete
-        if (terminal_) std::printf("\n");
-        std::fflush(stdout);
+        RukHTSetProgressCallback(nullptr);
+        if (bar_) {
+            Show(ReadStatus());  // the transfer has returned: the last word is complete
+            std::fputs("\n", stderr);
+        }
+        std::fflush(stderr);
     }
+
+    bool timedOut() const { return timedOut_; }
 
   private:
     void Watch() {
+        using Clock = std::chrono::steady_clock;
+        Snapshot last = ReadStatus();
+        Clock::time_point changed = Clock::now();
         while (!stop_) {
-            Show(ReadStatus());
+            const Snapshot now = ReadStatus();
+            if (bar_) Show(now);
+            if (!(now == last)) {
+                last = now;
+                changed = Clock::now();
+            } else if (timeout_ > 0 && Clock::now() - changed >= std::chrono::seconds(timeout_)) {
+                timedOut_ = true;
+            }
+            if (g_signal != 0 || timedOut_) RukHTCancelCom();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 
+    // The bar, redrawn in place.
     void Show(const Snapshot &s) {
-        if (terminal_) {
-            std::printf("\r%s %s\033[K", Bar(s).c_str(), ConsoleText(s.message).c_str());
-            std::fflush(stdout);
-        } else if (s.message != shown_ && !s.message.empty()) {
-            std::printf("%s\n", ConsoleText(s.message).c_str());
-            std::fflush(stdout);
-        }
-        shown_ = s.message;
+        std::fprintf(stderr, "\r%s %s\033[K", Bar(s).c_str(), ConsoleText(s.message).c_str());
+        std::fflush(stderr);
     }
 
-    const bool terminal_;
+    const Verbosity verbosity_;
+    const bool bar_;
+    const int timeout_;
     std::atomic<bool> stop_{false};
-    std::string shown_;
+    std::atomic<bool> timedOut_{false};
     std::thread thread_;
 };
 
 }  // namespace
 
-int RunTransfer(const char *what, const std::function<int32_t()> &transfer, const char *unit) {
-    struct sigaction action {}, previous {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous);
-    int32_t result;
+TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunSettings &settings) {
+    TransferOutcome outcome;
+    SignalScope signals;
     {
-        StatusView view;
-        result = transfer();
+        StatusView view(settings);
+        outcome.result = transfer();
         view.Stop();
+        outcome.timedOut = view.timedOut() && outcome.result == HTE_CANCEL;
     }
-    sigaction(SIGINT, &previous, nullptr);
+    outcome.signal = g_signal;
     const Snapshot last = ReadStatus();
-    if (last.total >= 0)
-        std::printf("result %s, %d of %d %s\n", ResultName(result).c_str(), last.count, last.total, unit);
+    outcome.count = last.count;
+    outcome.total = last.total;
+    outcome.message = last.message;
+    return outcome;
+}
+
+int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
+                  const std::string &detail) {
+    const char *name = RukHTResultName(outcome.result);
+    if (outcome.total >= 0)
+        std::printf("result %s, %d of %d %s\n", name, outcome.count, outcome.total, settings.unit);
     else
-        std::printf("result %s, %d %s\n", ResultName(result).c_str(), last.count, unit);
-    if (result == 0) return 0;
-    std::fprintf(stderr, "rukht %s: failed: %s\n", what, ResultName(result).c_str());
-    return 1;
+        std::printf("result %s, %d %s\n", name, outcome.count, settings.unit);
+    std::fflush(stdout);
+    const std::string more = detail.empty() ? "" : ": " + detail;
+    if (outcome.signal != 0) {
+        std::fprintf(stderr, "rukht %s: %s%s\n", what,
+                     outcome.signal == SIGTERM ? "terminated" : "interrupted", more.c_str());
+        return outcome.signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+    }
+    if (outcome.timedOut) {
+        std::fprintf(stderr, "rukht %s: no answer from the terminal for %d seconds%s\n", what,
+                     settings.timeoutSeconds, more.c_str());
+        return kExitTimeout;
+    }
+    if (outcome.result == 0) return kExitOk;
+    const std::string said = outcome.message.empty() ? "" : " (" + ConsoleText(outcome.message) + ")";
+    std::fprintf(stderr, "rukht %s: failed: %s%s%s\n", what, name, said.c_str(), more.c_str());
+    return ExitStatusOf(outcome.result);
+}
+
+int RunAndReport(const char *what, const std::function<int32_t()> &transfer, const RunSettings &settings) {
+    return ReportOutcome(what, RunTransfer(transfer, settings), settings);
 }
 
 }  // namespace rukht::cli

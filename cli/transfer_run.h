@@ -1,15 +1,41 @@
-// Running one exported transfer from the console: status shown while it runs (a progress bar
-// on a terminal, plain lines otherwise), Ctrl-C turned into RukHTCancelCom, and the exit
-// status from the result.
+// Running one exported transfer from the console: status shown on standard error while it
+// runs (a progress bar on a terminal, plain lines otherwise), Ctrl-C and SIGTERM turned into
+// RukHTCancelCom, a silent terminal given up on after --timeout, and the exit status from
+// the way it ended.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "cli/transfer_options.h"
 
 namespace rukht::cli {
 
-// Runs the transfer on this thread while another one shows its status; returns 0 on
-// success, 1 otherwise (the result code's name is printed, with the count in `unit`s).
-int RunTransfer(const char *what, const std::function<int32_t()> &transfer, const char *unit = "records");
+struct RunSettings {
+    Verbosity verbosity = Verbosity::Normal;
+    int timeoutSeconds = 0;          // 0: no limit
+    const char *unit = "records";    // what the status block counts
+};
+
+struct TransferOutcome {
+    int32_t result = 0;
+    int32_t count = 0, total = -1;
+    std::string message;             // the last status message, code page 932
+    int signal = 0;                  // SIGINT or SIGTERM when one ended the run
+    bool timedOut = false;           // ended after the terminal stayed silent too long
+};
+
+// Runs the transfer on this thread while another one shows its status.
+TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunSettings &settings);
+
+// Prints the result line on standard output and, for a failure, what went wrong on standard
+// error (with `detail` when not empty); returns the exit status.
+int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
+                  const std::string &detail = "");
+
+// RunTransfer and ReportOutcome together.
+int RunAndReport(const char *what, const std::function<int32_t()> &transfer,
+                 const RunSettings &settings = RunSettings{});
 
 }  // namespace rukht::cli

@@ -34,6 +34,10 @@ if(RUKHT_BUILD_SIM)
     set_target_properties(rukht rukht-sim PROPERTIES INSTALL_RPATH "$ORIGIN/${rukht_bin_to_lib}")
   endif()
   install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Their manual pages, and bash completion where bash-completion looks for it on demand.
+  install(FILES cli/rukht.1 sim/rukht-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES cli/rukht.bash-completion RENAME rukht
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
   # rukht serve as a systemd service. The unit names the program by the folder configured here;
   # systemd looks in lib/systemd/system below /usr and /usr/local.
   if(NOT WIN32)

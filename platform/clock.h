@@ -11,10 +11,14 @@ struct ClockBackend {
     // Milliseconds since an arbitrary start; wraps at 2^32, so differences are taken unsigned.
     uint32_t (*tickCount)();
     void (*sleep)(uint32_t milliseconds);
-    // Sleeps at least `milliseconds` of real time and wakes as soon after as the system allows
-    // (an absolute deadline, no timer slack): for the short gaps before writes to the line,
-    // where an oversleep of a tenth of a millisecond is a twentieth of the line's throughput.
+    // Sleeps at least `milliseconds` of real time (an absolute deadline, so no interruption
+    // shortens it).
     void (*sleepAtLeast)(uint32_t milliseconds);
+    // Microseconds since an arbitrary start, never wrapping (not moved by the tick offset): the
+    // gap before writes to the line is timed with it, where a millisecond tick is too coarse.
+    uint64_t (*micros)();
+    // Sleeps until micros() reaches `deadline`; returns at once when it has passed.
+    void (*sleepUntilMicros)(uint64_t deadline);
 };
 
 // The clock in use: the platform's own unless a test installed another.
@@ -30,6 +34,22 @@ inline uint32_t TickCount() { return Clock().tickCount(); }
 inline uint32_t TicksSince(uint32_t start) { return TickCount() - start; }
 inline void SleepMs(uint32_t milliseconds) { Clock().sleep(milliseconds); }
 inline void SleepAtLeastMs(uint32_t milliseconds) { Clock().sleepAtLeast(milliseconds); }
+// A replacement clock without the microsecond entries leaves them to the platform's.
+inline uint64_t MonotonicMicros() {
+    return Clock().micros ? Clock().micros() : PlatformClock().micros();
+}
+inline void SleepUntilMicros(uint64_t deadline) {
+    if (Clock().sleepUntilMicros)
+        Clock().sleepUntilMicros(deadline);
+    else
+        PlatformClock().sleepUntilMicros(deadline);
+}
+
+// Lets the calling thread's timed sleeps wake as soon as their time comes, without the slack
+// the system may add to gather wake-ups (50 us by default on Linux): for the gaps before
+// writes to the line, where an oversleep of a tenth of a millisecond is a twentieth of the
+// line's throughput. Called once when a port opens; it stays for the thread.
+void WakePromptly();
 
 // Tests move the platform's counter close to its wrap-around.
 void SetTickOffsetForTesting(uint32_t offset);

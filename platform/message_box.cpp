@@ -8,7 +8,11 @@ MessageBoxHandler g_handler = nullptr;
 
 const char *MessageBoxTitle() { return "HT通信"; }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler = handler; }
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    const MessageBoxHandler previous = g_handler;
+    g_handler = handler;
+    return previous;
+}
 
 int ShowMessageBox(const char *text, MessageButtons buttons) {
     if (text == nullptr) text = "";

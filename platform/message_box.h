@@ -19,8 +19,8 @@ const char *MessageBoxTitle();
 
 // A handler gets text and title in code page 932 and returns the pressed button's value.
 using MessageBoxHandler = int (*)(const char *text, const char *title, MessageButtons buttons);
-// Null restores the system's fallback.
-void SetMessageBoxHandler(MessageBoxHandler handler);
+// Null restores the system's fallback. Returns the handler installed before.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The operating system's own box (on POSIX without a display: the text on standard error,
 // answered with OK). Used when no handler is installed.

@@ -9,8 +9,9 @@ namespace rukht {
 using PumpStep = void (*)();
 using TimerProc = void (*)(void *context);
 
-// The front end installs one step of its event loop; null removes it.
-void SetMessagePump(PumpStep step);
+// The front end installs one step of its event loop; null removes it. Returns the step that
+// was installed before, for the front end to put back.
+PumpStep SetMessagePump(PumpStep step);
 
 // Runs the installed step, then every timer that is due.
 void RunMessagePump();

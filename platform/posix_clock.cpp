@@ -27,28 +27,34 @@ void PosixSleep(uint32_t milliseconds) {
     }
 }
 
-void PosixSleepAtLeast(uint32_t milliseconds) {
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        deadline.tv_sec += 1;
-    }
-    // The thread's timer slack (50 us by default) is lifted for this sleep only.
-    int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    if (slack > 1) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-    if (slack > 1) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
+uint64_t PosixMicros() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-constexpr ClockBackend kPosixClock{PosixTickCount, PosixSleep, PosixSleepAtLeast};
+// An absolute deadline: a signal that interrupts the sleep does not shorten it.
+void PosixSleepUntilMicros(uint64_t deadline) {
+    if (PosixMicros() >= deadline) return;
+    struct timespec at;
+    at.tv_sec = static_cast<time_t>(deadline / 1000000u);
+    at.tv_nsec = static_cast<long>(deadline % 1000000u) * 1000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+void PosixSleepAtLeast(uint32_t milliseconds) {
+    PosixSleepUntilMicros(PosixMicros() + static_cast<uint64_t>(milliseconds) * 1000u);
+}
+
+constexpr ClockBackend kPosixClock{PosixTickCount, PosixSleep, PosixSleepAtLeast, PosixMicros,
+                                   PosixSleepUntilMicros};
 
 }  // namespace
 
 const ClockBackend &PlatformClock() { return kPosixClock; }
+
+void WakePromptly() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
 
 void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 

@@ -24,7 +24,11 @@ bool g_inTimers = false;  // a timer procedure that pumps does not re-enter the 
 
 }  // namespace
 
-void SetMessagePump(PumpStep step) { g_step = step; }
+PumpStep SetMessagePump(PumpStep step) {
+    const PumpStep previous = g_step;
+    g_step = step;
+    return previous;
+}
 
 void RunMessagePump() {
     if (g_step) g_step();

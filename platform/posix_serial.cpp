@@ -3,6 +3,7 @@
 // waits use poll(), writes are bounded by the port's write time-out.
 #if !defined(_WIN32)
 #include "platform/serial_port.h"
+#include "platform/os_error.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,6 +23,10 @@ namespace rukht {
 struct SerialDevice {
     int fd = -1;
     SerialTimeouts timeouts;
+    // The waiting poll saw the other end hang up (or the device fail): reads that find nothing
+    // fail from then on. A raw terminal's read returns 0 both for "nothing yet" and after a
+    // hang-up, so only the poll can tell them apart; it stays so, a hang-up is for good.
+    bool hungUp = false;
 };
 
 namespace {
@@ -41,11 +46,20 @@ SerialDevice *OpenDevice(const char *path) {
     if (!path || !*path) return nullptr;
     std::string native = NativePath(path);
     int fd = ::open(native.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        NoteOsError(path);
+        return nullptr;
+    }
     // No sharing: flock keeps out other programs that lock (and root, whom TIOCEXCL lets
     // through); TIOCEXCL keeps out plain opens by others.
     struct termios probe;
-    if (tcgetattr(fd, &probe) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (tcgetattr(fd, &probe) != 0) {
+        KeepOsError(errno, path, "not a serial device");
+        ::close(fd);
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        KeepOsError(errno, path, "in use by another program");
         ::close(fd);
         return nullptr;
     }
@@ -118,12 +132,9 @@ bool Read(SerialDevice *device, void *buffer, size_t capacity, size_t *got) {
         *got = static_cast<size_t>(n);
         return true;
     }
-    if (n == 0) {
-        // A raw terminal returns 0 both when nothing has arrived and when the other end hung
-        // up (a vanished adapter, a closed pseudo-terminal); only the latter is a failure.
-        struct pollfd p = {device->fd, POLLIN, 0};
-        return !(::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
-    }
+    // Nothing arrived, or the other end hung up (a vanished adapter, a closed pseudo-terminal):
+    // the latter only once the waiting poll has said so, with no system call of its own here.
+    if (n == 0) return !device->hungUp;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
@@ -132,6 +143,7 @@ bool WaitReadable(SerialDevice *device, uint32_t milliseconds) {
     struct pollfd p = {device->fd, POLLIN, 0};
     int timeout = milliseconds > 0x7fffffffu ? 0x7fffffff : static_cast<int>(milliseconds);
     int n = ::poll(&p, 1, timeout);
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) device->hungUp = true;
     return n > 0;
 }
 

@@ -49,10 +49,12 @@ struct SerialBackend {
     // Applies rate, framing and raw mode; then DTR and RTS (a device without modem lines,
     // such as a pseudo-terminal, is not an error for those).
     bool (*applyLine)(SerialDevice *device, const LineSettings *settings);
-    // Reads up to `capacity` bytes of what has arrived, returning at once; *got may be 0.
+    // Reads up to `capacity` bytes of what has arrived, returning at once; *got may be 0. A
+    // hang-up that waitReadable saw makes reads that find nothing fail.
     bool (*read)(SerialDevice *device, void *buffer, size_t capacity, size_t *got);
     // Waits until bytes can be read or `milliseconds` pass without blocking the processor.
-    // True when something is ready (or the device reports a condition a read will show).
+    // True when something is ready, or the device reports a condition a read will show (a
+    // hang-up: the reads after it fail).
     bool (*waitReadable)(SerialDevice *device, uint32_t milliseconds);
     // Writes all bytes within the write time-out; false when the time ran out or it failed.
     bool (*write)(SerialDevice *device, const void *data, size_t length);

@@ -5,11 +5,10 @@
 #include "RukHTCom.h"
 #include "protocol/frame.h"
 #include "protocol/ht_status.h"
+#include "protocol/line_protocol.h"
 
 namespace rukht {
-namespace {
 
-// comset.port is one bit per port (1 = COM1 ... 128 = COM8); anything else is COM1.
 int16_t PortNumberFor(int32_t portChoice) {
     for (int16_t number = 1; number <= 8; ++number)
         if (portChoice == (1 << (number - 1))) return number;
@@ -17,6 +16,8 @@ int16_t PortNumberFor(int32_t portChoice) {
 }
 
 int32_t BaudRateFor(int32_t baudChoice) { return baudChoice == 2 ? 38400 : 115200; }
+
+namespace {
 
 // comset.mode 2 is the RE-705 adapter, which is mode 1 of RukOpenCom.
 int16_t OpenModeFor(int32_t modeChoice) { return modeChoice == 2 ? 1 : 0; }

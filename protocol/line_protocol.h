@@ -8,6 +8,11 @@
 
 namespace rukht {
 
+// How the ComSet chooses the line: comset.port is one bit per port (1 = COM1 ... 128 = COM8),
+// anything else COM1; comset.baud 2 is 38400 bit/s, anything else 115200.
+int16_t PortNumberFor(int32_t portChoice);
+int32_t BaudRateFor(int32_t baudChoice);
+
 // Posted when a wait ends because the user (or the host) cancelled.
 extern const char kUserAbortMessage[];  // "ユーザーによる中断"
 

@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, benchmarking and the demo need.
+# Installs the Debian packages that building, testing, benchmarking and the demo need.
+#   install-deps.sh          everything (scripts/test.sh)
+#   install-deps.sh demo     only what building the library and rukht needs (scripts/demo.sh)
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
+# Enough to build the library, the simulated terminal and rukht, without tests.
+demo_packages=(
+  build-essential cmake ninja-build pkg-config
+  unixodbc unixodbc-dev libsodium-dev
+)
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  "${demo_packages[@]}"
+  clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
-  unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
-  libsodium-dev
+  odbcinst libsqliteodbc sqlite3
   libgtk-3-dev xvfb xauth
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
-  time
+  time groff-base
   locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
   libodbc2:i386 libodbcinst2:i386 libsqliteodbc:i386
 )
+demo=0
+if [ "${1:-}" = demo ]; then
+  demo=1
+  packages=("${demo_packages[@]}")
+fi
 
 sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 
 # The Windows build is tested under Wine's 32-bit half, which needs the i386 architecture.
 added_i386=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ $demo -eq 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo_cmd dpkg --add-architecture i386
   added_i386=1
 fi
@@ -45,7 +57,7 @@ ensure_japanese_locale() {
 }
 
 if [ ${#missing[@]} -eq 0 ] && [ $added_i386 -eq 0 ]; then
-  ensure_japanese_locale
+  [ $demo -eq 1 ] || ensure_japanese_locale
   exit 0
 fi
 
@@ -55,4 +67,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=900)
 $sudo_cmd apt-get "${lock[@]}" update -qq
 $sudo_cmd apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-ensure_japanese_locale
+[ $demo -eq 1 ] || ensure_japanese_locale

@@ -1,15 +1,17 @@
 // The six exported serial-port functions: open and configure a port for the terminal, write
-// with the 2 ms gap, read one terminated line within 500 ms, empty the receive side, close.
-// Every wait sleeps or polls the device; none spins.
+// at least 2 ms after the line's last byte, read one terminated line within 500 ms, empty the
+// receive side, close. Every wait sleeps or polls the device; none spins.
 #include "serial/com_port.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/clock.h"
 #include "serial/adapter_setup.h"
+#include "serial/line_activity.h"
 #include "serial/port_devices.h"
 
 namespace rukht {
@@ -17,19 +19,24 @@ namespace {
 
 constexpr uint32_t kQueueSize = 256;
 constexpr uint32_t kLineLimitMs = 500;
-constexpr uint32_t kWriteGapMs = 2;
 constexpr size_t kReadChunk = 100;
 constexpr size_t kLineMax = 255;
 
 // Reads return at once with what has arrived; a write of n bytes gets 50 + 5 * n ms.
 constexpr SerialTimeouts kPortTimeouts = {0xFFFFFFFFu, 0, 0, 5, 50};
 
+// An open port: its device and when its line last carried a byte.
+struct OpenPort {
+    SerialDevice *device;
+    LineActivity activity;
+};
+
 // The ports that are open. A handle that was closed, or never came from RukOpenCom, counts as no
 // port: a host that closes twice or reads after closing gets the no-port results instead of
 // the library touching freed memory (as a stale Win32 handle fails instead of crashing).
 struct OpenPorts {
     std::mutex mutex;
-    std::vector<SerialDevice *> devices;
+    std::vector<std::unique_ptr<OpenPort>> ports;
 };
 
 OpenPorts &Open() {
@@ -37,19 +44,53 @@ OpenPorts &Open() {
     return ports;
 }
 
-void RememberOpen(SerialDevice *device) {
+void RememberOpen(SerialDevice *device, uint32_t baudRate) {
+    auto port = std::make_unique<OpenPort>();
+    port->device = device;
+    port->activity.SetBaudRate(baudRate);
     std::lock_guard<std::mutex> lock(Open().mutex);
-    Open().devices.push_back(device);
+    Open().ports.push_back(std::move(port));
+}
+
+// The open port behind a handle; null for no port (null, all bits set, or not open).
+OpenPort *PortOf(RukPortHandle handle) {
+    if (handle == nullptr || handle == reinterpret_cast<RukPortHandle>(~static_cast<uintptr_t>(0)))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(Open().mutex);
+    for (const auto &port : Open().ports)
+        if (port->device == static_cast<SerialDevice *>(handle)) return port.get();
+    return nullptr;
 }
 
 // Takes the device out of the open set; false when it was not open.
 bool ForgetOpen(SerialDevice *device) {
     std::lock_guard<std::mutex> lock(Open().mutex);
-    auto &devices = Open().devices;
-    auto found = std::find(devices.begin(), devices.end(), device);
-    if (found == devices.end()) return false;
-    devices.erase(found);
+    auto &ports = Open().ports;
+    auto found = std::find_if(ports.begin(), ports.end(),
+                              [device](const std::unique_ptr<OpenPort> &p) { return p->device == device; });
+    if (found == ports.end()) return false;
+    ports.erase(found);
     return true;
+}
+
+// Reads what has arrived, noting when bytes came for the gap before the next write.
+bool ReadArrived(OpenPort &port, void *buffer, size_t capacity, size_t *got) {
+    const bool ok = Serial().read(port.device, buffer, capacity, got);
+    if (ok && *got > 0) port.activity.Received(MonotonicMicros());
+    return ok;
+}
+
+// Writes once the line has been quiet for the gap since its last byte, received or sent: a
+// record stored after its receive has used up (part of) the gap already, and a write after a
+// longer silence goes out at once.
+int32_t WriteAfterGap(OpenPort &port, const void *data, size_t length) {
+    SleepUntilMicros(port.activity.NextWriteAt());
+    const bool written = Serial().write(port.device, data, length);
+    // Counted from the write's return, which the last byte cannot have left before: the gap
+    // then holds however late the call reached the port. A failed write may have sent part of
+    // the bytes: all of them count as sent.
+    port.activity.Sent(length, MonotonicMicros());
+    return written ? 1 : 0;
 }
 
 bool ApplyPortTimeouts(SerialDevice *device) {
@@ -59,16 +100,13 @@ bool ApplyPortTimeouts(SerialDevice *device) {
     return Serial().setTimeouts(device, &timeouts);
 }
 
-// Sleeps until at least `milliseconds` have passed, in real time and on the tick counter. The
-// sleep wakes promptly: an oversleep of the 2 ms gap before writes costs throughput directly.
+// Sleeps until at least `milliseconds` have passed, in real time and on the tick counter.
 void WaitTicks(uint32_t milliseconds) {
     const uint32_t start = TickCount();
     SleepAtLeastMs(milliseconds);
     for (uint32_t elapsed = TicksSince(start); elapsed < milliseconds; elapsed = TicksSince(start))
         SleepMs(milliseconds - elapsed);
 }
-
-void WriteGap() { WaitTicks(kWriteGapMs); }
 
 bool ConfigureDirectLine(SerialDevice *device, LineSettings *settings, int32_t baudRate) {
     settings->baudRate = SupportedRate(baudRate);
@@ -85,12 +123,8 @@ bool ConfigureDirectLine(SerialDevice *device, LineSettings *settings, int32_t b
 }  // namespace
 
 SerialDevice *DeviceOf(RukPortHandle port) {
-    if (port == nullptr || port == reinterpret_cast<RukPortHandle>(~static_cast<uintptr_t>(0)))
-        return nullptr;
-    auto *device = static_cast<SerialDevice *>(port);
-    std::lock_guard<std::mutex> lock(Open().mutex);
-    const auto &devices = Open().devices;
-    return std::find(devices.begin(), devices.end(), device) != devices.end() ? device : nullptr;
+    OpenPort *open = PortOf(port);
+    return open ? open->device : nullptr;
 }
 
 uint32_t SupportedRate(int32_t baudRate) {
@@ -122,6 +156,8 @@ extern "C" RUKHT_API RukPortHandle RUKHT_CALL RukOpenCom(int16_t port, int32_t b
     SerialDevice *device = serial.open(path);
     if (!device) return nullptr;
     serial.setQueueSizes(device, kQueueSize, kQueueSize);
+    // The gaps before writes are short: the thread's sleeps should end on time.
+    WakePromptly();
     LineSettings settings;  // all off: ConfigureLine fills in what the line needs
     settings.dataBits = 0;
     settings.stopBits = 0;
@@ -130,7 +166,7 @@ extern "C" RUKHT_API RukPortHandle RUKHT_CALL RukOpenCom(int16_t port, int32_t b
         serial.close(device);
         return nullptr;
     }
-    RememberOpen(device);
+    RememberOpen(device, settings.baudRate);
     return device;
 }
 
@@ -143,31 +179,30 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukCloseCom(RukPortHandle port) {
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data,
                                                        int16_t length) {
-    SerialDevice *device = DeviceOf(port);
-    if (!device || length < 0 || (!data && length > 0)) return 0;
-    WriteGap();
-    return Serial().write(device, data, static_cast<size_t>(length)) ? 1 : 0;
+    OpenPort *open = PortOf(port);
+    if (!open || length < 0 || (!data && length > 0)) return 0;
+    return WriteAfterGap(*open, data, static_cast<size_t>(length));
 }
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const char *text) {
-    SerialDevice *device = DeviceOf(port);
-    if (!device || !text) return 0;
-    WriteGap();
-    return Serial().write(device, text, std::strlen(text)) ? 1 : 0;
+    OpenPort *open = PortOf(port);
+    if (!open || !text) return 0;
+    return WriteAfterGap(*open, text, std::strlen(text));
 }
 
 // Only the last byte of each read is compared with the terminator, as a signed character
 // widened to 16 bits: a terminator inside a read does not end the line, and the time limit is
 // tested before the terminator, so a terminator arriving after 500 ms does not count. After a
 // read that brought nothing the device is polled for the rest of the time instead of spun on.
-// A failed read call is no error by itself; only when every read call failed until the limit
-// is the line gone (-2: the other side hung up, the device vanished), which the line layer
-// must hear of, or its waits would resend into a dead line forever.
+// A failed read call is no error by itself; only when the read calls failed from one on until
+// the limit is the line gone (-2: the other side hung up, the device vanished), which the line
+// layer must hear of, or its waits would resend into a dead line forever. (A hung-up device's
+// first read may still find "nothing": the waiting poll after it tells the hang-up.)
 extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out,
                                                     int16_t terminator) {
     if (out) out[0] = '\0';
-    SerialDevice *device = DeviceOf(port);
-    if (!device || !out) return -9;
+    OpenPort *open = PortOf(port);
+    if (!open || !out) return -9;
     const SerialBackend &serial = Serial();
     char line[kLineMax + 1];
     size_t length = 0;
@@ -175,19 +210,19 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
     int16_t last = 0;
     const uint32_t start = TickCount();
     bool saidReady = false;
-    bool anyReadOk = false;
+    bool readsFailing = false;  // the latest read calls failed, with none that worked since
     for (;;) {
         unsigned char chunk[kReadChunk];
         size_t got = 0;
-        bool readOk = serial.read(device, chunk, sizeof chunk, &got);
+        bool readOk = ReadArrived(*open, chunk, sizeof chunk, &got);
+        readsFailing = !readOk;
         if (readOk) {
-            anyReadOk = true;
             for (size_t i = 0; i < got && length < kLineMax; ++i) line[length++] = static_cast<char>(chunk[i]);
             last = got ? static_cast<int16_t>(static_cast<signed char>(chunk[got - 1])) : 0;
             haveLast = true;
         }
         const uint32_t elapsed = TicksSince(start);
-        if (elapsed > kLineLimitMs) return anyReadOk ? -1 : -2;
+        if (elapsed > kLineLimitMs) return readsFailing ? -2 : -1;
         if (haveLast && last == terminator) {
             line[length] = '\0';
             std::memcpy(out, line, length + 1);
@@ -204,17 +239,16 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
             saidReady = false;
             continue;
         }
-        saidReady = serial.waitReadable(device, kLineLimitMs + 1 - elapsed);
+        saidReady = serial.waitReadable(open->device, kLineLimitMs + 1 - elapsed);
     }
 }
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukClearCom(RukPortHandle port) {
-    SerialDevice *device = DeviceOf(port);
-    if (!device) return 0;
-    const SerialBackend &serial = Serial();
+    OpenPort *open = PortOf(port);
+    if (!open) return 0;
     unsigned char chunk[kReadChunk];
     size_t got = 0;
-    while (serial.read(device, chunk, sizeof chunk, &got) && got > 0) {
+    while (ReadArrived(*open, chunk, sizeof chunk, &got) && got > 0) {
     }
     return 0;
 }

@@ -46,8 +46,8 @@ bool TakeHeader(Line &line, const DownloadOptions &options, long refusals, std::
 
 class Receiver {
   public:
-    Receiver(Line &line, const DownloadOptions &options, DownloadResult &result)
-        : line_(line), options_(options), result_(result), faultsLeft_(options.faultTimes) {}
+    Receiver(Line &line, const DownloadOptions &options, DownloadResult &result, std::ofstream *output)
+        : line_(line), options_(options), result_(result), output_(output), faultsLeft_(options.faultTimes) {}
 
     // Takes frames until "END" or until the host falls silent.
     void Run() {
@@ -77,7 +77,7 @@ class Receiver {
 
     // A header line again: the host did not take the terminal's answer to it.
     bool IsRepeatedHeader(const std::string &text) const {
-        return options_.mutator && result_.records.empty() &&
+        return options_.mutator && result_.stored == 0 &&
                (text == result_.title || (options_.menu && text == result_.barcodeSetting));
     }
 
@@ -95,11 +95,11 @@ class Receiver {
             line_.SendLine("NAK");
             return;
         }
-        const long number = static_cast<long>(result_.records.size()) + 1;
+        const long number = result_.stored + 1;
         const char expected = static_cast<char>('0' + (number - 1) % 10);
         if (command != expected) {
             // The same record again after an answer the host did not take: store it once.
-            if (number > 1 && command == '0' + (number - 2) % 10 && record == result_.records.back()) {
+            if (number > 1 && command == '0' + (number - 2) % 10 && record == result_.lastRecord) {
                 Answer(line_, options_, DownloadAnswer::Ack);
                 return;
             }
@@ -113,23 +113,26 @@ class Receiver {
             Answer(line_, options_, options_.fault);
             return;
         }
-        result_.records.push_back(record);
+        Store(record);
         Answer(line_, options_, DownloadAnswer::Ack);
+    }
+
+    void Store(const std::string &record) {
+        ++result_.stored;
+        result_.lastRecord = record;
+        if (options_.keepRecords) result_.records.push_back(record);
+        if (output_) *output_ << record << "\n" << std::flush;
     }
 
     Line &line_;
     const DownloadOptions &options_;
     DownloadResult &result_;
+    std::ofstream *output_;
     long faultsLeft_;
 };
 
-void WriteOutput(const DownloadOptions &options, const DownloadResult &result) {
-    if (options.output.empty()) return;
-    std::ofstream out(options.output, std::ios::binary);
-    for (const std::string &record : result.records) out << record << "\n";
-}
-
-void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &result) {
+void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &result,
+                 std::ofstream *output) {
     if (!TakeHeader(line, options, options.titleRefusals, &result.title)) return;
     if (!options.title.empty() && result.title != options.title)
         line.Fail("title " + result.title + ", expected " + options.title);
@@ -141,7 +144,7 @@ void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &res
         if (result.barcodeSetting.compare(0, 4, "*BC*") != 0)
             line.Fail("barcode setting line without *BC*: " + result.barcodeSetting);
     }
-    Receiver(line, options, result).Run();
+    Receiver(line, options, result, output).Run();
 }
 
 bool ParseAnswer(const std::string &text, DownloadAnswer *answer) {
@@ -168,8 +171,10 @@ const ScenarioRegistration kDownload{
 Scenario DownloadScenario(DownloadOptions options) {
     if (!options.result) options.result = std::make_shared<DownloadResult>();
     return [options](Line &line) {
-        RunDownload(line, options, *options.result);
-        WriteOutput(options, *options.result);
+        // The file exists, empty, even when no record comes.
+        std::ofstream output;
+        if (!options.output.empty()) output.open(options.output, std::ios::binary);
+        RunDownload(line, options, *options.result, output.is_open() ? &output : nullptr);
     };
 }
 
@@ -184,6 +189,8 @@ Scenario MakeDownloadScenario(const std::string &argument, std::string *error) {
     options.menu = parsed.Has("menu");
     options.title = parsed.Text("title");
     options.output = parsed.Text("output");
+    // The program keeps no records in memory: they go to the output file as they come.
+    options.keepRecords = false;
     if (!parsed.Number("refuse-title", 0, &options.titleRefusals, error) ||
         !parsed.Number("at", 0, &options.faultAt, error) ||
         !parsed.Number("times", 1, &options.faultTimes, error))

@@ -18,7 +18,9 @@ enum class DownloadAnswer { Ack, Nak, Bel, Ful, Garbage, Silence };
 struct DownloadResult {
     std::string title;
     std::string barcodeSetting;          // the "*BC*" line, when one came
-    std::vector<std::string> records;    // in the order stored
+    std::vector<std::string> records;    // in the order stored (when kept)
+    long stored = 0;                     // records stored, kept or not
+    std::string lastRecord;              // the latest of them
     bool ended = false;                  // "END" arrived and was acknowledged
 };
 
@@ -31,7 +33,9 @@ struct DownloadOptions {
     long faultAt = 0;                    // 1-based record the fault answers
     long faultTimes = 1;                 // sendings of that record it answers; -1: every one
     DownloadAnswer endAnswer = DownloadAnswer::Ack;
-    std::string output;                  // file the stored records are written to, one a line
+    std::string output;                  // file the stored records are written to, one a line,
+                                         // as they are stored
+    bool keepRecords = true;             // false: result.records stays empty (long runs)
     std::shared_ptr<DownloadResult> result;  // filled in while the exchange runs, when given
     // When given, every answer goes out through it (damaged at will); the terminal then also
     // acknowledges a title or barcode setting line sent again and an "END" sent again, as a

@@ -8,6 +8,23 @@
 namespace rukht::sim {
 namespace {
 
+// Record `n` (from 1) of `size` bytes: its number, a comma, then letters.
+std::string GeneratedRecord(long n, long size) {
+    std::string record = "R" + std::to_string(n) + ",";
+    while (static_cast<long>(record.size()) < size) record += static_cast<char>('A' + record.size() % 26);
+    record.resize(static_cast<size_t>(size < 1 ? 1 : size));
+    return record;
+}
+
+long RecordCount(const UploadOptions &options) {
+    return options.generatedCount > 0 ? options.generatedCount : static_cast<long>(options.records.size());
+}
+
+std::string RecordText(const UploadOptions &options, long index) {
+    if (options.generatedCount > 0) return GeneratedRecord(index + 1, options.generatedSize);
+    return options.records[static_cast<size_t>(index)];
+}
+
 // Waits for the host's request for the file name, leaving the first ones unanswered when
 // asked to. False when the host stopped (it sent "CAN" after a cancel, or fell silent).
 bool AwaitRequest(Line &line, const UploadOptions &options) {
@@ -39,7 +56,7 @@ Sent Emit(Line &line, const UploadOptions &options, const std::string &bytes) {
 }
 
 Sent SendRecord(Line &line, const UploadOptions &options, long index, bool faulty) {
-    const std::string &record = options.records[static_cast<size_t>(index)];
+    const std::string record = RecordText(options, index);
     const char digit = static_cast<char>('0' + index % 10);
     if (faulty) {
         switch (options.fault) {
@@ -130,7 +147,7 @@ void RunUpload(Line &line, const UploadOptions &options) {
     if (!AwaitRequest(line, options)) return;
     if (!Announce(line, options)) return;
     long faultsLeft = options.faultTimes;
-    for (long index = 0; index < static_cast<long>(options.records.size()); ++index)
+    for (long index = 0; index < RecordCount(options); ++index)
         if (!DeliverRecord(line, options, index, &faultsLeft)) return;
     if (options.sendEnd) SendEnd(line, options);
 }
@@ -150,19 +167,6 @@ bool ParseFault(const std::string &text, UploadFault *fault) {
             return true;
         }
     return false;
-}
-
-// Records of `size` bytes numbered from 1, for long runs.
-std::vector<std::string> GeneratedRecords(long count, long size) {
-    std::vector<std::string> records;
-    for (long n = 1; n <= count; ++n) {
-        std::string record = "R" + std::to_string(n) + ",";
-        while (static_cast<long>(record.size()) < size)
-            record += static_cast<char>('A' + record.size() % 26);
-        record.resize(static_cast<size_t>(size < 1 ? 1 : size));
-        records.push_back(record);
-    }
-    return records;
 }
 
 const ScenarioRegistration kUpload{
@@ -201,11 +205,12 @@ Scenario MakeUploadScenario(const std::string &argument, std::string *error) {
     if (parsed.Has("records")) {
         if (!ReadRecordFile(parsed.Text("records"), &options.records, error)) return nullptr;
     } else if (count > 0) {
-        options.records = GeneratedRecords(count, size);
+        options.generatedCount = count;
+        options.generatedSize = size;
     } else {
         options.records = SampleRecords();
     }
-    long total = static_cast<long>(options.records.size());
+    long total = RecordCount(options);
     if (parsed.Text("total") == "none")
         total = -1;
     else if (!parsed.Number("total", total, &total, error))

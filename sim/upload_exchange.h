@@ -25,6 +25,10 @@ enum class UploadFault {
 struct UploadOptions {
     std::string announce = "DATA@3";  // the file name frame's text, exactly
     std::vector<std::string> records;
+    // Nonzero: this many records of generatedSize bytes numbered from 1 ("R1,ABC..."), made as
+    // they are sent instead of taken from `records`, so a long run holds none of them.
+    long generatedCount = 0;
+    long generatedSize = 60;
     int protocol = 1;                 // 1: frames with '0'+n%10, 2: plain lines
     std::string startWord;            // "VOL" or "ENQ" required; empty: either
     long unansweredRequests = 0;      // requests left unanswered first; -1: never answer

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "protocol/comm_log.h"
 #include "protocol/ht_status.h"
+#include "protocol/line_protocol.h"
 #include "store/file_path.h"
 #include "transfer/transfer_common.h"
 
@@ -33,7 +34,7 @@ void SendHeaderLine(RukPortHandle port, const char *tag, const char *line) {
     WriteLogLine(LogDirection::Down, tag, line);
     const int32_t answer = RukHTPutRawData_Wait(port, line, 0, nullptr, kTitleTries, 0, HTR_ACK);
     if (answer != HTR_ACK) {
-        if (answer == HTE_CANCEL) PostStatus(kCancelledMessage);
+        if (answer == HTE_CANCEL) PostStatus(kUserAbortMessage);
         if (answer == HTE_LOST) PostStatus(kLineLostMessage);
         status.result = answer;
     }
@@ -49,7 +50,7 @@ void ReportRecordFailure(int32_t answer) {
     case HTR_BEL: PostFormatted("レコード %d : ハンドシェイク BEL受信", n); break;
     case HTR_FUL: PostFormatted("レコード %d : ハンドシェイク FUL受信<PDTメモリフル>", n); break;
     case HTE_TIMEOUT: PostFormatted("レコード %d : タイムアウト", n); break;
-    case HTE_CANCEL: PostStatus(kCancelledMessage); break;
+    case HTE_CANCEL: PostStatus(kUserAbortMessage); break;
     case HTE_LOST: PostStatus(kLineLostMessage); break;
     case HTE_FORMAT: PostStatus("パケットフォーマットエラー"); break;
     case HTE_CRC: PostStatus("パケットＣＲＣエラー"); break;
@@ -96,10 +97,10 @@ void SendEnd(RukPortHandle port) {
     if (answer == HTR_ACK) return;
     switch (answer) {
     case HTE_TIMEOUT: status.result = HTE_TIMEOUT; PostStatus("タイムアウト"); break;
-    case HTE_CANCEL: status.result = HTE_CANCEL; PostStatus(kCancelledMessage); break;
+    case HTE_CANCEL: status.result = HTE_CANCEL; PostStatus(kUserAbortMessage); break;
     case HTE_LOST: status.result = HTE_LOST; PostStatus(kLineLostMessage); break;
     case HTR_BEL: status.result = HTR_BEL; PostStatus("ハンドシェイク BEL受信"); break;
-    default: status.result = HTE_FAIL; PostStatus("例外エラー"); break;
+    default: status.result = HTE_FAIL; PostStatus(kExceptionMessage); break;
     }
 }
 
@@ -155,7 +156,7 @@ int32_t RunDownload(const char *htFileName, const char *folder, const char *file
     char closeMessage[kStoreMessageSize];
     ReleaseStore(*store, closeMessage);  // a download only reads: closing cannot lose records
     if (status.result == 0) SendEnd(port);
-    if (status.result == HTE_CANCEL) PostStatus(kCancelledMessage);
+    if (status.result == HTE_CANCEL) PostStatus(kUserAbortMessage);
     if (status.result == 0) PostStatus("ファイル送信 : 正常終了");
     return FinishTransfer(port);
 }

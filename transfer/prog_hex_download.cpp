@@ -52,13 +52,6 @@ bool Find(Fn *fn, const char *name) {
 
 void HUD_CALL PumpForInstaller() { PumpMessages(); }
 
-// As RukHTPortOpen maps comset.port: a single bit 1..128 is COM1..COM8, anything else COM1.
-int32_t PortNumber(int32_t portChoice) {
-    for (int32_t n = 1; n <= 8; ++n)
-        if (portChoice == 1 << (n - 1)) return n;
-    return 1;
-}
-
 // ---- The download ------------------------------------------------------------------------
 
 // The installer result as the library's result, with its message.
@@ -73,7 +66,7 @@ int32_t MapInstallResult(int32_t installed) {
         PostStatus("タイムアウト");
     } else {
         status.result = HTE_FAIL;
-        PostStatus("例外エラー");
+        PostStatus(kExceptionMessage);
     }
     return status.result;
 }
@@ -91,15 +84,16 @@ void TerminalId(const char *htName, char id[4]) {
 
 int32_t RunInstall(const char *htName, const char *path, const ComSet *comSet) {
     HTStatus &status = Status();
-    int32_t port = PortNumber(comSet->port);
+    // The line is chosen as RukHTPortOpen chooses it, and opened by the installer.
+    int32_t port = PortNumberFor(comSet->port);
     if (g_installer.setPortDevice) g_installer.setPortDevice(port, PortDevicePath(port));
-    const int32_t openRecord[7] = {comSet->baud == 2 ? 38400 : 115200, 0, 1, 0, 0, 3000, 3};
+    const int32_t openRecord[7] = {BaudRateFor(comSet->baud), 0, 1, 0, 0, 3000, 3};
     g_context = 0;
     if (g_installer.comOpen(&g_context, port, 0, openRecord) != 0) {
         status.result = HTE_OPEN;
         return HTE_OPEN;
     }
-    PostStatus("通信ポート正常オープン");
+    PostStatus(kPortOpenedMessage);
     PumpMessages();
     int timer = StartPumpTimer(kProgressPeriodMs, InstallProgressTick, nullptr);
     PostStatus("プログラムダウンロード待ち.....");
@@ -167,23 +161,23 @@ int32_t DownloadProgHex(const char *htName, const char *folder, const char *file
         PostStatus("送受信ライブラリが見つかりません");
         return HTE_FAIL;
     }
-    status.count = 0;
-    status.total = 0;
-    PostStatus("");
-    status.result = 0;
-    status.running = 1;
+    BeginTransfer(0);
     char path[kPathSize];
     ResolveFilePath(folder, fileName, path, sizeof path);
-    PostStatus("通信ポート初期化中  .....");
+    PostStatus(kPortInitMessage);
 
     int32_t result = HTE_FAIL;
     if (comSet != nullptr) {
         result = RunInstall(htName, path, comSet);
     } else {
         status.result = HTE_FAIL;
-        PostStatus("例外エラー");
+        PostStatus(kExceptionMessage);
     }
-    if (result == 0) PostStatus("ファイル送信 : 正常終了");
+    if (result == 0) {
+        // The progress timer may not have ticked after the last block: the whole file went.
+        status.count = status.total;
+        PostStatus("ファイル送信 : 正常終了");
+    }
     UnloadInstaller();
     status.running = 0;
     return result;

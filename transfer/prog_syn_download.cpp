@@ -11,6 +11,7 @@
 
 #include "RukHTCom.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/path_rules.h"
 #include "platform/text_encoding.h"
 #include "protocol/ht_status.h"
@@ -149,14 +150,29 @@ void EndDownload(RukPortHandle port) {
         PostStatus("ハンドシェイク BEL受信");
     } else {
         status.result = HTE_FAIL;
-        PostStatus("例外エラー");
+        PostStatus(kExceptionMessage);
     }
 }
 
 // A folder opens as a stream on POSIX but reads nothing: only files count.
 FILE *OpenProgramFile(const char *path) {
-    return QueryPath(path) == PathKind::File ? OpenFile(path, "rb") : nullptr;
+    const PathKind kind = QueryPath(path);
+    if (kind == PathKind::File) return OpenFile(path, "rb");
+    if (kind == PathKind::None) NoteOsError(path);  // the query's system call left its reason
+    return nullptr;
 }
+
+// The program file and its companion, closed on every way out.
+struct ProgramFiles {
+    FILE *program = nullptr;
+    FILE *companion = nullptr;
+    ~ProgramFiles() { Close(); }
+    void Close() {
+        if (program) std::fclose(program);
+        if (companion) std::fclose(companion);
+        program = companion = nullptr;
+    }
+};
 
 int32_t FailBeforeLine(int32_t result, const char *message) {
     HTStatus &status = Status();
@@ -193,7 +209,7 @@ int32_t SynResultMessage(int32_t result, char *message) {
             return entry.kept;
         }
     }
-    std::strcpy(message, "例外エラー");
+    std::strcpy(message, kExceptionMessage);
     return HTE_FAIL;
 }
 
@@ -216,31 +232,22 @@ bool SynCompanionPath(const char *programPath, char *out, int capacity) {
 int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName,
                         const ComSet *comSet) {
     HTStatus &status = Status();
-    status.count = 0;
-    status.total = 0;
-    PostStatus("");
-    status.result = 0;
-    status.running = 1;
-    if (comSet == nullptr) return FailBeforeLine(HTE_FAIL, "例外エラー");
+    BeginTransfer(0);
+    if (comSet == nullptr) return FailBeforeLine(HTE_FAIL, kExceptionMessage);
 
     char path[kPathSize];
     char companionPath[kPathSize];
     ResolveFilePath(folder, fileName, path, sizeof path);
-    FILE *program = OpenProgramFile(path);
-    if (program == nullptr) return FailBeforeLine(HTE_FILE, kOpenErrorText);
-    FILE *companion = SynCompanionPath(path, companionPath, sizeof companionPath)
-                          ? OpenProgramFile(companionPath)
-                          : nullptr;
-    if (companion == nullptr) {
-        std::fclose(program);
-        return FailBeforeLine(HTE_FILE, kOpenErrorText);
-    }
+    ProgramFiles files;
+    files.program = OpenProgramFile(path);
+    if (files.program == nullptr) return FailBeforeLine(HTE_FILE, kOpenErrorText);
+    if (SynCompanionPath(path, companionPath, sizeof companionPath))
+        files.companion = OpenProgramFile(companionPath);
+    if (files.companion == nullptr) return FailBeforeLine(HTE_FILE, kOpenErrorText);
 
     int64_t size = FileSize(path);
     SynLayout layout;
-    if (!ReadSynLayout(program, size, &layout)) {
-        std::fclose(program);
-        std::fclose(companion);
+    if (!ReadSynLayout(files.program, size, &layout)) {
         char message[256];
         std::snprintf(message, sizeof message,
                       "プログラムファイルが短すぎます (%lld / %lld バイト)",
@@ -248,16 +255,8 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
         return FailBeforeLine(HTE_FILE, message);
     }
 
-    PostStatus("通信ポート初期化中  .....");
     SynDownload d{};
-    if (RukHTPortOpen(&d.port, comSet->port, comSet->baud, comSet->mode, comSet->crctype) != 0) {
-        std::fclose(program);
-        std::fclose(companion);
-        status.running = 0;
-        status.result = HTE_OPEN;
-        return HTE_OPEN;
-    }
-    PostStatus("通信ポート正常オープン");
+    if (!OpenTransferLine(*comSet, &d.port)) return HTE_OPEN;
     PumpMessages();
     PostStatus("プログラムダウンロード待ち.....");
 
@@ -273,18 +272,15 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
     status.total = static_cast<int32_t>(size);
 
     if (status.result == 0) {
-        d.program = program;
-        SendProgram(d, companion);
+        d.program = files.program;
+        SendProgram(d, files.companion);
     }
-    std::fclose(program);
-    std::fclose(companion);
+    files.Close();
 
     if (status.result == 0) EndDownload(d.port);
     if (status.result == HTE_CANCEL) PostStatus(kUserAbortMessage);
     if (status.result == 0) PostStatus("ファイル送信 : 正常終了");
-    RukHTPortClose(d.port);
-    status.running = 0;
-    return status.result;
+    return FinishTransfer(d.port);
 }
 
 }  // namespace rukht

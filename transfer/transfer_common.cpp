@@ -9,22 +9,39 @@
 
 namespace rukht {
 
-const char kCancelledMessage[] = "ユーザーによる中断";
+const char kExceptionMessage[] = "例外エラー";
 const char kLineLostMessage[] = "通信回線が切断されました";
 const char kPortInitMessage[] = "通信ポート初期化中  .....";
 const char kPortOpenedMessage[] = "通信ポート正常オープン";
 const char kLibraryMissingMessage[] = "必要なライブラリが見つかりません";
 const char kNoComSetMessage[] = "パラメータエラー：通信情報が設定されていません";
 
-const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
-                                 RukPortHandle *port) {
+void BeginTransfer(int32_t total) {
     HTStatus &status = Status();
     status.count = 0;
     status.total = total;
     status.result = 0;
     status.running.store(1);
     PostStatus("");
+}
 
+bool OpenTransferLine(const ComSet &comSet, RukPortHandle *port) {
+    PostStatus(kPortInitMessage);
+    *port = nullptr;
+    if (RukHTPortOpen(port, comSet.port, comSet.baud, comSet.mode, comSet.crctype) != 0) {
+        // RukHTPortOpen posted why; the transfer records the failure itself.
+        Status().result = HTE_OPEN;
+        Status().running.store(0);
+        return false;
+    }
+    PostStatus(kPortOpenedMessage);
+    return true;
+}
+
+const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
+                                 RukPortHandle *port) {
+    HTStatus &status = Status();
+    BeginTransfer(total);
     const RecordStore *store = FindRecordStore(kind);
     if (store == nullptr || (store->bindLibrary != nullptr && !store->bindLibrary(true))) {
         status.result = HTE_FAIL;
@@ -32,16 +49,10 @@ const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &co
         status.running.store(0);
         return nullptr;
     }
-    PostStatus(kPortInitMessage);
-    *port = nullptr;
-    if (RukHTPortOpen(port, comSet.port, comSet.baud, comSet.mode, comSet.crctype) != 0) {
-        // RukHTPortOpen posted why; the transfer records the failure itself.
+    if (!OpenTransferLine(comSet, port)) {
         if (store->bindLibrary != nullptr) store->bindLibrary(false);
-        status.result = HTE_OPEN;
-        status.running.store(0);
         return nullptr;
     }
-    PostStatus(kPortOpenedMessage);
     return store;
 }
 

@@ -10,9 +10,16 @@
 
 namespace rukht {
 
-// The start of every data transfer: counters set (`total` as given), running 1, an empty
-// message, the store of the kind found and its run-time library bound, the line opened from
-// the ComSet, and the messages of those steps. Null when it failed, with HTStatus.result
+// The start of every transfer, data or program: counters set (`total` as given), result 0,
+// running 1, an empty message.
+void BeginTransfer(int32_t total);
+
+// Posts that the port is being prepared, opens the line from the ComSet and posts that it
+// opened. False when it did not: HTStatus.result HTE_OPEN, RukHTPortOpen's message, running 0.
+bool OpenTransferLine(const ComSet &comSet, RukPortHandle *port);
+
+// The start of every data transfer: BeginTransfer, the store of the kind found and its
+// run-time library bound, then OpenTransferLine. Null when it failed, with HTStatus.result
 // HTE_FAIL or HTE_OPEN, running 0 and nothing left to release.
 const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
                                  RukPortHandle *port);
@@ -34,7 +41,7 @@ const void *PresentSubRecord(const void *sub);
 // Posts the text with a number formatted into it ("%d", "%d ... %d").
 void PostFormatted(const char *format, int32_t first, int32_t second = 0);
 
-extern const char kCancelledMessage[];   // "ユーザーによる中断"
+extern const char kExceptionMessage[];   // "例外エラー": a result no other message names
 extern const char kLineLostMessage[];    // "通信回線が切断されました", with HTE_LOST
 extern const char kPortInitMessage[];    // "通信ポート初期化中  ....."
 extern const char kPortOpenedMessage[];  // "通信ポート正常オープン"

@@ -9,6 +9,7 @@
 #include "platform/text_encoding.h"
 #include "protocol/comm_log.h"
 #include "protocol/ht_status.h"
+#include "protocol/line_protocol.h"
 #include "store/file_path.h"
 #include "transfer/transfer_common.h"
 
@@ -19,6 +20,8 @@ constexpr int kPathSize = 1024;
 constexpr int kLineSize = 256;
 constexpr int16_t kRecordTries = 10;
 constexpr int16_t kRecordRetries = 20;
+
+const char kReceiveExceptionMessage[] = "データ受信 : 例外エラー";
 
 // Like the C atol on what follows the at sign, but clamped instead of overflowing.
 int32_t ReadTotal(const char *text) {
@@ -69,14 +72,14 @@ void ReportReceiveFailure(RukPortHandle port, HTStatus &status) {
         PostStatus("データ受信 : タイムアウト");
         break;
     case HTE_CANCEL:
-        PostStatus(kCancelledMessage);
+        PostStatus(kUserAbortMessage);
         break;
     case HTE_LOST:
         PostStatus(kLineLostMessage);
         break;
     default:
         status.result = HTE_FAIL;
-        PostStatus("データ受信 : 例外エラー");
+        PostStatus(kReceiveExceptionMessage);
         break;
     }
 }
@@ -145,7 +148,7 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
     const int32_t answer =
         RukHTPutRawData_Wait(port, sendcod == 2 ? "ENQ" : "VOL", '#', text, 1, 0, HTR_DATA);
     if (answer == HTE_CANCEL) {
-        PostStatus(kCancelledMessage);
+        PostStatus(kUserAbortMessage);
         status.result = HTE_CANCEL;
         return HTE_CANCEL;
     }
@@ -156,7 +159,7 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
     }
     if (answer != HTR_DATA) {  // only a broken line ends an unlimited wait otherwise
         status.result = HTE_FAIL;
-        PostStatus("データ受信 : 例外エラー");
+        PostStatus(kReceiveExceptionMessage);
         return HTE_FAIL;
     }
     WriteLogLine(LogDirection::Up, "FNAME", text);
@@ -205,7 +208,7 @@ int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet
         PostStatus("ファイル受信 : 正常終了");
         RukHTPutRawData(port, "ACK");
     } else if (status.result != HTE_LOST) {  // a line that is gone takes nothing more
-        if (status.result == HTE_CANCEL) PostStatus(kCancelledMessage);
+        if (status.result == HTE_CANCEL) PostStatus(kUserAbortMessage);
         RukHTPutRawData(port, "CAN");
     }
     return FinishTransfer(port);

@@ -20,39 +20,46 @@ constexpr int32_t kXlsFile = 64;
 constexpr int32_t kFolderName = 2;
 constexpr int32_t kRedez8000 = 1;
 
-int32_t DispatchUpload(const ComSetting &s, const EditTbl *table) {
+int32_t DispatchUpload(const ComSetting &s, const EditTbl *table, const TransferCalls &calls) {
     // A folder in `filename`: the terminal's announced name is used inside it.
     const bool folder = s.foldfile == kFolderName;
     const char *first = folder ? s.filename : "";
     const char *second = folder ? "" : s.filename;
     switch (s.filetype) {
-    case kCsvFile: return RukHTUploadCsv(first, second, &s.comset, table, &s.csv);
-    case kMdbFile: return RukHTUploadMdb(first, second, &s.comset, table, &s.mdb);
-    case kXlsFile: return RukHTUploadXls(first, second, &s.comset, table, &s.xls);
+    case kCsvFile: return calls.uploadCsv(first, second, &s.comset, table, &s.csv);
+    case kMdbFile: return calls.uploadMdb(first, second, &s.comset, table, &s.mdb);
+    case kXlsFile: return calls.uploadXls(first, second, &s.comset, table, &s.xls);
     default: return kNoTransfer;
     }
 }
 
-int32_t DispatchDownload(const ComSetting &s, const EditTbl *table) {
+int32_t DispatchDownload(const ComSetting &s, const EditTbl *table, const TransferCalls &calls) {
     switch (s.filetype) {
     case kProgramFile:
-        return (s.httype & kRedez8000) ? RukHTDownloadProgSyn(s.ht_fname, "", s.filename, &s.comset)
-                                       : RukHTDownloadProgHex(s.ht_fname, "", s.filename, &s.comset);
-    case kMenuFile: return RukHTDownloadMenu(s.ht_fname, "", s.filename, &s.comset);
-    case kCsvFile: return RukHTDownloadCsv(s.ht_fname, "", s.filename, &s.comset, table, &s.csv);
-    case kMdbFile: return RukHTDownloadMdb(s.ht_fname, "", s.filename, &s.comset, table, &s.mdb);
-    case kXlsFile: return RukHTDownloadXls(s.ht_fname, "", s.filename, &s.comset, table, &s.xls);
+        return (s.httype & kRedez8000) ? calls.downloadProgSyn(s.ht_fname, "", s.filename, &s.comset)
+                                       : calls.downloadProgHex(s.ht_fname, "", s.filename, &s.comset);
+    case kMenuFile: return calls.downloadMenu(s.ht_fname, "", s.filename, &s.comset);
+    case kCsvFile: return calls.downloadCsv(s.ht_fname, "", s.filename, &s.comset, table, &s.csv);
+    case kMdbFile: return calls.downloadMdb(s.ht_fname, "", s.filename, &s.comset, table, &s.mdb);
+    case kXlsFile: return calls.downloadXls(s.ht_fname, "", s.filename, &s.comset, table, &s.xls);
     default: return kNoTransfer;
     }
 }
 
 }  // namespace
 
-int32_t DispatchConfigured(const ComSetting &setting) {
+const TransferCalls &ExportedTransfers() {
+    static const TransferCalls calls{RukHTUploadCsv,    RukHTUploadMdb,       RukHTUploadXls,
+                                     RukHTDownloadMenu, RukHTDownloadCsv,     RukHTDownloadMdb,
+                                     RukHTDownloadXls,  RukHTDownloadProgSyn, RukHTDownloadProgHex};
+    return calls;
+}
+
+int32_t DispatchConfigured(const ComSetting &setting, const TransferCalls &calls) {
     const EditTbl *table = setting.itemedit == 1 ? &setting.edittbl : nullptr;
     switch (setting.direct) {
-    case kUpload: return DispatchUpload(setting, table);
-    case kDownload: return DispatchDownload(setting, table);
+    case kUpload: return DispatchUpload(setting, table, calls);
+    case kDownload: return DispatchDownload(setting, table, calls);
     default: return kNoTransfer;
     }
 }

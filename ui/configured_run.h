@@ -12,9 +12,25 @@ namespace rukht::ui {
 // The result when direction and kind of file name no transfer.
 constexpr int32_t kNoTransfer = RUKHT_DIALOG_CLOSED;
 
+// The nine transfers a configured run can call; ExportedTransfers() holds the library's own
+// exports, a test may hand in recorders of the arguments.
+struct TransferCalls {
+    decltype(&RukHTUploadCsv) uploadCsv;
+    decltype(&RukHTUploadMdb) uploadMdb;
+    decltype(&RukHTUploadXls) uploadXls;
+    decltype(&RukHTDownloadMenu) downloadMenu;
+    decltype(&RukHTDownloadCsv) downloadCsv;
+    decltype(&RukHTDownloadMdb) downloadMdb;
+    decltype(&RukHTDownloadXls) downloadXls;
+    decltype(&RukHTDownloadProgSyn) downloadProgSyn;
+    decltype(&RukHTDownloadProgHex) downloadProgHex;
+};
+const TransferCalls &ExportedTransfers();
+
 // Calls the one transfer that the record names and returns its result, or kNoTransfer
-// without calling anything. The item table goes along only when `itemedit` is 1.
-int32_t DispatchConfigured(const ComSetting &setting);
+// without calling anything. The item table goes along only when `itemedit` is 1; the folder
+// argument is always empty (the whole path stands in `filename`).
+int32_t DispatchConfigured(const ComSetting &setting, const TransferCalls &calls = ExportedTransfers());
 
 // The main dialog's run of WorkingSetting: progress bar to 0, RunProgress installed for the
 // run only (the callback installed before comes back on every way out), DispatchConfigured.

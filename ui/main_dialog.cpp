@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/message_box.h"
+#include "platform/message_pump.h"
 #include "protocol/ht_status.h"
 #include "settings/merge_setting.h"
 #include "settings/normalise_setting.h"
@@ -17,7 +19,6 @@
 #include "ui/front_end.h"
 #include "ui/settings_dialogs.h"
 #include "ui/windowing_platform.h"
-#include "platform/message_pump.h"
 
 namespace rukht::ui {
 namespace {
@@ -196,13 +197,21 @@ void PumpCurrentPlatform() {
     if (DialogPlatform *platform = CurrentPlatform()) platform->PumpEvents();
 }
 
+// The library's own boxes (a settings file that cannot be opened) on the dialogs' platform,
+// owned by the dialog on top.
+int ShowOnCurrentPlatform(const char *text, const char *, MessageButtons buttons) {
+    return Platform().ShowMessage(nullptr, text, buttons);
+}
+
 }  // namespace
 
 int RunMainDialog() {
     MainDialogLogic logic;
-    SetMessagePump(PumpCurrentPlatform);
+    const PumpStep previousPump = SetMessagePump(PumpCurrentPlatform);
+    const MessageBoxHandler previousBox = SetMessageBoxHandler(ShowOnCurrentPlatform);
     const int end = Platform().RunModal(MainDialogSpec(), logic);
-    SetMessagePump(nullptr);
+    SetMessageBoxHandler(previousBox);
+    SetMessagePump(previousPump);
     SetMainDialog(nullptr);
     return logic.opened ? end : -1;
 }
@@ -212,6 +221,9 @@ int RunMainDialog() {
 using namespace rukht::ui;
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting) {
+    // One dialog at a time: every front-end record is shared (a second call from inside the
+    // first, a progress callback for instance, gets -1 and its record stays as it is).
+    if (MainDialog() != nullptr) return -1;
     // Tests and front ends that drive the dialogs themselves set a platform; otherwise the
     // windowing one of this build, when it can start.
     DialogPlatform *platform = CurrentPlatform();

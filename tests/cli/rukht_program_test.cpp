@@ -1,5 +1,5 @@
 // The rukht program as a user runs it: the demo end to end, a failed transfer's exit status
-// and message, and --help for every command.
+// and message, Ctrl-C and SIGTERM, the progress bar on a console, and help for every command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,116 +12,87 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "rukht_runner.h"
+
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-// Tests run in the build folder, where the program lies.
-Outcome Rukht(const std::string &arguments) {
-    Outcome run;
-    FILE *pipe = popen(("./rukht " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string FileText(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class Folder {
-  public:
-    Folder() {
-        char pattern[] = "/tmp/rukht-cli-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path &path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using clitest::FileText;
+using clitest::Folder;
+using clitest::Outcome;
+using clitest::Rukht;
 
 TEST(RukhtProgram, DemoUploadsAndDownloadsAndLeavesTheFiles) {
     Folder folder;
-    Outcome run = Rukht("demo --folder " + folder.path().string());
+    Outcome run = Rukht("demo --folder " + folder.path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(u8"ファイル受信 : 正常終了"), std::string::npos) << run.output;  // UTF-8
-    EXPECT_NE(run.output.find(folder.path().string()), std::string::npos);
-    const std::string csv = FileText(folder.path() / "STOCK.CSV");
+    EXPECT_NE(run.output.find(folder.path()), std::string::npos);
+    const std::string csv = FileText(folder.File("STOCK.CSV"));
     EXPECT_EQ(csv.substr(0, 17), "\"4901234567894\",\"");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
     // What the terminal received back is the terminal form of the same records.
-    const std::string received = FileText(folder.path() / "terminal-master.txt");
+    const std::string received = FileText(folder.File("terminal-master.txt"));
     EXPECT_EQ(received.substr(0, 14), "4901234567894,");
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 3);
-    const std::string menu = FileText(folder.path() / "terminal-menu.txt");
+    const std::string menu = FileText(folder.File("terminal-menu.txt"));
     EXPECT_EQ(std::count(menu.begin(), menu.end(), '\n'), 3);
 }
 
-TEST(RukhtProgram, AFailedTransferExitsNonZeroWithTheResultName) {
+TEST(RukhtProgram, AFailedOpenExitsThreeWithTheDeviceAndTheReason) {
     Folder folder;
-    const std::string file = (folder.path() / "in.csv").string();
-    std::ofstream(file) << "a,b\n";
+    const std::string file = folder.File("in.csv");
+    clitest::WriteFile(file, "a,b\n");
     Outcome run = Rukht("download --port 3 --device /nonexistent-rukht-tty " + file);
-    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_NE(run.output.find("HTE_OPEN"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("COM3"), std::string::npos) << run.output;
-
-    Outcome bad = Rukht("upload --sep pipe");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.output.find("--sep"), std::string::npos) << bad.output;
+    EXPECT_NE(run.output.find("COM3 is /nonexistent-rukht-tty: No such file or directory"), std::string::npos)
+        << run.output;
+    // A device that is no serial port says so.
+    run = Rukht("download --device /dev/null " + file);
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("COM1 is /dev/null: not a serial device"), std::string::npos) << run.output;
 }
 
-// Ctrl-C while the terminal keeps the file name back: the upload ends cancelled, the terminal
-// gets "CAN" (rukht-sim then exits 0), and the exit status names the result.
-TEST(RukhtProgram, CtrlCCancelsTheTransfer) {
-    Folder folder;
-    FILE *sim = popen("./rukht-sim --linger 0 --scenario upload=ignore=all", "r");
-    ASSERT_NE(sim, nullptr);
-    char device[256] = "";
-    ASSERT_NE(std::fgets(device, sizeof device, sim), nullptr);
-    device[std::strcspn(device, "\r\n")] = '\0';
-
-    const std::string output = (folder.path() / "output.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const std::string folderText = folder.path().string();
-    const char *argv[] = {"./rukht", "upload", "--device", device, "--folder", folderText.c_str(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    // Once the upload shows that it waits for the file name, its interrupt handler is in place.
-    for (int waited = 0; waited < 20000 && FileText(output).find(u8"ファイル名受信待ち") == std::string::npos;
-         waited += 10)
-        usleep(10000);
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    const int simStatus = pclose(sim);
-    const std::string text = FileText(output);
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-    EXPECT_NE(text.find("HTE_CANCEL"), std::string::npos) << text;
-    EXPECT_NE(text.find(u8"ユーザーによる中断"), std::string::npos) << text;
-    EXPECT_TRUE(WIFEXITED(simStatus) && WEXITSTATUS(simStatus) == 0) << "the terminal got no CAN";
+// A signal while the terminal keeps the file name back: the upload ends cancelled, the
+// terminal gets "CAN" (rukht-sim then exits 0), and the exit status is 128 + the signal.
+TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
+    const struct {
+        int signal;
+        int status;
+        const char *said;
+    } cases[] = {{SIGINT, 130, "interrupted"}, {SIGTERM, 143, "terminated"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        Folder folder;
+        clitest::Sim sim("upload=ignore=all");
+        const std::string output = folder.File("output.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const char *argv[] = {"./rukht", "upload", "--device", sim.device().c_str(), "--folder", folder.path().c_str(),
+                              nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Once the upload shows that it waits for the file name, its signal handlers are in place.
+        for (int waited = 0; waited < 20000 && FileText(output).find(u8"ファイル名受信待ち") == std::string::npos;
+             waited += 10)
+            usleep(10000);
+        kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string text = FileText(output);
+        ASSERT_TRUE(WIFEXITED(status)) << text;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
+        EXPECT_NE(text.find("HTE_CANCEL"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_NE(text.find(u8"ユーザーによる中断"), std::string::npos) << text;
+        EXPECT_EQ(sim.Finish(), 0) << "the terminal got no CAN";
+    }
 }
 
 // Runs the program with standard output and standard error on a new pseudo-terminal, as in a
@@ -171,25 +142,21 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scenario);
         Folder folder;
-        FILE *sim = popen((std::string("./rukht-sim --linger 0 --scenario ") + c.scenario).c_str(), "r");
-        ASSERT_NE(sim, nullptr);
-        char device[256] = "";
-        ASSERT_NE(std::fgets(device, sizeof device, sim), nullptr);
-        device[std::strcspn(device, "\r\n")] = '\0';
-        Outcome run = RukhtOnTerminal({"upload", "--device", device, "--folder", folder.path().string()});
-        pclose(sim);
+        clitest::Sim sim(c.scenario);
+        Outcome run = RukhtOnTerminal({"upload", "--device", sim.device(), "--folder", folder.path()});
+        sim.Finish();
         EXPECT_EQ(run.status, 0) << run.output;
         const std::string done = std::string(c.finalBar) + u8"ファイル受信 : 正常終了\033[K";
         EXPECT_NE(run.output.find(done), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find(u8"ファイル受信 : 正常終了\r\n"), std::string::npos)
             << "status lines are redrawn, not listed";
-        const std::string csv = FileText(folder.path() / "BAR.CSV");
+        const std::string csv = FileText(folder.File("BAR.CSV"));
         EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
     }
 }
 
 TEST(RukhtProgram, EveryCommandHasHelp) {
-    for (const char *command : {"demo", "upload", "download", "sim", "serve"}) {
+    for (const char *command : {"demo", "upload", "download", "sim", "ports", "serve", "run", "settings"}) {
         Outcome run = Rukht(std::string(command) + " --help");
         EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
         EXPECT_NE(run.output.find("usage"), std::string::npos) << command << "\n" << run.output;

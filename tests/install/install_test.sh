@@ -84,5 +84,23 @@ for entry in "${hosts[@]}"; do
 done
 
 # The installed program finds the installed library by itself.
-"$prefix/bin/rukht" --version >/dev/null 2>&1 || "$prefix/bin/rukht" help >/dev/null || fail "installed rukht does not start"
+[[ $("$prefix/bin/rukht" --version) == "rukht 1.0.0" ]] || fail "installed rukht --version: $("$prefix/bin/rukht" --version 2>&1)"
+
+# Manual pages that format without a warning, and bash completion that completes commands,
+# a command's options (read from its help) and the values of a choice.
+for page in rukht rukht-sim; do
+  man1="$prefix/share/man/man1/$page.1"
+  [ -e "$man1" ] || fail "missing manual page $page.1"
+  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man1" 2>&1) || fail "$page.1 does not format"
+  [ -z "$warnings" ] || fail "$page.1: $warnings"
+done
+completion="$prefix/share/bash-completion/completions/rukht"
+[ -e "$completion" ] || fail "missing bash completion"
+complete_words() {  # WORD... : what completing the last word offers
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _rukht; echo "${COMPREPLY[*]}"' \
+    _ "$completion" "$prefix/bin/rukht" "$@"
+}
+[ "$(complete_words up)" = upload ] || fail "completion of up: $(complete_words up)"
+[ "$(complete_words upload --overw)" = --overwrite ] || fail "completion of --overw: $(complete_words upload --overw)"
+[ "$(complete_words download --encoding u)" = utf-8 ] || fail "completion of --encoding u"
 echo "install test passed"

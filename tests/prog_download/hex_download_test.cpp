@@ -95,14 +95,19 @@ TEST_F(HexDownload, InstallsTheImageWithProgress) {
     }
     EXPECT_GE(progressPosts, 1);
     EXPECT_EQ(LastMessage(), "ファイル送信 : 正常終了");
-    int32_t total;
-    EXPECT_EQ(RukHTStatusGet(nullptr, nullptr, nullptr, &total), 0);
+    int32_t count, total;
+    EXPECT_EQ(RukHTStatusGet(nullptr, nullptr, &count, &total), 0);
     EXPECT_EQ(total, static_cast<int32_t>(text.size()));
+    EXPECT_EQ(count, total) << "a finished install has sent every byte";
 }
 
 TEST_F(HexDownload, EmptyNameSendsOneHundredAndOneAndBaudTwoIs38400) {
     EXPECT_EQ(Run(HexFile(0x100, Program(40)), {}, "", 2), 0);
     EXPECT_EQ(terminal->Record().terminalId, "001");
+    int32_t count = 0, total = 0;  // over before the progress timer ticked: still every byte
+    RukHTStatusGet(nullptr, nullptr, &count, &total);
+    EXPECT_EQ(count, total);
+    EXPECT_GT(total, 0);
     EXPECT_EQ(g_rateWhileOpen, 38400u);
     EXPECT_EQ(Run(HexFile(0x100, Program(40)), {}, "", 1), 0);
     EXPECT_EQ(g_rateWhileOpen, 115200u);

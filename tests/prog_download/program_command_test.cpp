@@ -80,9 +80,13 @@ TEST(ProgramCommand, ModelOrExtensionChoosesTheDownload) {
     {
         auto terminal = std::make_shared<rukht::sim::HexInstallTerminal>();
         SimPort sim(rukht::sim::HexInstallScenario(terminal));
-        EXPECT_EQ(Rukht("download --device " + sim.device() + " --folder " + folder.path() +
-                        " --program APP.HEX"),
-                  0);
+        int status = -1;
+        const std::string output = Output("./rukht download --device " + sim.device() + " --folder " +
+                                              folder.path() + " --program APP.HEX",
+                                          &status);
+        EXPECT_EQ(status, 0) << output;
+        const std::string size = std::to_string(HexFile(0x100, std::vector<uint8_t>(100, 0x5A)).size());
+        EXPECT_NE(output.find("result 0, " + size + " of " + size + " bytes"), std::string::npos) << output;
         sim.terminal().WaitDone(5000);
         sim.terminal().Stop();
         EXPECT_TRUE(terminal->Record().confirmed);

@@ -2,20 +2,27 @@
 // simulated Redez8000, which checks the block sizes and keeps every byte it received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "RukHTCom.h"
 #include "program_files.h"
 #include "protocol/ht_status.h"
 #include "sim/program_scenarios.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 
 using namespace progtest;
 using rukht::sim::SynBehaviour;
 using rukht::sim::SynDownloadTerminal;
 using rukht::testing::SimPort;
 using rukht::testing::TempFolder;
+using rukht::testing::TestClock;
 
 namespace {
 
@@ -35,11 +42,21 @@ class SynDownload : public ::testing::Test {
         terminal = std::make_shared<SynDownloadTerminal>(behaviour);
         sim.reset();  // its destructor unmaps COM1
         sim = std::make_unique<SimPort>(rukht::sim::SynDownloadScenario(terminal));
+        std::unique_ptr<TestClock> clock;
+        if (silentAfter) {
+            clock = std::make_unique<TestClock>(TestClock::Start::Held);
+            clock->ReleaseWhen([this] { return sim->terminal().SentBytes() >= *silentAfter; });
+        }
         ComSet line = LineSettings();
         int32_t result = RukHTDownloadProgSyn(name, folder.path().c_str(), "APP.SYN", &line);
+        sim->terminal().WaitTookHostBytes(10000);
         sim->terminal().Stop();  // what the terminal holds is read after this
         return result;
     }
+
+    // For a terminal that falls silent after sending this many bytes: the download's waits
+    // from then on pass on a test clock instead of the wall clock.
+    std::optional<size_t> silentAfter;
 
     std::string LastMessage() const { return Posts().empty() ? "" : Posts().back().message; }
 
@@ -180,12 +197,14 @@ TEST_F(SynDownload, LongerFileSendsWhatItsCountsAnnounce) {
 TEST_F(SynDownload, CancelDuringTheAnnouncement) {
     SynBehaviour ignoring;
     ignoring.ignoreAnnouncement = true;
+    silentAfter = 0;
     CancelAfter(1200);
     int32_t result = Run(SynFile(1, 0), "ini", ignoring);
     rukht::SetMessagePump(nullptr);
     EXPECT_EQ(result, HTE_CANCEL);
     EXPECT_EQ(LastMessage(), "ユーザーによる中断");
-    EXPECT_GE(terminal->Record().nameLines.size(), 2u);  // the name is offered again and again
+    const std::vector<std::string> offered = sim->HostLines();  // the name, again and again
+    EXPECT_GE(std::count(offered.begin(), offered.end(), "HT01"), 2) << sim->Report();
     EXPECT_TRUE(terminal->Record().blockSizes.empty());
     EXPECT_EQ(RukHTStatusGet(nullptr, nullptr, nullptr, nullptr), 0);
 }
@@ -224,7 +243,8 @@ TEST_F(SynDownload, CancelDuringASectionOffersNoMoreBlocksButReportsEach) {
 
 TEST_F(SynDownload, SilentTerminalTimesOutTheBlock) {
     SynBehaviour silent;
-    silent.silentFromBlock = 1;  // the header is never answered: about 5 s of waiting
+    silent.silentFromBlock = 1;  // the header is never answered: 5 s on the library's clock
+    silentAfter = 8;             // "ACK" CR to the name and to the companion block
     EXPECT_EQ(Run(SynFile(1, 0), "ini", silent), HTE_TIMEOUT);
     EXPECT_EQ(terminal->Record().blockSizes, Sizes({100, 8}));
     EXPECT_EQ(terminal->Record().endsReceived, 0);

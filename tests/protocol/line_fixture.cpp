@@ -24,6 +24,12 @@ void LineTest::Finish(uint32_t timeoutMs) {
     EXPECT_EQ(terminal_->Failure(), "");
 }
 
+void LineTest::FinishNow() {
+    EXPECT_TRUE(terminal_->WaitTookHostBytes(10000)) << "the terminal did not take the host's bytes";
+    terminal_->Stop();
+    EXPECT_EQ(terminal_->Failure(), "");
+}
+
 void LineTest::TearDown() {
     if (port_ != nullptr) RukHTPortClose(port_);
     port_ = nullptr;

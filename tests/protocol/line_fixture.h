@@ -22,6 +22,10 @@ protected:
     void Open(rukht::sim::Scenario scenario, int checksumType = 1, int32_t crctype = 1);
     // Waits for the scenario to end and fails the test with its reason, if any.
     void Finish(uint32_t timeoutMs = 20000);
+    // Waits until the terminal has taken every byte the host wrote, then ends the scenario
+    // and fails the test with its reason, if any: for a scenario whose last step waits out a
+    // silence (Ignore, a read that times out) that the test does not need to wait for.
+    void FinishNow();
     // Waits until the terminal has written `count` bytes in all: they are waiting at the port.
     bool TerminalSent(size_t count) const;
     std::vector<std::string> HostLines() const;

@@ -6,6 +6,7 @@
 #include "protocol/ht_status.h"
 #include "sim/frames.h"
 #include "sim/script.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ TEST(LineOpenAdapter, ModeTwoSetsTheAdapterToTheChosenRate) {
 TEST(LineOpenAdapter, ModeTwoWithoutAnAdapterFailsWithModeOneInTheMessage) {
     rukht::sim::Terminal terminal;  // cabled directly: no probe is ever answered
     ASSERT_TRUE(terminal.Open());
+    rukht::testing::TestClock clock;
     RukHTSetPortDevice(3, terminal.DevicePath().c_str());
     RukPortHandle port = nullptr;
     EXPECT_EQ(RukHTPortOpen(&port, 4, 1, 2, 1), HTE_OPEN);

@@ -1,21 +1,15 @@
 // Sending and receiving single lines over the pseudo-terminal: exact bytes on the line under
 // both checksum types as the terminal's own checker reads them, and every receive result.
-#include <chrono>
 #include <string>
 
 #include "line_fixture.h"
 #include "protocol/ht_status.h"
 #include "sim/frames.h"
+#include "support/test_clock.h"
 
 namespace {
 
 using rukht::sim::Line;
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The terminal reads two lines and checks them as a raw line and a frame of its own type.
 void ExpectRawLineAndFrame(Line &line) {
     std::string raw, frame;
@@ -134,17 +128,18 @@ TEST_F(LineTest, GetTextDataWithCommandZeroDeliversTheLineUnchecked) {
 
 TEST_F(LineTest, GetTextDataTimesOutAfterItsTriesAndZeroTriesReadsNothing) {
     Open([](Line &line) { line.Ignore(2500); });
+    rukht::testing::TestClock clock;
     char dest[256];
-    Clock::time_point start = Clock::now();
+    uint32_t start = clock.Now();
     EXPECT_EQ(RukHTGetTextData(port_, dest, 'D', 2), HTE_TIMEOUT);
-    double waited = SecondsSince(start);
-    EXPECT_GE(waited, 0.95);
-    EXPECT_LT(waited, 2.5);
+    EXPECT_GE(clock.Now() - start, 1000u);  // two tries of 500 ms
+    EXPECT_LT(clock.Now() - start, 1500u);
     RukHTCancelCom();  // tries 0 does not even look at running
-    start = Clock::now();
+    start = clock.Now();
     EXPECT_EQ(RukHTGetTextData(port_, dest, 'D', 0), HTE_TIMEOUT);
     EXPECT_EQ(RukHTGetTextData(port_, dest, 'D', -3), HTE_TIMEOUT);
-    EXPECT_LT(SecondsSince(start), 0.2);
+    EXPECT_LT(clock.Now() - start, 200u);
+    FinishNow();
 }
 
 TEST_F(LineTest, GetTextDataAfterCancelReturnsAtOnceWithoutMessage) {

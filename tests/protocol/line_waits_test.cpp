@@ -9,6 +9,7 @@
 #include "platform/message_pump.h"
 #include "protocol/ht_status.h"
 #include "sim/frames.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -33,21 +34,24 @@ rukht::sim::Scenario Answering(std::vector<std::string> answers) {
 TEST_F(LineTest, UnlimitedRepeatsResendUntilAnAnswerInTheMask) {
     Open(Answering({"NAK", "BEL", "CAN", "ACK"}));
     EXPECT_EQ(RukHTPutRawData_Wait(port_, "TITLE", 0, nullptr, 3, 0, HTR_ACK), HTR_ACK);
-    Finish();
+    FinishNow();
     EXPECT_EQ(HostLines(), std::vector<std::string>(4, "TITLE"));
 }
 
 TEST_F(LineTest, RepeatsLimitTheSendingsAndTheLastResultIsReturned) {
     Open(Answering(std::vector<std::string>(25, "NAK")));
     EXPECT_EQ(RukHTPutRawData_Wait(port_, "REC", 0, nullptr, 3, 20, HTR_ACK | HTR_BEL), HTR_NAK);
-    Finish();
+    FinishNow();
     EXPECT_EQ(CountLines(HostLines(), "REC"), 20);
 }
 
 TEST_F(LineTest, RepeatsAgainstSilenceTimeOutAfterEachSending) {
     Open([](Line &line) { line.Ignore(2500); });
+    rukht::testing::TestClock clock;
+    const uint32_t start = clock.Now();
     EXPECT_EQ(RukHTPutRawData_Wait(port_, "REC", 0, nullptr, 1, 3, HTR_ACK), HTE_TIMEOUT);
-    Finish();
+    EXPECT_GE(clock.Now() - start, 1500u);  // each of the three sendings waited out its try
+    FinishNow();
     EXPECT_EQ(CountLines(HostLines(), "REC"), 3);
 }
 
@@ -101,7 +105,7 @@ TEST_F(LineTest, RetriesTwentySendNineteenNaks) {
     Open(BadFramesWhileNaked);
     char dest[256];
     EXPECT_EQ(RukHTGetTextData_Retry(port_, dest, 'D', 3, 20, HTR_DATA), HTE_CRC);
-    Finish();
+    FinishNow();
     EXPECT_EQ(HostLines(), std::vector<std::string>(19, "NAK"));
 }
 
@@ -109,7 +113,7 @@ TEST_F(LineTest, RetriesOneReceivesOnceAndNeverNaks) {
     Open(BadFramesWhileNaked);
     char dest[256];
     EXPECT_EQ(RukHTGetTextData_Retry(port_, dest, 'D', 3, 1, HTR_DATA), HTE_CRC);
-    Finish();
+    FinishNow();
     EXPECT_TRUE(HostLines().empty());
 }
 
@@ -128,7 +132,7 @@ TEST_F(LineTest, RetriesZeroReceiveUntilTheMaskWithoutNak) {
     char dest[256];
     EXPECT_EQ(RukHTGetTextData_Retry(port_, dest, 'D', 3, 0, HTR_DATA), HTR_DATA);
     EXPECT_STREQ(dest, "A001");
-    Finish();
+    FinishNow();
     EXPECT_TRUE(HostLines().empty());
 }
 
@@ -142,7 +146,7 @@ TEST_F(LineTest, ATimeOutIsFollowedByNakToo) {
     char dest[256];
     EXPECT_EQ(RukHTGetTextData_Retry(port_, dest, 'D', 1, 3, HTR_DATA), HTR_DATA);
     EXPECT_STREQ(dest, "late");
-    Finish();
+    FinishNow();
     EXPECT_EQ(HostLines(), std::vector<std::string>{"NAK"});
 }
 
@@ -186,6 +190,7 @@ TEST_F(LineTest, CancelFromInsideTheMessagePump) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tries);
         Open([](Line &line) { line.Ignore(800); });
+        rukht::testing::TestClock clock;
         rukht::PostStatus("before");
         g_pumpSteps = 0;
         rukht::SetMessagePump(CancelOnThirdPump);
@@ -194,7 +199,7 @@ TEST_F(LineTest, CancelFromInsideTheMessagePump) {
         EXPECT_EQ(result, HTE_CANCEL);
         EXPECT_GE(g_pumpSteps, 4);  // the cancel was noticed after the pump that made it
         EXPECT_EQ(StatusMessage(), c.message);
-        Finish();
+        FinishNow();
         EXPECT_EQ(HostLines().size(), 1u);
         TearDown();
     }
@@ -206,7 +211,7 @@ TEST_F(LineTest, AfterCancelSendAndWaitWritesNothingAndPostsNothing) {
     RukHTCancelCom();
     EXPECT_EQ(RukHTPutTextData_Wait(port_, "A", 'D', nullptr, 3, 0, HTR_ACK), HTE_CANCEL);
     EXPECT_EQ(RukHTPutRawData_Wait(port_, "A", 0, nullptr, 3, 0, HTR_ACK), HTE_CANCEL);
-    Finish();
+    FinishNow();
     EXPECT_EQ(HostBytes(), "");
     EXPECT_EQ(StatusMessage(), "");
 }

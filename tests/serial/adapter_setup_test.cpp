@@ -2,13 +2,13 @@
 // recording back end showing the RTS sequence that a pseudo-terminal cannot carry.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "RukHTCom.h"
 #include "support/serial_faults.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -112,9 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, AdapterSetup,
 TEST(AdapterSetupFails, WithoutAdapterNoProbeIsAnswered) {
     SimPort sim("ignore 100000\n");
     SerialFaults faults;
-    auto start = std::chrono::steady_clock::now();
+    rukht::testing::TestClock clock;
+    const uint32_t start = clock.Now();
     EXPECT_EQ(RukOpenCom(static_cast<int16_t>(sim.port()), 115200, 1), nullptr);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_GE(clock.Now() - start, 1500u);  // every rate was given its settle time
     std::vector<rukht::testing::RecordedWrite> writes = faults.writes();
     const uint32_t order[] = {9600, 38400, 115200, 57600, 19200};
     ASSERT_EQ(writes.size(), 5u);

@@ -233,6 +233,37 @@ TEST(ComPort, WritesKeepTheirGap) {
     RukCloseCom(port);
 }
 
+// However long the host works between a receive and its answer, the answer starts at least
+// 2 ms after the last byte the line carried, whether the terminal sent it or the host did.
+TEST(ComPort, WritesComeTwoMillisecondsAfterTheLinesLastByte) {
+    SimPort sim("expect GO\nsend R1\r\nexpect ACK\nsend R2\r\nexpect ACK\nsend R3\r\nexpect ACK\n"
+                "send R4\r\nexpect ACK\nexpect ACK\nexpect ACK\n");
+    SerialFaults faults;
+    RukPortHandle port = RukOpenCom(static_cast<int16_t>(sim.port()), 115200, 0);
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(RukWriteCom(port, "GO\r"), 0);
+    char out[256];
+    for (unsigned workMs : {0u, 1u, 3u, 0u}) {
+        ASSERT_GT(RukReadCom(port, out, 13), 0) << sim.Report();
+        if (workMs) rukht::SleepMs(workMs);  // storing the record
+        ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
+    }
+    ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
+    ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
+    EXPECT_TRUE(sim.WaitDone()) << sim.Report();
+    RukCloseCom(port);
+
+    const std::vector<rukht::testing::RecordedWrite> writes = faults.writes();
+    ASSERT_EQ(writes.size(), 7u);
+    for (size_t i = 1; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        // What was sent before is on the wire 10 bits a byte, at 115200 bit/s.
+        const uint64_t wireMicros = writes[i - 1].bytes.size() * 10 * 1000000u / 115200;
+        EXPECT_GE(writes[i].atMicros, writes[i].lastReceivedMicros + 2000);
+        EXPECT_GE(writes[i].atMicros, writes[i - 1].atMicros + wireMicros + 2000);
+    }
+}
+
 // A peer that takes nothing: the write is abandoned after 50 + 5 ms per byte instead of hanging.
 TEST(ComPort, WriteToAPeerThatTakesNothingEnds) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);

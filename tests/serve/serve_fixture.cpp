@@ -106,18 +106,19 @@ sim::UploadOptions UploadOf(const std::string &name, const std::vector<std::stri
     return options;
 }
 
-ServeProgram::ServeProgram(const std::vector<std::string> &arguments, const std::string &outputPath)
+ServeProgram::ServeProgram(const std::vector<std::string> &arguments, const std::string &outputPath,
+                           const std::string &program)
     : output_(outputPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> all = {"./rukht", "serve"};
+    std::vector<std::string> all = {program, "serve"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, "./rukht", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -5,7 +5,7 @@
 //   Records            distinct records for one terminal
 //   FreshUpload        a terminal's upload that answers only a request made after it began
 //                      (what the host asked before, while nobody was at the cradle, is dropped)
-//   ServeProgram       ./rukht serve ARGS as a child process, its output in a file
+//   ServeProgram       rukht serve ARGS as a child process, its output in a file
 //   ReadJournal        the journal's lines, split into their fields
 //   WaitUntil          polls a condition until it holds or the time runs out
 #pragma once
@@ -54,7 +54,9 @@ sim::UploadOptions UploadOf(const std::string &name, const std::vector<std::stri
 
 class ServeProgram {
   public:
-    explicit ServeProgram(const std::vector<std::string> &arguments, const std::string &outputPath);
+    // `program`: the rukht program (tests run in the build folder, where it lies).
+    ServeProgram(const std::vector<std::string> &arguments, const std::string &outputPath,
+                 const std::string &program = "./rukht");
     ~ServeProgram();  // ends it by force when it still runs
     ServeProgram(const ServeProgram &) = delete;
     ServeProgram &operator=(const ServeProgram &) = delete;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sim/frames.h"
@@ -299,3 +301,44 @@ TEST(SimProgram, PacesItsLineAndWritesTheTranscriptAsItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The program's download writes each record to its output file as it stores it (it keeps none
+// in memory), so the file already holds them while the exchange still runs.
+TEST(SimProgram, DownloadWritesEachRecordAsItIsStored) {
+    char outputPath[] = "/tmp/rukht-sim-output-XXXXXX";
+    int fd = mkstemp(outputPath);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 5000 --scenario download=output=") + outputPath;
+    FILE *sim = popen(command.c_str(), "r");
+    ASSERT_NE(sim, nullptr);
+    char device[256] = "";
+    ASSERT_NE(fgets(device, sizeof device, sim), nullptr);
+    device[strcspn(device, "\n")] = '\0';
+    {
+        RawHost host(device);
+        host.SetRate(B115200);
+        host.Send("MASTER\r");
+        EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
+        host.Send(BuildFrame('0', "A01,12", 1));
+        EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
+        host.Send(BuildFrame('1', "りんご,3", 1));
+        EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
+        EXPECT_EQ(FileText(outputPath), "A01,12\nりんご,3\n");
+        host.Send("END\r");
+        EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
+    }
+    int status = pclose(sim);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(FileText(outputPath), "A01,12\nりんご,3\n");
+    unlink(outputPath);
+}

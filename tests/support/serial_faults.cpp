@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "platform/clock.h"
+
 namespace rukht::testing {
 namespace {
 
@@ -15,6 +17,7 @@ struct State {
     int readCalls = 0;
     int applyCalls = 0;
     size_t bytesRead = 0;
+    uint64_t lastReceivedMicros = 0;
 } g_state;
 
 const SerialBackend &Real() { return PlatformSerial(); }
@@ -69,6 +72,7 @@ bool Read(SerialDevice *d, void *buffer, size_t capacity, size_t *got) {
         static_cast<size_t>(corrupt) < g_state.bytesRead + *got)
         bytes[corrupt - static_cast<long>(g_state.bytesRead)] ^= g_state.plan.corruptMask;
     g_state.bytesRead += *got;
+    if (*got > 0) g_state.lastReceivedMicros = MonotonicMicros();
     return true;
 }
 
@@ -77,7 +81,8 @@ bool WaitReadable(SerialDevice *d, uint32_t ms) { return Vanished() ? true : Rea
 bool Write(SerialDevice *d, const void *data, size_t length) {
     {
         std::lock_guard<std::mutex> lock(g_state.mutex);
-        g_state.writes.push_back({std::string(static_cast<const char *>(data), length), g_state.current});
+        g_state.writes.push_back({std::string(static_cast<const char *>(data), length), g_state.current,
+                                  MonotonicMicros(), g_state.lastReceivedMicros});
         if (g_state.plan.vanished || g_state.plan.failWrites) return false;
     }
     return Real().write(d, data, length);
@@ -99,6 +104,7 @@ SerialFaults::SerialFaults() {
     g_state.current = LineSettings();
     g_state.readCalls = g_state.applyCalls = 0;
     g_state.bytesRead = 0;
+    g_state.lastReceivedMicros = 0;
     SetSerialBackendForTesting(&kWrapper);
 }
 

@@ -35,6 +35,9 @@ struct FaultPlan {
 struct RecordedWrite {
     std::string bytes;
     LineSettings settings;  // the last settings applied before the write
+    uint64_t atMicros = 0;  // MonotonicMicros() when the write was called
+    // MonotonicMicros() when the last read that brought bytes had returned them (0: none yet).
+    uint64_t lastReceivedMicros = 0;
 };
 
 class SerialFaults {

@@ -12,6 +12,7 @@
 #include "sim/download_exchange.h"
 #include "sim/frames.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
 
 using namespace rukht::testing;
@@ -209,6 +210,7 @@ TEST(DownloadCsv, CancelWhileTheTitleIsAwaited) {
     terminal.options.titleRefusals = -1;
     terminal.options.titleAnswer = sim::DownloadAnswer::Silence;
     SimPort port(sim::DownloadScenario(terminal.options));
+    TestClock clock;
     Download download;
     {
         CancelLater cancel(1200);
@@ -216,6 +218,7 @@ TEST(DownloadCsv, CancelWhileTheTitleIsAwaited) {
     }
     EXPECT_EQ(download.result, HTE_CANCEL);
     EXPECT_EQ(download.message, "ユーザーによる中断");
+    EXPECT_GT(clock.Skipped(), 0u);
     port.terminal().Stop();
     for (const std::string &line : port.HostLines()) EXPECT_EQ(line, "MASTER");
     // The store was closed: the file can go at once.
@@ -312,6 +315,10 @@ TEST(DownloadCsv, CancelWhileARecordIsAnswered) {
     terminal.options.faultAt = 2;
     terminal.options.faultTimes = -1;
     SimPort port(sim::DownloadScenario(terminal.options));
+    TestClock clock(TestClock::Start::Held);
+    clock.ReleaseWhen([&port] {  // r2 went out, and stays unanswered
+        return port.HostBytes().find(Frame('1', "r2")) != std::string::npos;
+    });
     PostedMessages posted;
     Download download;
     {
@@ -333,13 +340,15 @@ TEST(DownloadCsv, CancelWhileARecordIsAnswered) {
 namespace {
 
 // A terminal that never answers "END": twenty sendings of one read try each, then HTE_TIMEOUT
-// with its message (about ten seconds).
+// with its message (ten seconds on the library's clock).
 TEST(DownloadCsv, EndNeverAnsweredTimesOut) {
     TempFolder folder;
     WriteBytes(folder.File("IN.CSV"), "r1\r\n");
     Terminal terminal;
     terminal.options.endAnswer = sim::DownloadAnswer::Silence;
     SimPort port(sim::DownloadScenario(terminal.options));
+    TestClock clock(TestClock::Start::Held);
+    clock.ReleaseWhen(HostSent(port, "END"));
     Download download = CsvDownload(folder.File("IN.CSV"), CsvSettings(1, 2, 1, 1));
     port.terminal().Stop();
     EXPECT_EQ(download.result, HTE_TIMEOUT);

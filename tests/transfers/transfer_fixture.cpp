@@ -1,6 +1,7 @@
 // Shared pieces of the transfer tests.
 #include "transfers/transfer_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +64,13 @@ bool PostedMessages::Contains(const std::string &message) const {
     return false;
 }
 std::string PostedMessages::last() const { return g_messages.empty() ? "" : g_messages.back(); }
+
+std::function<bool()> HostSent(const SimPort &port, const std::string &line, int times) {
+    return [&port, line, times] {
+        const std::vector<std::string> lines = port.HostLines();
+        return std::count(lines.begin(), lines.end(), line) >= times;
+    };
+}
 
 CancelLater::CancelLater(uint32_t afterMs) {
     g_cancelStart = TickCount();

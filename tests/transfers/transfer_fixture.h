@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "RukHTCom.h"
+#include "support/sim_port.h"
 #include "text_records/settings_records.h"
 
 namespace rukht::testing {
@@ -27,7 +29,12 @@ class PostedMessages {
     std::string last() const;
 };
 
-// Cancels the running transfer from inside the message pump after `afterMs`.
+// For TestClock::ReleaseWhen: true once the host has sent `line` at least `times` times,
+// read by the terminal (which then falls silent in the scenarios that use it).
+std::function<bool()> HostSent(const SimPort &port, const std::string &line, int times = 1);
+
+// Cancels the running transfer from inside the message pump after `afterMs` on the library's
+// tick counter (a test clock's, when one is installed).
 class CancelLater {
   public:
     explicit CancelLater(uint32_t afterMs);

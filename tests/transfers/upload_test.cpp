@@ -11,6 +11,7 @@
 #include "sim/frames.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
 
 using namespace rukht::testing;
@@ -240,6 +241,7 @@ TEST(Upload, CancelWhileTheNameIsAwaited) {
     TempFolder folder;
     SimPort port(sim::UploadScenario(options));
     CsvSet csv = CsvSettings(1, 2, 16, 1);
+    TestClock clock;
     Upload upload;
     {
         CancelLater cancel(1200);
@@ -409,6 +411,8 @@ TEST(Upload, CancelWhileARecordIsAwaited) {
     SimPort port(sim::UploadScenario(options));
     PostedMessages posted;
     CsvSet csv = CsvSettings(1, 2, 1, 1);
+    TestClock clock(TestClock::Start::Held);
+    clock.ReleaseWhen(HostSent(port, "ACK", 3));
     Upload upload;
     {
         CancelLater cancel(1200);

@@ -1,0 +1,85 @@
+// rukht run: the job of a settings file (a dialog's "設定の書出", or `rukht settings write`)
+// run unattended through RukHTRunComSetting, with the console's progress display and Ctrl-C.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "RukHTCom.h"
+#include "cli/commands.h"
+#include "cli/console_input.h"
+#include "cli/exit_status.h"
+#include "cli/option_parser.h"
+#include "cli/settings_text.h"
+#include "cli/transfer_run.h"
+
+namespace rukht::cli {
+namespace {
+
+const char kSynopsis[] = "[-d PATH] [-t SECONDS] [-q|-v] FILE.RHS";
+const char kHelp[] =
+    "Runs the job of the settings file FILE.RHS as the dialog's run does: an upload into a CSV\n"
+    "file, a workbook or a database table, a download of one of them or of a menu, or a program\n"
+    "download (.SYN, .HEX). Relative file names in it mean the current folder.\n"
+    "  -d, --device PATH     the serial device of the job's COM port (default /dev/ttyS<N-1>)\n"
+    "  -t, --timeout SECONDS give up when the terminal stays silent that long (default: wait)\n"
+    "  -q, --quiet           no progress, only failures\n"
+    "  -v, --verbose         every status message on a line of its own\n"
+    "  -h, --help            this text\n"
+    "Exit status as for upload and download; 2 also for a settings file that cannot be read.\n";
+
+constexpr int kPorts = 8;
+constexpr int32_t kProgramFile = 1;
+constexpr int32_t kFolderName = 2;
+
+int Fail(const std::string &problem) { return UsageError("run", kSynopsis, problem); }
+
+}  // namespace
+
+int RunCommand(int argc, char **argv) {
+    const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                  {"timeout", required_argument, nullptr, 't'},
+                                  {"quiet", no_argument, nullptr, 'q'},
+                                  {"verbose", no_argument, nullptr, 'v'},
+                                  {"help", no_argument, nullptr, 'h'},
+                                  {nullptr, 0, nullptr, 0}};
+    OptionParser parser("run", argc, argv, "d:t:qvh", longOptions);
+    std::string device;
+    RunSettings run;
+    for (int code; (code = parser.Next()) != -1;) {
+        switch (code) {
+        case 'd': device = parser.Value(); break;
+        case 't': {
+            char *end = nullptr;
+            const long seconds = std::strtol(parser.Value(), &end, 10);
+            if (*parser.Value() == '\0' || *end != '\0' || seconds < 1 || seconds > 86400)
+                return Fail("--timeout takes 1 to 86400 seconds");
+            run.timeoutSeconds = static_cast<int>(seconds);
+            break;
+        }
+        case 'q': run.verbosity = Verbosity::Quiet; break;
+        case 'v': run.verbosity = Verbosity::Verbose; break;
+        case 'h': std::printf("usage: rukht run %s\n%s", kSynopsis, kHelp); return kExitOk;
+        default: return Fail(parser.Error());
+        }
+    }
+    const std::vector<std::string> operands = parser.Operands();
+    if (operands.size() != 1) return Fail("takes one settings file");
+    ComSetting setting;
+    std::string problem;
+    if (!LoadSettingsFile(operands[0], &setting, &problem)) return Fail(problem);
+    // The run narrows the record's port to one it permits: the device stands behind every port.
+    for (int port = 1; !device.empty() && port <= kPorts; ++port)
+        if (!RukHTSetPortDevice(port, device.c_str())) return Fail("cannot use " + device);
+    if (setting.foldfile == kFolderName && setting.filename[0] == '\0')
+        std::snprintf(setting.filename, sizeof setting.filename, "%s", ".");  // the folder: this one
+    const std::filesystem::path here = std::filesystem::current_path();
+    if (!AnchorPath(here, setting.filename, sizeof setting.filename) ||
+        !AnchorPath(here, setting.xls.tmplatename, sizeof setting.xls.tmplatename))
+        return Fail(operands[0] + ": a file name is too long once completed with the current folder");
+    run.unit = setting.filetype == kProgramFile ? "bytes" : "records";
+    return RunAndReport("run", [&] { return RukHTRunComSetting(&setting, nullptr); }, run);
+}
+
+}  // namespace rukht::cli

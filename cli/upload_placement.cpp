@@ -1,0 +1,151 @@
+// Upload targets: checked before, staged in a hidden folder when needed, put in place after.
+#include "cli/upload_placement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "cli/console_input.h"
+#include "cli/console_text.h"
+#include "cli/file_encoding.h"
+
+namespace rukht::cli {
+namespace {
+
+bool Exists(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string Join(const std::string &folder, const std::string &file) {
+    if (file.empty() || file[0] == '/' || folder.empty()) return file;
+    return folder.back() == '/' ? folder + file : folder + "/" + file;
+}
+
+std::string FolderOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+bool ReadWhole(const std::string &path, std::string *text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    *text = whole.str();
+    return !in.bad();
+}
+
+bool WriteWhole(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string NativePath(const std::string &cp932) { return ConsoleText(cp932); }
+
+bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::string *error) {
+    *folder = options_.folder;
+    *file = options_.file;
+    const bool convert = options_.encoding == Encoding::Utf8;
+    if (!options_.file.empty()) {
+        target_ = NativePath(Join(options_.folder, options_.file));
+        folder_ = FolderOf(target_);
+        if (Exists(target_) && !options_.overwrite && !options_.append) {
+            *error = target_ + " exists: --overwrite replaces it, --append adds to it";
+            return false;
+        }
+        if (!convert) {
+            placed_ = target_;
+            return true;
+        }
+    } else {
+        folder_ = NativePath(options_.folder);
+        if (options_.append && !convert) return true;
+    }
+    std::string pattern = Join(folder_, ".rukht-upload-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        *error = "cannot make a folder in " + folder_ + ": " + std::strerror(errno);
+        return false;
+    }
+    staging_ = pattern;
+    *folder = ArgumentText(staging_);
+    *file = target_.empty() ? "" : ArgumentText(NameOf(target_));
+    return true;
+}
+
+bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, std::string *error) {
+    const std::string kept = "; the records are in " + staged;
+    if (options_.encoding == Encoding::Utf8) {
+        std::string text, converted;
+        int badLine = 0;
+        if (!ReadWhole(staged, &text)) {
+            *error = "cannot read " + staged + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!ConvertText(text, "CP932", "UTF-8", &converted, &badLine)) {
+            *error = "line " + std::to_string(badLine) + " of the terminal's file is not code page 932 text" + kept;
+            return false;
+        }
+        const int mode = options_.append ? O_APPEND : options_.overwrite ? O_TRUNC : O_EXCL;
+        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+        if (fd < 0) {
+            *error = (errno == EEXIST ? target + " exists: --overwrite replaces it"
+                                      : "cannot write " + target + ": " + std::strerror(errno)) + kept;
+            return false;
+        }
+        const bool written = WriteWhole(fd, converted);
+        const int saved = errno;
+        if (close(fd) != 0 || !written) {
+            *error = "cannot write " + target + ": " + std::strerror(written ? errno : saved) + kept;
+            return false;
+        }
+        unlink(staged.c_str());
+        return true;
+    }
+    if (options_.overwrite ? rename(staged.c_str(), target.c_str()) == 0
+                           : link(staged.c_str(), target.c_str()) == 0 && unlink(staged.c_str()) == 0)
+        return true;
+    *error = (errno == EEXIST ? target + " exists: --overwrite replaces it"
+                              : "cannot put the file at " + target + ": " + std::strerror(errno)) + kept;
+    return false;
+}
+
+bool UploadPlacement::Place(std::string *error) {
+    if (staging_.empty()) return true;
+    bool ok = true;
+    std::error_code failed;
+    for (const auto &entry : std::filesystem::directory_iterator(staging_, failed)) {
+        const std::string staged = entry.path().string();
+        const std::string target = target_.empty() ? Join(folder_, NameOf(staged)) : target_;
+        std::string message;
+        if (PlaceOne(staged, target, &message)) {
+            placed_ += (placed_.empty() ? "" : " ") + target;
+        } else {
+            ok = false;
+            *error += (error->empty() ? "" : "\n") + message;
+        }
+    }
+    rmdir(staging_.c_str());  // stays when a file could not be put in place
+    return ok;
+}
+
+}  // namespace rukht::cli

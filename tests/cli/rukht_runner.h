@@ -1,0 +1,54 @@
+// Running the rukht program as a user does, from the build folder where the tests run: its
+// exit status and what it wrote, with the simulated terminal (rukht-sim) on a pseudo-terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct Outcome {
+    int status = -1;     // exit status, -1 when it did not exit normally
+    std::string output;  // standard output (and standard error when run through Rukht)
+    std::string errors;  // standard error when run through RukhtApart
+};
+
+// `./rukht ARGUMENTS 2>&1` through the shell; RukhtIn runs it in `folder` (its current folder).
+Outcome Rukht(const std::string &arguments);
+Outcome RukhtIn(const std::string &folder, const std::string &arguments);
+
+// Runs ./rukht with the arguments, standard output and standard error kept apart, with extra
+// environment entries ("NAME=VALUE").
+Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {});
+
+// rukht-sim with a scenario, started and left running; device() is its line.
+class Sim {
+  public:
+    explicit Sim(const std::string &scenario);
+    ~Sim();
+    const std::string &device() const { return device_; }
+    // Waits for the terminal to end; its exit status (0: the scenario passed).
+    int Finish();
+
+  private:
+    FILE *pipe_ = nullptr;
+    std::string device_;
+    int status_ = -1;
+};
+
+class Folder {
+  public:
+    Folder();
+    ~Folder();
+    const std::string &path() const { return path_; }
+    std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string FileText(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+int LineCount(const std::string &text);
+
+}  // namespace clitest

@@ -1,0 +1,57 @@
+// What the dialog tests share: a scripted user per dialog on the headless platform, host
+// records to open the dialogs with, and a COM port whose device cannot be opened (a transfer
+// on it fails at once).
+//
+//   DialogScript script;
+//   script.On("RukHtComDlg", [](HeadlessDialog &d) { d.Press(1011); });
+//   script.On("FilePropertiesDlg", [](HeadlessDialog &d) { ... d.Press(1035); });
+//   RukHTComFunc(&host);
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "RukHTCom.h"
+#include "ui/headless_platform.h"
+
+namespace rukht::testing {
+
+using ui::HeadlessDialog;
+using DialogAct = std::function<void(HeadlessDialog &)>;
+
+class DialogScript {
+  public:
+    DialogScript();
+    // What the user does in the dialog of this resource each time it opens; a dialog without
+    // an act is closed with Escape.
+    void On(const std::string &resource, DialogAct act);
+    ui::HeadlessPlatform &platform() { return platform_; }
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> Messages() const;
+
+  private:
+    ui::HeadlessPlatform platform_;
+    std::map<std::string, DialogAct> acts_;
+};
+
+// The default record with a cable connection on COM1 (the simulated terminal's line),
+// settings files offered both ways.
+ComSetting HostRecord();
+
+// A host record for one kind of transfer: direction 1 or 2, file type, with every choice of
+// the transfer's own permitted and the file name given.
+ComSetting TransferRecord(int32_t direct, int32_t filetype, const std::string &filename);
+
+// COM1 mapped to a device that does not exist for the object's lifetime: a transfer fails
+// with HTE_OPEN at once.
+class UnopenablePort {
+  public:
+    UnopenablePort();
+    ~UnopenablePort();
+};
+
+// The current status message, code page 932.
+std::string StatusMessage();
+
+}  // namespace rukht::testing
