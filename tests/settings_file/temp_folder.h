@@ -21,7 +21,7 @@ protected:
         folder_ = std::filesystem::temp_directory_path() /
                   ("rukht-settings-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(folder_);
-        SetSecretKeyFolder((folder_ / "key").c_str());
+        SetSecretKeyFolder((folder_ / "key").string().c_str());
     }
     void TearDown() override {
         SetSecretKeyFolder(nullptr);
