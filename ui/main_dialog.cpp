@@ -2,6 +2,7 @@
 // settings files loaded and saved, and the configured run with its status text, progress bar
 // and abort; RukHTComFunc hands the record back when it closes.
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -197,15 +198,15 @@ class MainDialogLogic : public DialogLogic {
 // While the dialog is open, the event loop and the boxes of its thread are the dialog
 // platform's; another thread (a host's transfer there) keeps what it had, since a windowing
 // back end may only be driven from the thread that runs it.
-std::thread::id g_dialogThread;
-PumpStep g_previousPump = nullptr;
-MessageBoxHandler g_previousBox = nullptr;
+std::atomic<std::thread::id> g_dialogThread{};  // read by every thread that pumps
+std::atomic<PumpStep> g_previousPump{nullptr};
+std::atomic<MessageBoxHandler> g_previousBox{nullptr};
 
 bool OnDialogThread() { return std::this_thread::get_id() == g_dialogThread; }
 
 void PumpCurrentPlatform() {
     if (!OnDialogThread()) {
-        if (g_previousPump) g_previousPump();
+        if (const PumpStep previous = g_previousPump.load()) previous();
         return;
     }
     if (DialogPlatform *platform = CurrentPlatform()) platform->PumpEvents();
@@ -214,8 +215,10 @@ void PumpCurrentPlatform() {
 // The library's own boxes (a settings file that cannot be opened) on the dialogs' platform,
 // owned by the dialog on top.
 int ShowOnCurrentPlatform(const char *text, const char *title, MessageButtons buttons) {
-    if (!OnDialogThread())
-        return g_previousBox ? g_previousBox(text, title, buttons) : ShowSystemMessageBox(text, title, buttons);
+    if (!OnDialogThread()) {
+        const MessageBoxHandler previous = g_previousBox.load();
+        return previous ? previous(text, title, buttons) : ShowSystemMessageBox(text, title, buttons);
+    }
     return Platform().ShowMessage(nullptr, text, buttons);
 }
 
@@ -227,8 +230,8 @@ int RunMainDialog() {
     g_previousPump = SetMessagePump(PumpCurrentPlatform);
     g_previousBox = SetMessageBoxHandler(ShowOnCurrentPlatform);
     const int end = Platform().RunModal(MainDialogSpec(), logic);
-    SetMessageBoxHandler(g_previousBox);
-    SetMessagePump(g_previousPump);
+    SetMessageBoxHandler(g_previousBox.load());
+    SetMessagePump(g_previousPump.load());
     SetMainDialog(nullptr);
     return logic.opened ? end : -1;
 }
