@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace xlstest {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string Path(const std::string &name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
+// A fresh folder, removed with everything in it at the end of the test.
+using TempDir = rukht::testing::TempFolder;
 
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
