@@ -43,7 +43,8 @@
  * HTR_* (positive) or an error HTE_* (negative); RukHTResultName() names any of them. A few
  * functions follow other conventions, said at each. Every transfer also leaves its last
  * status message (Japanese, code page 932), its result and its counters in the status block
- * (RukHTStatusGet).
+ * (RukHTStatusGet). When a device or file could not be opened, RukHTLastOsError() tells the
+ * operating system's reason.
  *
  * Sub-records. ComSet, EditTbl, CsvSet, XlsSet and MdbSet are the fields of ComSetting of the
  * same names, passed by address. A transfer refuses a missing or incomplete sub-record before
@@ -242,6 +243,14 @@ RUKHT_API const char *RUKHT_CALL RukHTVersion(void);
    "RUKHT_DIALOG_CLOSED" for 2048; "unknown result" for any other value. Never null; a static
    text. */
 RUKHT_API const char *RUKHT_CALL RukHTResultName(int32_t result);
+
+/* The operating system's reason for the library's last failed opening of a serial device or
+   a file (program, text, menu or log file): returns the system's error code (errno on Linux,
+   GetLastError on Windows), 0 when no opening failed since the current or last transfer
+   started. `text` (may be null) receives "PATH: REASON" (for example "/dev/ttyUSB0: Device or
+   resource busy"), code page 932, cut at a whole character to `size` bytes with its NUL. The
+   status messages stay as they are; this is what a host adds to them. Any thread. */
+RUKHT_API int32_t RUKHT_CALL RukHTLastOsError(char *text, int32_t size);
 
 /* ---- Serial port: raw access ------------------------------------------------------------ */
 /* For hosts that run their own exchanges. None of these posts a status message. */

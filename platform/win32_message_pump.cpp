@@ -34,7 +34,11 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-void SetMessagePump(PumpStep step) { g_step = step; }
+PumpStep SetMessagePump(PumpStep step) {
+    const PumpStep previous = g_step;
+    g_step = step;
+    return previous;
+}
 
 void RunMessagePump() {
     if (g_step) g_step();

@@ -11,6 +11,7 @@
 
 #include "RukHTCom.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/path_rules.h"
 #include "platform/text_encoding.h"
 #include "protocol/ht_status.h"
@@ -155,7 +156,10 @@ void EndDownload(RukPortHandle port) {
 
 // A folder opens as a stream on POSIX but reads nothing: only files count.
 FILE *OpenProgramFile(const char *path) {
-    return QueryPath(path) == PathKind::File ? OpenFile(path, "rb") : nullptr;
+    const PathKind kind = QueryPath(path);
+    if (kind == PathKind::File) return OpenFile(path, "rb");
+    if (kind == PathKind::None) NoteOsError(path);  // the query's system call left its reason
+    return nullptr;
 }
 
 // The program file and its companion, closed on every way out.

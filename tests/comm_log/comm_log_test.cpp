@@ -44,7 +44,11 @@ protected:
         RukHTDataLogEnd();
         fs::remove_all(folder_);
     }
-    std::string PathOf(const char *name) const { return (folder_ / name).string(); }
+    // Joined as bytes: the name stays code page 932 whatever the standard library takes a
+    // narrow path's bytes for.
+    std::string PathOf(const char *name) const {
+        return folder_.string() + static_cast<char>(fs::path::preferred_separator) + name;
+    }
     fs::path folder_;
 };
 
@@ -138,7 +142,7 @@ TEST_F(CommLog, JapaneseFileNameIsConvertedAtTheEdge) {
     ASSERT_NE(RukHTDataLogStart(path.c_str()), 0);
     WriteLogLine(LogDirection::Up, 1, "x");
     RukHTDataLogEnd();
-    EXPECT_TRUE(fs::exists(folder_ / u8"通信ログ.txt"));
+    EXPECT_TRUE(fs::exists(folder_ / fs::u8path(u8"通信ログ.txt")));
 }
 
 }  // namespace
