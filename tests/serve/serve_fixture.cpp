@@ -59,7 +59,7 @@ std::vector<std::string> FilesIn(const std::string &folder) {
     return names;
 }
 
-void WriteUploadJob(const std::string &path) {
+void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::string, std::string>> &more) {
     const char *lines[][2] = {
         {"VERSION", "RukHTCom V1.00.00"}, {"httype", "1"},       {"comset.port", "1"},
         {"comset.baud", "1"},             {"comset.mode", "1"},  {"comset.sendcod", "1"},
@@ -70,6 +70,7 @@ void WriteUploadJob(const std::string &path) {
     };
     std::string text;
     for (const auto &line : lines) text += std::string(line[0]) + "\t" + line[1] + "\r\n";
+    for (const auto &line : more) text += line.first + "\t" + line.second + "\r\n";
     WriteText(path, text);
 }
 

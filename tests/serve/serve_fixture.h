@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/terminal.h"
@@ -36,7 +37,8 @@ std::vector<std::string> FileLines(const std::string &path);
 // The regular files in a folder (names only, sorted); hidden ones left out.
 std::vector<std::string> FilesIn(const std::string &folder);
 
-void WriteUploadJob(const std::string &path);
+// `more`: further key and value lines; a later line wins over the defaults.
+void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::string, std::string>> &more = {});
 
 std::vector<std::string> Records(const std::string &prefix, int count);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mdb_store/access_database.h"
 #include "serve/serve_fixture.h"
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
@@ -268,6 +269,35 @@ TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u);
     EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), records);
     StopServe();
+}
+
+// The other two stores: a database job puts the rows into its table (no file), a workbook job
+// files a workbook of its own.
+TEST_F(Serve, DatabaseAndWorkbookJobsStoreTheirOwnWay) {
+    rukht_test::AccessDatabase db;  // registers the driver for this process and the serve's
+    db.Sql("CREATE TABLE t (CODE TEXT, QTY INTEGER);");
+    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"filename", db.path()}, {"mdb.mdb_type", "1"},
+                                        {"mdb.tablename", "t"}});
+    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"}, {"xls.xls_type", "1"}, {"xls.spsheet", "1"},
+                                          {"xls.startrow", "1"}, {"xls.titlerow", "0"}});
+    const std::string out = dir.Folder("out");
+    sim::Terminal &a = AddTerminal(), &b = AddTerminal();
+    WriteJobs("1 " + a.DevicePath() + " db.RHS " + out + "\n2 " + b.DevicePath() + " book.RHS " + out + "\n");
+    a.Start(FreshUpload(UploadOf("STOCK", {"A01,12", "A02,3"})));
+    b.Start(FreshUpload(UploadOf("BOOK", {"B01,1", "B02,2", "B03,3"})));
+    StartServe();
+    ASSERT_TRUE(WaitJournal("COM1", "OK") && WaitJournal("COM2", "OK")) << Explain();
+    StopServe();
+
+    const JournalLine rows = JournalOf(journal(), "COM1", "OK")[0];
+    EXPECT_EQ(rows.records, "2");
+    EXPECT_EQ(rows.file, db.path());
+    EXPECT_EQ(db.Sql("SELECT * FROM t;"), "A01|12\nA02|3\n");
+    const JournalLine book = JournalOf(journal(), "COM2", "OK")[0];
+    EXPECT_EQ(book.records, "3");
+    EXPECT_NE(book.file.find("_BOOK.XLS"), std::string::npos) << book.file;
+    EXPECT_EQ(ReadText(book.file).substr(0, 4), "\xD0\xCF\x11\xE0");  // a compound file
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(book.file).filename().string()});
 }
 
 }  // namespace

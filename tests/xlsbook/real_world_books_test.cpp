@@ -309,3 +309,44 @@ TEST_F(RealWorldBooks, Excel2To4FilesAndZipPackagesAreAnUnsupportedFormat) {
         EXPECT_EQ(XlsGetErrorNo(), c.code) << c.name;
     }
 }
+
+// Writers leave an empty CONTINUE record after the shared string table, and bytes that make no
+// string after the strings it counts: xlrd reads such a book, and so must we, before and after
+// a rewrite.
+TEST_F(RealWorldBooks, SharedStringTableWithAnEmptyContinueReadsAsXlrdReadsIt) {
+    const std::string path = dir.Path("sst.xls");
+    ASSERT_TRUE(XlsCreateBook(path.c_str(), 97, 1, 0));
+    Put(0, 0, "abc", false);
+    Put(0, 1, Cp932(u8"漢字").c_str(), false);
+    ASSERT_TRUE(XlsCloseBook(1));
+
+    static const char *const kNames[] = {"Workbook"};
+    std::string stream;
+    ASSERT_EQ(ReadRootStream(ReadFileBytes(path), kNames, 1, &stream, nullptr), CompoundResult::Ok);
+    RecordWalker w(stream, 0);
+    Record r, sst;
+    std::vector<size_t> sheetOffsets;  // where the BOUNDSHEET records hold their sheets' offsets
+    while (w.Next(&r) && r.type != rec::Eof) {
+        if (r.type == rec::BoundSheet) sheetOffsets.push_back(r.offset + 4);
+        if (r.type == rec::Sst) sst = r;
+    }
+    ASSERT_EQ(sst.type, rec::Sst);
+    const std::string data(reinterpret_cast<const char *>(sst.data), sst.size);
+    std::string split;
+    AppendRecord(&split, rec::Sst, data);
+    AppendRecord(&split, rec::Continue, std::string());
+    AppendRecord(&split, rec::Continue, std::string(1, '\0'));
+    const size_t grown = split.size() - (4u + sst.size);
+    for (size_t at : sheetOffsets) SetU32(&stream, at, GetU32(Bytes(stream) + at) + static_cast<uint32_t>(grown));
+    stream.replace(sst.offset, 4u + sst.size, split);
+    WriteFileBytes(path, BuildCompoundFile("Workbook", stream));
+    const std::vector<std::string> expected{"biff|80", "sheet|Sheet1", "0,0|text|abc", u8"1,0|text|漢字"};
+    ASSERT_EQ(Probe("cells " + path), expected);
+
+    ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+    ASSERT_TRUE(XlsSheetNo(0));
+    EXPECT_EQ(Get(0, 0), "abc");
+    EXPECT_EQ(Get(0, 1), Cp932(u8"漢字"));
+    ASSERT_TRUE(XlsCloseBook(1));
+    EXPECT_EQ(Probe("cells " + path), expected);
+}
