@@ -28,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_P(BothVersions, WrittenBookReadsBackThroughUsAndXlrd) {
-    std::string path = dir.File("book.xls");
+    std::string path = dir.Path("book.xls");
     ASSERT_TRUE(XlsCreateBook(path.c_str(), GetParam(), 3, 0));
     ASSERT_TRUE(XlsSheetNo(0));
     ASSERT_TRUE(XlsPutSheetName("データ"));
@@ -77,7 +77,7 @@ TEST_P(BothVersions, WrittenBookReadsBackThroughUsAndXlrd) {
 }
 
 TEST_P(BothVersions, CallsPastTheFormatLimitsFail) {
-    std::string path = dir.File("limits.xls");
+    std::string path = dir.Path("limits.xls");
     ASSERT_TRUE(XlsCreateBook(path.c_str(), GetParam(), 2, 0));
     EXPECT_TRUE(XlsMove(POS(255, LastRow(), 0, 0)));
     EXPECT_FALSE(XlsMove(POS(0, LastRow() + 1, 0, 0)));
@@ -136,7 +136,7 @@ TEST_F(EntryPoints, UnreadableFilesFailWithCodeAndMessage) {
     // Each bad file is refused by all three ways of opening a book, left as it was, and a
     // book to be made from it as a template is not made.
     auto expectRefused = [&](const std::string &path, int code, const std::string &what) {
-        const std::string before = ReadFileBytes(path), out = dir.File("from-template.xls");
+        const std::string before = ReadFileBytes(path), out = dir.Path("from-template.xls");
         EXPECT_FALSE(XlsReadBook(path.c_str(), 0)) << what;
         EXPECT_EQ(XlsGetErrorNo(), code) << what;
         EXPECT_FALSE(XlsOpenBook(path.c_str(), nullptr, 0)) << what;
@@ -148,28 +148,28 @@ TEST_F(EntryPoints, UnreadableFilesFailWithCodeAndMessage) {
         EXPECT_FALSE(std::filesystem::exists(out)) << what;
     };
     char message[512];
-    expectRefused(dir.File("missing.xls"), XLS_E_NO_FILE, "missing");
-    EXPECT_FALSE(XlsReadBook(dir.File("missing.xls").c_str(), 0));
+    expectRefused(dir.Path("missing.xls"), XLS_E_NO_FILE, "missing");
+    EXPECT_FALSE(XlsReadBook(dir.Path("missing.xls").c_str(), 0));
     ASSERT_TRUE(XlsGetErrorMessage(message, sizeof message));
     EXPECT_EQ(std::string(message).rfind("ファイルがありません", 0), 0u);
-    EXPECT_FALSE(XlsReadBook(dir.File("").c_str(), 0));  // a folder
+    EXPECT_FALSE(XlsReadBook(dir.Path("").c_str(), 0));  // a folder
 
     std::string random(30000, '\0');
     for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
-    WriteFileBytes(dir.File("random.xls"), random);
-    expectRefused(dir.File("random.xls"), XLS_E_FORMAT, "random");
-    WriteFileBytes(dir.File("empty.xls"), "");
-    expectRefused(dir.File("empty.xls"), XLS_E_FORMAT, "empty");
+    WriteFileBytes(dir.Path("random.xls"), random);
+    expectRefused(dir.Path("random.xls"), XLS_E_FORMAT, "random");
+    WriteFileBytes(dir.Path("empty.xls"), "");
+    expectRefused(dir.Path("empty.xls"), XLS_E_FORMAT, "empty");
 
     for (int version : {97, 95}) {
-        std::string good = dir.File("good.xls");
+        std::string good = dir.Path("good.xls");
         ASSERT_TRUE(XlsCreateBook(good.c_str(), version, 2, 0));
         for (int r = 0; r < 3000; ++r) Put(r % 7, r, "テキスト");
         ASSERT_TRUE(XlsCloseBook(1));
         std::string bytes = ReadFileBytes(good);
         for (size_t cut : {size_t(100), size_t(512), bytes.size() / 3, bytes.size() / 2, bytes.size() - 512}) {
-            WriteFileBytes(dir.File("cut.xls"), bytes.substr(0, cut));
-            expectRefused(dir.File("cut.xls"), XLS_E_FORMAT, std::to_string(version) + " cut at " + std::to_string(cut));
+            WriteFileBytes(dir.Path("cut.xls"), bytes.substr(0, cut));
+            expectRefused(dir.Path("cut.xls"), XLS_E_FORMAT, std::to_string(version) + " cut at " + std::to_string(cut));
         }
         EXPECT_TRUE(XlsReadBook(good.c_str(), 0));
         EXPECT_TRUE(XlsSheetNo(1));
@@ -186,15 +186,15 @@ TEST_F(EntryPoints, CallsOutOfTurnFail) {
     EXPECT_EQ(XlsGetErrorNo(), XLS_E_NOT_OPEN);
     EXPECT_FALSE(XlsSheetNo(0));
     EXPECT_FALSE(XlsGetStr(buffer, sizeof buffer, 0));
-    EXPECT_FALSE(XlsCreateBook(dir.File("a.xls").c_str(), 96, 1, 0));
+    EXPECT_FALSE(XlsCreateBook(dir.Path("a.xls").c_str(), 96, 1, 0));
     EXPECT_EQ(XlsGetErrorNo(), XLS_E_ARGUMENT);
-    EXPECT_FALSE(XlsCreateBook(dir.File("a.xls").c_str(), 97, 0, 0));
-    EXPECT_FALSE(XlsCreateBook(dir.File("a.xls").c_str(), 97, 257, 0));
+    EXPECT_FALSE(XlsCreateBook(dir.Path("a.xls").c_str(), 97, 0, 0));
+    EXPECT_FALSE(XlsCreateBook(dir.Path("a.xls").c_str(), 97, 257, 0));
     EXPECT_EQ(XlsGetErrorNo(), XLS_E_SHEET_LIMIT);
-    EXPECT_FALSE(XlsCreateBook(dir.File("no/such/folder.xls").c_str(), 97, 1, 0));
+    EXPECT_FALSE(XlsCreateBook(dir.Path("no/such/folder.xls").c_str(), 97, 1, 0));
     EXPECT_EQ(XlsGetErrorNo(), XLS_E_WRITE);
 
-    std::string path = dir.File("a.xls");
+    std::string path = dir.Path("a.xls");
     ASSERT_TRUE(XlsCreateBook(path.c_str(), 97, 1, 0));
     EXPECT_EQ(XlsGetErrorNo(), 0);
     EXPECT_FALSE(XlsReadBook(path.c_str(), 0));
@@ -217,7 +217,7 @@ TEST_F(EntryPoints, CallsOutOfTurnFail) {
 
 TEST_F(EntryPoints, ASaveThatFailsLeavesTheOldBookWhole) {
     namespace fs = std::filesystem;
-    const std::string path = dir.File("stock.xls"), link = dir.File("link.xls");
+    const std::string path = dir.Path("stock.xls"), link = dir.Path("link.xls");
     ASSERT_TRUE(XlsCreateBook(path.c_str(), 97, 1, 0));
     Put(0, 0, "元の表");
     ASSERT_TRUE(XlsCloseBook(1));

@@ -33,17 +33,17 @@ void WriteSample(const std::string &path, int version) {
 
 TEST(Interop, LibreOfficeReadsOurBooksOfBothVersions) {
     TempDir dir;
-    std::string b97 = dir.File("b97.xls"), b95 = dir.File("b95.xls");
+    std::string b97 = dir.Path("b97.xls"), b95 = dir.Path("b95.xls");
     WriteSample(b97, 97);
     WriteSample(b95, 95);
-    ASSERT_TRUE(ConvertToCsv({b97, b95}, dir.File(""), dir.File("profile")));
+    ASSERT_TRUE(ConvertToCsv({b97, b95}, dir.Path(""), dir.Path("profile")));
     for (const char *stem : {"b97", "b95"}) {
-        std::vector<std::string> first = Lines(ReadFileBytes(dir.File(std::string(stem) + u8"-受信データ.csv")));
+        std::vector<std::string> first = Lines(ReadFileBytes(dir.Path(std::string(stem) + u8"-受信データ.csv")));
         // Text cells come quoted, numbers bare: LibreOffice sees the same cell types.
         EXPECT_EQ(first, (std::vector<std::string>{u8"\"品番\",\"数量\",\"単価\",\"備考\"",
                                                    u8"\"A-001\",12,-3.25,\"ﾊﾝｶｸ\"",
                                                    u8"\"0123\",1000,0.1,\"全角　空白\""})) << stem;
-        std::vector<std::string> second = Lines(ReadFileBytes(dir.File(std::string(stem) + "-Sheet2.csv")));
+        std::vector<std::string> second = Lines(ReadFileBytes(dir.Path(std::string(stem) + "-Sheet2.csv")));
         ASSERT_EQ(second.size(), 4u) << stem;
         EXPECT_EQ(second[3], ",,123456789012345") << stem;
     }
@@ -51,7 +51,7 @@ TEST(Interop, LibreOfficeReadsOurBooksOfBothVersions) {
 
 TEST(Interop, XlsbookCatPrintsSheetsAndCellsInUtf8) {
     TempDir dir;
-    std::string book = dir.File("cat.xls");
+    std::string book = dir.Path("cat.xls");
     WriteSample(book, 97);
     int status = -1;
     std::vector<std::string> lines = Lines(xlstest::Run("./xlsbook-cat " + book, &status));
@@ -61,6 +61,6 @@ TEST(Interop, XlsbookCatPrintsSheetsAndCellsInUtf8) {
     EXPECT_EQ(lines[1], u8"sheet 0 受信データ");
     EXPECT_EQ(lines[2], u8"A1\ttext\t品番");
     EXPECT_EQ(lines.back(), "C4\tnumber\t123456789012345");
-    xlstest::Run("./xlsbook-cat " + dir.File("missing.xls") + " 2>/dev/null", &status);
+    xlstest::Run("./xlsbook-cat " + dir.Path("missing.xls") + " 2>/dev/null", &status);
     EXPECT_EQ(status, 1);
 }

@@ -63,7 +63,7 @@ protected:
 }  // namespace
 
 TEST_F(Preservation, XlwtBookWrittenAsTemplateAndAgainAsExistingBook) {
-    std::string tmpl = dir.File("xlwt.xls"), out = dir.File("out.xls");
+    std::string tmpl = dir.Path("xlwt.xls"), out = dir.Path("out.xls");
     Probe("xlwt " + tmpl);
     ASSERT_TRUE(XlsReadBook(tmpl.c_str(), 0));
     char name[32];
@@ -111,19 +111,19 @@ TEST_F(Preservation, XlwtBookWrittenAsTemplateAndAgainAsExistingBook) {
                              "1,1|text|empty no more", u8"sheet|追加", "0,0|text|added"})
         EXPECT_NE(std::find(cells.begin(), cells.end(), line), cells.end()) << line;
 
-    ASSERT_TRUE(ConvertToCsv({out}, dir.File(""), dir.File("profile")));
-    std::vector<std::string> csv = Lines(ReadFileBytes(dir.File(u8"out-売上.csv")));
+    ASSERT_TRUE(ConvertToCsv({out}, dir.Path(""), dir.Path("profile")));
+    std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(u8"out-売上.csv")));
     ASSERT_GE(csv.size(), 4u);
     EXPECT_EQ(csv[1], u8"\"りんご\",99,\"新しい\",");
     EXPECT_EQ(csv[2], u8"\"みかん\",3.25,,42");        // "#,##0.00" kept on the untouched cell
     EXPECT_EQ(csv[3], u8"2024/01/15,102.25,,");         // the date format, and the formula over 99
-    EXPECT_EQ(Lines(ReadFileBytes(dir.File(u8"out-追加.csv"))).at(0), "\"added\"");
-    EXPECT_EQ(Lines(ReadFileBytes(dir.File("out-Second.csv"))).at(4), ",,,,5");
+    EXPECT_EQ(Lines(ReadFileBytes(dir.Path(u8"out-追加.csv"))).at(0), "\"added\"");
+    EXPECT_EQ(Lines(ReadFileBytes(dir.Path("out-Second.csv"))).at(4), ",,,,5");
 }
 
 TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAndFormulas) {
-    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/formatted_template.fods", "xls", dir.File(""), dir.File("profile")));
-    std::string tmpl = dir.File("formatted_template.xls"), out = dir.File(u8"出力.xls");
+    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/formatted_template.fods", "xls", dir.Path(""), dir.Path("profile")));
+    std::string tmpl = dir.Path("formatted_template.xls"), out = dir.Path(u8"出力.xls");
     ASSERT_TRUE(XlsReadBook(tmpl.c_str(), 0));
     ASSERT_TRUE(XlsSheetNo(0));
     EXPECT_EQ(Get(0, 0), "品名");
@@ -165,20 +165,20 @@ TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAn
     EXPECT_NE(added.find(plain), std::string::npos) << added;
     EXPECT_NE(added.find(u8"|最後"), std::string::npos) << added;
 
-    ASSERT_TRUE(ConvertToCsv({out}, dir.File(""), dir.File("profile")));
-    std::vector<std::string> csv = Lines(ReadFileBytes(dir.File(u8"出力-帳票.csv")));
+    ASSERT_TRUE(ConvertToCsv({out}, dir.Path(""), dir.Path("profile")));
+    std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(u8"出力-帳票.csv")));
     ASSERT_GE(csv.size(), 5u);
     EXPECT_EQ(csv[0], u8"\"品名\",\"金額\",\"日付\",");
     EXPECT_EQ(csv[1], u8"\"バナナ\",\"1,234.50\",2024/01/15,0.5");  // as the kept formats show them
     EXPECT_EQ(csv[2], u8"\"合計\",,2469,");
     EXPECT_EQ(csv[4], u8"\"新しい行\",,,");
-    EXPECT_EQ(Lines(ReadFileBytes(dir.File(u8"出力-Sheet4.csv"))).at(1), u8",\"最後\"");
-    EXPECT_EQ(Lines(ReadFileBytes(dir.File(u8"出力-Other.csv"))).at(0), "5");
+    EXPECT_EQ(Lines(ReadFileBytes(dir.Path(u8"出力-Sheet4.csv"))).at(1), u8",\"最後\"");
+    EXPECT_EQ(Lines(ReadFileBytes(dir.Path(u8"出力-Other.csv"))).at(0), "5");
 }
 
 TEST_F(Preservation, WritingOverTheFirstCellOfASharedFormulaKeepsTheOthersWorking) {
-    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/shared_formulas.fods", "xls", dir.File(""), dir.File("profile")));
-    std::string book = dir.File("shared_formulas.xls");
+    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/shared_formulas.fods", "xls", dir.Path(""), dir.Path("profile")));
+    std::string book = dir.Path("shared_formulas.xls");
     ASSERT_TRUE(XlsReadBook(book.c_str(), 0));
     ASSERT_TRUE(XlsSheetNo(0));
     EXPECT_EQ(Get(1, 3), "8");
@@ -193,8 +193,8 @@ TEST_F(Preservation, WritingOverTheFirstCellOfASharedFormulaKeepsTheOthersWorkin
     ASSERT_TRUE(XlsCloseBook(1));
     for (int row = 1; row < 4; ++row) EXPECT_TRUE(HasFormula(book, 0, row, 1)) << row;
 
-    ASSERT_TRUE(ConvertToCsv({book}, dir.File(""), dir.File("profile")));
-    std::vector<std::string> csv = Lines(ReadFileBytes(dir.File("shared_formulas-Formulas.csv")));
+    ASSERT_TRUE(ConvertToCsv({book}, dir.Path(""), dir.Path("profile")));
+    std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path("shared_formulas-Formulas.csv")));
     ASSERT_GE(csv.size(), 4u);
     EXPECT_EQ(csv[0], "1,100,,");
     EXPECT_EQ(csv[1], "10,20,,");  // recalculated by LibreOffice from the kept shared formula

@@ -106,7 +106,7 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
     std::vector<std::string> books;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stem);
-        const std::string path = dir.File(std::string(c.stem) + ".xls");
+        const std::string path = dir.Path(std::string(c.stem) + ".xls");
         books.push_back(path);
         WriteExcel95Book(path, c.codePage, c.charset, c.name, c.text);
         std::vector<std::string> before = Probe("cells " + path);
@@ -147,16 +147,16 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
         EXPECT_EQ(name, std::string(1, static_cast<char>(c.name.size())) + c.name);  // byte for byte
         EXPECT_EQ(text, c.text);
     }
-    ASSERT_TRUE(ConvertToCsv(books, dir.File(""), dir.File("profile")));
+    ASSERT_TRUE(ConvertToCsv(books, dir.Path(""), dir.Path("profile")));
     for (const auto &c : cases) {
-        std::vector<std::string> csv = Lines(ReadFileBytes(dir.File(std::string(c.stem) + "-" + c.nameUtf8 + ".csv")));
+        std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(std::string(c.stem) + "-" + c.nameUtf8 + ".csv")));
         ASSERT_EQ(csv.size(), 1u) << c.stem;
         EXPECT_EQ(csv[0], std::string("\"") + c.textUtf8 + "\",\"" + c.added + "\"") << c.stem;
     }
 }
 
 TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWere) {
-    const std::string path = dir.File("names.xls");
+    const std::string path = dir.Path("names.xls");
     Probe("xlwt-names " + path);
     ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
     // Shown in code page 932 as far as it goes: two names look alike, yet they are not one.
@@ -183,7 +183,7 @@ TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWe
 }
 
 TEST_F(RealWorldBooks, GeneralAndElapsedTimeFormatsShowAsLibreOfficeShowsThem) {
-    const std::string path = dir.File("times.xls");
+    const std::string path = dir.Path("times.xls");
     Probe("xlwt-times " + path);
     ASSERT_TRUE(XlsReadBook(path.c_str(), 0));
     ASSERT_TRUE(XlsSheetNo(0));
@@ -191,8 +191,8 @@ TEST_F(RealWorldBooks, GeneralAndElapsedTimeFormatsShowAsLibreOfficeShowsThem) {
     for (int row = 0; row < 6; ++row) ours.push_back(Get(0, row));
     ASSERT_TRUE(XlsCloseBook(0));
     EXPECT_EQ(ours, (std::vector<std::string>{"100", "255:10:10", "15310:10", "918610", "1.5", "2024/1/15"}));
-    ASSERT_TRUE(ConvertToCsv({path}, dir.File(""), dir.File("profile")));
-    std::vector<std::string> shown = Lines(ReadFileBytes(dir.File("times-Times.csv")));
+    ASSERT_TRUE(ConvertToCsv({path}, dir.Path(""), dir.Path("profile")));
+    std::vector<std::string> shown = Lines(ReadFileBytes(dir.Path("times-Times.csv")));
     ASSERT_EQ(shown.size(), 6u);
     for (int row = 0; row < 5; ++row) EXPECT_EQ(ours[row], shown[row]) << row;
 }
@@ -230,7 +230,7 @@ TEST_F(RealWorldBooks, FormulaTextResultsContinuedOverSeveralRecordsReadWhole) {
     };
     addFormula(0, mixed, 6000, false);
     addFormula(1, wide, 4000, true);
-    const std::string path = dir.File("strings.xls");
+    const std::string path = dir.Path("strings.xls");
     Failure failure;
     ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
 
@@ -270,7 +270,7 @@ TEST_F(RealWorldBooks, BooksProtectedByAPasswordAreRefusedWithTheirOwnError) {
         book.globals.insert(afterBof, record);
         book.sheetListAt += record.size();
         book.sharedStringsAt += record.size();
-        const std::string path = dir.File(std::string(c.name) + ".xls");
+        const std::string path = dir.Path(std::string(c.name) + ".xls");
         Failure failure;
         ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
         std::vector<std::string> xlrd = Probe("cells " + path);
@@ -281,11 +281,11 @@ TEST_F(RealWorldBooks, BooksProtectedByAPasswordAreRefusedWithTheirOwnError) {
         char message[256];
         ASSERT_TRUE(XlsGetErrorMessage(message, sizeof message));
         EXPECT_EQ(std::string(message).rfind(Cp932(u8"ブックはパスワードで保護されています"), 0), 0u) << Utf8(message);
-        EXPECT_FALSE(XlsOpenBook(dir.File("out.xls").c_str(), path.c_str(), 0));
+        EXPECT_FALSE(XlsOpenBook(dir.Path("out.xls").c_str(), path.c_str(), 0));
         EXPECT_EQ(XlsGetErrorNo(), XLS_E_PASSWORD) << c.name;
     }
     // Excel 2007 and later encrypt the whole package into a compound file.
-    const std::string package = dir.File("package.xls");
+    const std::string package = dir.Path("package.xls");
     WriteFileBytes(package, BuildCompoundFile("EncryptedPackage", std::string(64, '\x5A')));
     EXPECT_FALSE(XlsReadBook(package.c_str(), 0));
     EXPECT_EQ(XlsGetErrorNo(), XLS_E_PASSWORD);
@@ -303,7 +303,7 @@ TEST_F(RealWorldBooks, Excel2To4FilesAndZipPackagesAreAnUnsupportedFormat) {
         {"text", "name,count\r\nA,1\r\n", XLS_E_FORMAT},
     };
     for (const auto &c : cases) {
-        const std::string path = dir.File(std::string(c.name) + ".xls");
+        const std::string path = dir.Path(std::string(c.name) + ".xls");
         WriteFileBytes(path, c.bytes);
         EXPECT_FALSE(XlsReadBook(path.c_str(), 0)) << c.name;
         EXPECT_EQ(XlsGetErrorNo(), c.code) << c.name;

@@ -99,7 +99,7 @@ TEST(SharedStrings, TableSplitAcrossContinueRecordsReadsBackEntryForEntry) {
 
 TEST(SharedStrings, LongAndManyTextsReadBackThroughXlrd) {
     xlstest::TempDir dir;
-    std::string path = dir.File("long.xls");
+    std::string path = dir.Path("long.xls");
     std::string longText;
     for (int i = 0; i < 10000; ++i) longText += i % 2 ? "漢" : "a";  // 10000 characters, mixed widths
     ASSERT_TRUE(XlsCreateBook(path.c_str(), 97, 1, 0));
@@ -122,7 +122,7 @@ TEST(SharedStrings, LongAndManyTextsReadBackThroughXlrd) {
 // read: wherever the table is cut into records, no run is cut, or xlrd cannot read the book.
 TEST(SharedStrings, FormattingRunsStayWholeAcrossRecordsForXlrd) {
     xlstest::TempDir dir;
-    std::string path = dir.File("runs.xls");
+    std::string path = dir.Path("runs.xls");
     Book book;
     InitNewBook(&book, BiffVersion::Biff8, 1);
     std::vector<std::string> expected = {"biff|80", "sheet|Sheet1"};

@@ -9,8 +9,11 @@
 
 namespace xlstest {
 
-// A fresh folder, removed with everything in it at the end of the test.
-using TempDir = rukht::testing::TempFolder;
+// The tests' TempFolder, with Path(name) for a file in it.
+class TempDir : public rukht::testing::TempFolder {
+public:
+    std::string Path(const std::string &name) const { return File(name); }
+};
 
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
