@@ -34,6 +34,8 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         {"download --xls --menu m.pdt", "only one of --xls, --db, --menu, --program"},
         {"download --append x.csv", "unknown option --append"},
         {"ports extra", "takes no operands"},
+        {"demo --bogus", "unknown option --bogus"},
+        {"lines extra", "takes no operands"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -108,6 +108,26 @@ if got != wanted:
     sys.exit(1)
 EOF
   ;;
+upload-mdb)
+  # Wine's odbc32 hands the calls to the host's 32-bit unixODBC, here with the SQLite driver
+  # registered under the Access driver's name. The driver is a Linux program: it opens the
+  # database path it is given (Z:\...) as a Linux file name, relative to the current folder,
+  # where a link of that name leads to the database.
+  make_records "$work/records.txt"
+  printf '[Microsoft Access Driver (*.mdb)]\nDriver = %s\n' \
+    /usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so >"$work/odbcinst.ini"
+  : >"$work/odbc.ini"
+  sqlite3 "$work/STOCK.MDB" 'CREATE TABLE stock (CODE TEXT, NAME TEXT, QTY INTEGER);'
+  ln -s "$work/STOCK.MDB" "$work/$win_work\\STOCK.MDB"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
+    "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) ||
+    fail "the upload failed"
+  terminal_passed
+  # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
+  sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;' >"$work/rows.txt"
+  cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
   host settings "$win_work\\settings.rhs" || fail "the settings did not come back"

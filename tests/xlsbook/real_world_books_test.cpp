@@ -180,6 +180,15 @@ TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWe
         "biff|80", u8"sheet|Blätt1", u8"0,0|text|Grüße", "1,1|number|12.0", u8"sheet|汇总", u8"0,0|text|汇总表",
         u8"sheet|कख", u8"0,0|text|सारांश", u8"sheet|集計", u8"0,0|text|Привет", "sheet|Sheet5"};
     EXPECT_EQ(Probe("cells " + path), expected);
+    // LibreOffice keeps every name (it renames sheets whose names clash): one file per sheet.
+    ASSERT_TRUE(ConvertToCsv({path}, dir.Path(""), dir.Path("profile")));
+    const struct { const char *sheet, *firstLine; } sheets[] = {  // and how its A1 begins
+        {u8"Blätt1", u8"\"Grüße\""}, {u8"汇总", u8"\"汇总表\""}, {u8"कख", u8"\"सारांश\""}, {u8"集計", u8"\"Привет\""}};
+    for (const auto &sheet : sheets) {
+        const std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(std::string("names-") + sheet.sheet + ".csv")));
+        ASSERT_FALSE(csv.empty()) << sheet.sheet;
+        EXPECT_EQ(csv[0].substr(0, std::string(sheet.firstLine).size()), sheet.firstLine);
+    }
 }
 
 TEST_F(RealWorldBooks, GeneralAndElapsedTimeFormatsShowAsLibreOfficeShowsThem) {
