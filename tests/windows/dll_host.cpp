@@ -11,6 +11,7 @@
 //   dll_host upload-xls FOLDER FILE      into an Excel 97 workbook through XlsCrt2.DLL
 //   dll_host upload-mdb DATABASE TABLE   into a table through the ODBC driver manager
 //   dll_host settings FILE               a settings file written and read back, password too
+//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll
 //
 // Every command prints the result and the last status message, and exits 0 when the call
 // returned 0 (for exports: when every check held).
@@ -185,6 +186,12 @@ int UploadMdb(const char *database, const char *table) {
     return Report("upload-mdb", Function<Fn>("RukHTUploadMdb")("", database, &kLine, nullptr, &mdb));
 }
 
+int DownloadHex(const char *folder, const char *file) {
+    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *);
+    return Report("download-hex",
+                  Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine));
+}
+
 int SettingsRoundTrip(const char *file) {
     using EnableFn = ComSetting *(RUKHT_CALL *)(ComSetting *);
     using PutFn = int32_t(RUKHT_CALL *)(const char *, const ComSetting *);
@@ -206,7 +213,7 @@ int SettingsRoundTrip(const char *file) {
 int Usage() {
     std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
                          "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
-                         "settings FILE\n");
+                         "settings FILE | download-hex FOLDER FILE\n");
     return 2;
 }
 
@@ -226,5 +233,6 @@ int main(int argc, char **argv) {
     if (command == "upload-xls" && argc == 4) return UploadXls(argv[2], argv[3]);
     if (command == "upload-mdb" && argc == 4) return UploadMdb(argv[2], argv[3]);
     if (command == "settings" && argc == 3) return SettingsRoundTrip(argv[2]);
+    if (command == "download-hex" && argc == 4) return DownloadHex(argv[2], argv[3]);
     return Usage();
 }

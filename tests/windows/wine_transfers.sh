@@ -128,6 +128,25 @@ upload-mdb)
   sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;' >"$work/rows.txt"
   cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
   ;;
+download-hex)
+  # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
+  # the terminal checks every packet and the end packet's count and checksum against what it
+  # stored. Its answers come late enough for the progress timer to tick in between.
+  /usr/bin/python3 - "$work/APP.HEX" <<'PY'
+import sys
+data = bytes((i * 31 + 5) & 0xFF for i in range(4096))
+def record(kind, address, payload):
+    body = bytes([len(payload), address >> 8, address & 0xFF, kind]) + payload
+    return ':' + (body + bytes([(-sum(body)) & 0xFF])).hex().upper() + '\r\n'
+lines = [record(4, 0, bytes([0x00, 0x01]))]
+lines += [record(0, 0x2000 + i, data[i:i + 16]) for i in range(0, len(data), 16)]
+lines.append(record(1, 0, b''))
+open(sys.argv[1], 'w', newline='').write(''.join(lines))
+PY
+  start_terminal --scenario "hex-install=delay=40"
+  host download-hex "$win_work" "APP.HEX" || fail "the install failed"
+  terminal_passed
+  ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
   host settings "$win_work\\settings.rhs" || fail "the settings did not come back"
