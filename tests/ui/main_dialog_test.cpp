@@ -16,6 +16,7 @@
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
 #include "transfers/transfer_fixture.h"
+#include "ui/configured_run.h"
 #include "ui/dialog_fixture.h"
 #include "ui/front_end.h"
 
@@ -109,6 +110,23 @@ TEST(MainDialog, DuringARunOnlyAbortIsEnabledAndEscapeIsRefused) {
     });
     EXPECT_EQ(RukHTComFunc(&host), 2048);
     EXPECT_GT(pumps, 0);
+}
+
+TEST(MainDialog, TheOtherCommandsEmptyTheStatusARunLeft) {
+    UnopenablePort port;
+    for (int command : {kComSettings, kFileSettings, kLoad, kSave}) {
+        DialogScript script;
+        ComSetting host = TransferRecord(2, 2, "/nonexistent/M.PDT");
+        script.On("RukHtComDlg", [&](HeadlessDialog &d) {
+            d.Press(kRun);
+            RunProgress("half", 0, 1, 2);
+            ASSERT_EQ(d.Progress(kProgress), 50);
+            d.Press(command);  // its dialog or chooser is cancelled
+            EXPECT_EQ(d.Text(kStatus), "") << command;
+            EXPECT_EQ(d.Progress(kProgress), 0) << command;
+        });
+        RukHTComFunc(&host);
+    }
 }
 
 TEST(MainDialog, AbortReachesTheRunningTransfer) {
