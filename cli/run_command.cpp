@@ -79,7 +79,7 @@ int RunCommand(int argc, char **argv) {
         !AnchorPath(here, setting.xls.tmplatename, sizeof setting.xls.tmplatename))
         return Fail(operands[0] + ": a file name is too long once completed with the current folder");
     run.unit = setting.filetype == kProgramFile ? "bytes" : "records";
-    return RunAndReport("run", [&] { return RukHTRunComSetting(&setting, nullptr); }, run);
+    return RunAndReport("run", [&] { return RukHTRunComSetting(&setting, StatusLineCallback()); }, run);
 }
 
 }  // namespace rukht::cli
