@@ -19,6 +19,10 @@ int main(void) {
     if (name == NULL || strcmp(name, "HTE_TIMEOUT") != 0) ++faults;
     if (total != -1 || count != 0) ++faults; /* the idle status block after loading */
     if (RukHTSetPortDevice(9, NULL) != 0 || RukHTSetPortDevice(2, "\\\\.\\COM12") == 0) ++faults;
+    /* No dialogs in this build yet: the dialog call answers -1 at once. */
+    static ComSetting setting;
+    RukHTComSetEnable(&setting);
+    if (RukHTComFunc(&setting) != -1) ++faults;
     printf("version %s, %s, idle total %ld: %d faults\n", version ? version : "(null)",
            name ? name : "(null)", (long)total, faults);
     return faults == 0 ? 0 : 1;
