@@ -22,17 +22,6 @@ namespace rukht::testing {
 
 namespace fs = std::filesystem;
 
-ServeFolder::ServeFolder() {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/rukht-serve-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-}
-
-ServeFolder::~ServeFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 std::string ServeFolder::Folder(const std::string &name) const {
     fs::create_directories(File(name));
     return File(name);

@@ -1,5 +1,5 @@
 // Shared pieces of the serve tests.
-//   ServeFolder        a fresh folder, removed with everything in it
+//   ServeFolder        the tests' TempFolder, with folders made inside
 //   WriteUploadJob     an upload job's settings file: CSV store, records kept as the terminal
 //                      sends them (one line each), file named by the serve
 //   Records            distinct records for one terminal
@@ -20,22 +20,14 @@
 
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
+#include "support/temp_folder.h"
 
 namespace rukht::testing {
 
-class ServeFolder {
+class ServeFolder : public TempFolder {
   public:
-    ServeFolder();
-    ~ServeFolder();
-    ServeFolder(const ServeFolder &) = delete;
-    ServeFolder &operator=(const ServeFolder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string File(const std::string &name) const { return path_ + "/" + name; }
     // Makes the folder `name` inside and returns its path.
     std::string Folder(const std::string &name) const;
-
-  private:
-    std::string path_;
 };
 
 void WriteText(const std::string &path, const std::string &text);

@@ -298,14 +298,14 @@ TEST_F(SettingsFileTest, MissingFileShowsTheBoxAndKeepsTheRecord) {
     EXPECT_EQ(boxes_[0], std::string("HT通信|ファイルがオープンできません"));
 
     // A folder is no settings file either.
-    EXPECT_EQ(RukHTComSettingGet(folder_.string().c_str(), &s), kMessageOk);
+    EXPECT_EQ(RukHTComSettingGet(folder_.c_str(), &s), kMessageOk);
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 }
 
 TEST_F(SettingsFileTest, UncreatableFileShowsTheBoxAndCreatesNothing) {
     ComSetting s = FullRecord(), before = s;
     EXPECT_EQ(RukHTComSettingPut(Path("no/such/folder.RHS").c_str(), &s), kMessageOk);
-    EXPECT_EQ(RukHTComSettingPut(folder_.string().c_str(), &s), kMessageOk);
+    EXPECT_EQ(RukHTComSettingPut(folder_.c_str(), &s), kMessageOk);
     EXPECT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
