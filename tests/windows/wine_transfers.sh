@@ -82,6 +82,24 @@ upload-csv)
   [ -f "$work/表ソ/能力.CSV" ] || fail "no file $work/表ソ/能力.CSV"
   cmp <(quoted_csv "$work/records.txt") "$work/表ソ/能力.CSV" || fail "the CSV file differs"
   ;;
+upload-csv-host-folder)
+  # A bare file name lands in the folder of the host program, not in the current folder: the
+  # program is "表示.exe" in the folder "表ソ", so that its path holds the byte of "\" as the
+  # second byte of a double-byte character both in the folder's name and after the last
+  # separator.
+  make_records "$work/records.txt"
+  mkdir -p "$work/表ソ" "$work/elsewhere"
+  cp "$win/dll_host.exe" "$work/表ソ/表示.exe"
+  cp "$win/RukHTCom.dll" "$work/表ソ/"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  (cd "$work/elsewhere" && "${run[@]}" "$work/表ソ/表示.exe" --port "$port" upload-csv "" "能力.CSV") |
+    tee "$work/host.out"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the upload failed"
+  terminal_passed
+  [ -f "$work/表ソ/能力.CSV" ] || fail "no file 能力.CSV in the host program's folder"
+  cmp <(quoted_csv "$work/records.txt") "$work/表ソ/能力.CSV" || fail "the CSV file differs"
+  [ -z "$(ls -A "$work/elsewhere")" ] || fail "a file landed in the current folder"
+  ;;
 download-csv)
   make_records "$work/records.txt"
   quoted_csv "$work/records.txt" >"$work/send.csv"
