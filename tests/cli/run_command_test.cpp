@@ -88,7 +88,88 @@ TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
               0);
     Outcome run = RukhtIn(folder.path(), "run --device /nonexistent/port job.RHS");
     EXPECT_EQ(run.status, 3) << run.output;  // the port cannot be opened
-    EXPECT_NE(run.output.find("rukht run"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("rukht run: failed: HTE_OPEN"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("/nonexistent/port: No such file or directory"), std::string::npos) << run.output;
+    // A log that cannot be opened stops the run before it starts.
+    run = RukhtIn(folder.path(), "run --log /nonexistent-folder/run.log --device /nonexistent/port job.RHS");
+    EXPECT_EQ(run.status, 5) << run.output;
+    EXPECT_NE(run.output.find("/nonexistent-folder/: No such file or directory"), std::string::npos) << run.output;
+}
+
+// The dialog asks before a run replaces a file; unattended the answer is no unless --overwrite
+// says yes. A refused job stops before the line is opened: the device does not exist, so a
+// job that went ahead would end with status 3, not 5.
+TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
+    const std::string csvJob = "direct=1 filetype=16 comset.mode=1 itemedit=2 filename=out.csv csv.openmode=";
+    const std::string bookJob = "direct=1 filetype=64 comset.mode=1 itemedit=2 xls.xls_type=1 xls.spsheet=1 "
+                                "xls.startrow=1 filename=out.csv";
+    const struct {
+        const char *what;
+        std::string job;
+    } refused[] = {
+        {"a CSV job that overwrites", csvJob + "2"},
+        {"a workbook job", bookJob},
+    };
+    for (const auto &c : refused) {
+        Folder folder;
+        WriteFile(folder.File("out.csv"), "kept\r\n");
+        ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS " + c.job).status, 0) << c.what;
+        Outcome run = RukhtIn(folder.path(), "run --device /nonexistent/port job.RHS");
+        EXPECT_EQ(run.status, 5) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(folder.File("out.csv") + " exists"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("--overwrite"), std::string::npos) << run.output;
+        EXPECT_EQ(FileText(folder.File("out.csv")), "kept\r\n") << c.what;
+    }
+
+    const struct {
+        const char *what;
+        std::string job, options;
+        int lines;  // in out.csv afterwards
+    } accepted[] = {
+        {"an overwrite allowed", csvJob + "2", "--overwrite ", 3},
+        {"a CSV job that appends", csvJob + "1", "", 4},
+    };
+    for (const auto &c : accepted) {
+        Folder folder;
+        WriteFile(folder.File("out.csv"), "kept\r\n");
+        ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS " + c.job).status, 0) << c.what;
+        Sim terminal("upload");
+        Outcome run = RukhtIn(folder.path(), "run -q " + c.options + "--device " + terminal.device() + " job.RHS");
+        EXPECT_EQ(terminal.Finish(), 0) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_EQ(LineCount(FileText(folder.File("out.csv"))), c.lines) << c.what;
+    }
+}
+
+// A job that takes the terminal's file name into a folder: the name is known only during the
+// run, so the records go to a hidden folder first; an existing file of that name stays, and
+// the message says where the records are.
+TEST(RukhtRun, FileNamedByTheTerminalDoesNotReplaceOneThatIsThere) {
+    Folder folder;
+    WriteFile(folder.File("STOCK.CSV"), "kept\r\n");
+    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=2 "
+                                     "foldfile=2 filename= csv.openmode=2")
+                  .status,
+              0);
+    {
+        Sim terminal("upload=name=STOCK");
+        Outcome run = RukhtIn(folder.path(), "run -q --device " + terminal.device() + " job.RHS");
+        EXPECT_EQ(terminal.Finish(), 0);
+        EXPECT_EQ(run.status, 5) << run.output;
+        EXPECT_EQ(FileText(folder.File("STOCK.CSV")), "kept\r\n");
+        const size_t at = run.output.find("the records are in " + folder.path() + "/.rukht-upload-");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::string staged = run.output.substr(at + 19, run.output.find('\n', at) - at - 19);
+        EXPECT_EQ(LineCount(FileText(staged)), 3) << staged;
+    }
+    std::filesystem::remove(folder.File("STOCK.CSV"));
+    Sim terminal("upload=name=STOCK");
+    Outcome run = RukhtIn(folder.path(), "run -q --log run.log --device " + terminal.device() + " job.RHS");
+    EXPECT_EQ(terminal.Finish(), 0);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(LineCount(FileText(folder.File("STOCK.CSV"))), 3);
+    // --log: the run's communication log, relative to the current folder.
+    EXPECT_NE(FileText(folder.File("run.log")).find("[FNAME] STOCK"), std::string::npos);
 }
 
 }  // namespace

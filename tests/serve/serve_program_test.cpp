@@ -2,6 +2,7 @@
 // side, several simulated terminals on pseudo-terminals on the other, all at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -269,6 +270,25 @@ TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u);
     EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), records);
     StopServe();
+}
+
+// A worker whose serve ended while it was starting (before it could ask to be stopped with its
+// parent) stops at once instead of holding its port for ever.
+TEST_F(Serve, AWorkerWhoseServeHasAlreadyEndedStopsAtOnce) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    ServeProgram worker({"--worker", "--parent", std::to_string(ended), "--journal", journal(), "1", t.DevicePath(),
+                         dir.File("up.RHS"), out},
+                        dir.File("worker.out"));
+    ASSERT_TRUE(worker.started());
+    int status = 0;
+    EXPECT_TRUE(worker.WaitExit(&status, 30000)) << "the orphaned worker still runs";
+    EXPECT_TRUE(ReadJournal(journal()).empty()) << Explain();
+    EXPECT_TRUE(t.transcript().HostLines().empty()) << t.transcript().Format();
 }
 
 // The other two stores: a database job puts the rows into its table (no file), a workbook job
