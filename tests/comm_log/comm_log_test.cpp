@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "RukHTCom.h"
 #include "protocol/comm_log.h"
 
@@ -34,9 +36,10 @@ int OpenDescriptors() {
 class CommLog : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart the same test run at once from several build trees.
         folder_ = fs::temp_directory_path() /
-                  ("rukht_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("rukht_log_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

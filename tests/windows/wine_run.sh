@@ -22,6 +22,15 @@ make_prefix() {
   done
   wineserver -k || true
   wineserver -w || true
+  # The links follow the values only once a Wine program has started on the restarted server,
+  # and then not at once: wait for them, so that the first test of a new prefix does not open
+  # the COM port before it leads to its line.
+  wine cmd /c exit >/dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    [ "$(readlink "$prefix/dosdevices/com8")" = "$prefix/lines/com8" ] && break
+    sleep 0.1
+  done
+  wineserver -w || true
   touch "$prefix/.ready"
 }
 
