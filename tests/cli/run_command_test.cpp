@@ -46,6 +46,19 @@ TEST(RukhtSettings, RefusesWhatTheFileCannotHold) {
     }
     EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 2);
     EXPECT_EQ(Rukht("settings").status, 2);
+    EXPECT_EQ(Rukht("settings write " + job + " --from=").status, 2);
+}
+
+TEST(RukhtSettings, HelpAndTheFromOptionTakeTheUsualForms) {
+    Folder folder;
+    const std::string base = folder.File("base.RHS"), job = folder.File("job.RHS");
+    for (const char *help : {"-h", "--help", "help"}) EXPECT_EQ(Rukht(std::string("settings ") + help).status, 0);
+    ASSERT_EQ(Rukht("settings write " + base + " direct=2 ht_fname=BASE").status, 0);
+    ASSERT_EQ(Rukht("settings write " + job + " --from=" + base + " filetype=2").status, 0);
+    const Outcome show = Rukht("settings show " + job);
+    EXPECT_NE(show.output.find("direct = 2\n"), std::string::npos) << show.output;
+    EXPECT_NE(show.output.find("ht_fname = BASE\n"), std::string::npos) << show.output;
+    EXPECT_NE(show.output.find("filetype = 2\n"), std::string::npos) << show.output;
 }
 
 TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
@@ -170,6 +183,27 @@ TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
     }
 }
 
+// Jobs that the run refuses before the line is opened say what to change in them.
+TEST(RukhtRun, RefusedJobsSayWhatToChange) {
+    struct Case {
+        const char *settings;
+        int status;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"direct=4 direct_perm=4 itemedit=2", 2, "job.RHS names no transfer (direct 4, filetype"},
+        {"direct=1 filetype=16 filename=out.csv", 1, "without an output order: give it one"},  // the default's
+    };
+    for (const Case &c : cases) {
+        Folder folder;
+        ASSERT_EQ(RukhtIn(folder.path(), std::string("settings write job.RHS ") + c.settings).status, 0);
+        const Outcome run = RukhtIn(folder.path(), "run -q --device /nonexistent/port job.RHS");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("out.csv")));
+    }
+}
+
 TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
     Folder folder;
     EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 2);
@@ -200,6 +234,7 @@ TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
         std::string job;
     } refused[] = {
         {"a CSV job that overwrites", csvJob + "2"},
+        {"an append its mask does not offer: the run overwrites", csvJob + "1 csv.openmode_perm=2"},
         {"a workbook job", bookJob},
     };
     for (const auto &c : refused) {

@@ -1,5 +1,5 @@
-// The one temporary folder of the tests: a fresh folder under $TMPDIR (or /tmp), removed
-// with everything in it on destruction.
+// The one temporary folder of the tests: a fresh folder under the system's temporary folder
+// ($TMPDIR or /tmp; %TMP% on Windows), removed with everything in it on destruction.
 //
 //   TempFolder folder;
 //   WriteBytes(folder.File("IN.CSV"), "r1\r\n");   ... folder.path() ...
@@ -15,9 +15,9 @@ class TempFolder {
     ~TempFolder();
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
-    // The folder's path, without a trailing slash.
+    // The folder's path, without a trailing separator.
     const std::string &path() const { return path_; }
-    // path() + "/" + name.
+    // path() + the platform's separator ("/", on Windows "\\") + name.
     std::string File(const std::string &name) const;
 
   private:
