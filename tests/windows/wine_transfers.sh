@@ -147,6 +147,14 @@ PY
   host download-hex "$win_work" "APP.HEX" || fail "the install failed"
   terminal_passed
   ;;
+run-setting)
+  # A settings record's job run by RukHTRunComSetting, the host's __cdecl callback following it.
+  make_records "$work/records.txt"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  host run-setting "$win_work\\STOCK.CSV" || fail "the configured run failed"
+  terminal_passed
+  cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
   host settings "$win_work\\settings.rhs" || fail "the settings did not come back"
