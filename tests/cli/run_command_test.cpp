@@ -234,6 +234,7 @@ TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
         std::string job;
     } refused[] = {
         {"a CSV job that overwrites", csvJob + "2"},
+        {"an append its mask does not offer: the run overwrites", csvJob + "1 csv.openmode_perm=2"},
         {"a workbook job", bookJob},
     };
     for (const auto &c : refused) {
