@@ -1,9 +1,8 @@
 // Transfers at wire speed: uploads and downloads of COUNT records of SIZE bytes for each store
 // (CSV file, database file on disk, the same in write-ahead-log mode, workbook) against
-// rukht-sim pacing its line as a serial
-// wire (--baud RATE), beside the ideal PC (bench_ideal_pc: a C program that answers every line
-// exactly 2 ms after its last byte and does nothing else) on the same kind of line, in the same
-// run. Each upload fills the file that the download at the same rate then sends back.
+// rukht-sim pacing its line as a serial wire (--baud RATE), beside the ideal PC (bench_ideal_pc:
+// a C program that answers every line exactly 2 ms after its last byte and does nothing else)
+// on the same kind of line, in the same run. Each upload fills the file that the download at the same rate then sends back.
 //
 //   build/bench_wire_speed [COUNT] [SIZE] [FOLDER]        (2000 60, a new folder under /tmp)
 //
@@ -15,11 +14,14 @@
 //
 // Records per second are taken over the record phase (the first record's progress report to
 // the last one's; for the ideal PC the first record's line end to the last one's), so that
-// opening the line and the file does not count. The per-record medians: "line" a write to the
-// end of the answer to it (upload: the "ACK" to the end of the next record, so 70 bytes of
-// wire), "gap" the end of a received line to the next write, "store" the library's work on
-// the record (upload: the record's end to its progress report, after the store; download: the
-// progress report to the next record's write, reading the next record included).
+// opening the line and the file does not count. Per record (medians): "wire" the computed wire
+// time of the frame and its answer, (SIZE + 10) * 10 / RATE; "answer" what a write to the end
+// of the answer to it took beyond that wire time (upload: the "ACK" to the end of the next
+// record; the pseudo-terminal's and the terminal's wake-ups); "gap" the end of a received line
+// to the next write; "store" the library's work on the record, median and mean (upload: the
+// record's end to its progress report, after the store; download: the progress report to the
+// clearing read before the next frame, reading the next record included). A store shorter
+// than the gap costs nothing: the gap is counted from the line's last byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,8 +110,11 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The wire time of a record's frame of `frameBytes` and its 4-byte answer, 10 bits a byte.
+double WireMicros(long rate, double frameBytes) { return (frameBytes + 4) * 10.0 * 1e6 / rate; }
+
 // The wire limit for frames of `frameBytes` and a 4-byte answer.
-double Limit(long rate, double frameBytes) { return 1.0 / ((frameBytes + 4) * 10.0 / rate + 0.002); }
+double Limit(long rate, double frameBytes) { return 1.0 / (WireMicros(rate, frameBytes) / 1e6 + 0.002); }
 
 // Upload: record end (a line starting "^" other than the file name) -> progress -> "ACK".
 Figures UploadFigures() {
@@ -271,9 +276,10 @@ void Print(long rate, const char *direction, const char *who, const Figures &f, 
     if (f.storeUs >= 0) std::snprintf(store, sizeof store, "%6.0f %6.0f", f.storeUs, f.storeMeanUs);
     const double share = f.perSecond / Limit(rate, f.frameBytes);
     const double idealShare = ideal.ok ? ideal.perSecond / Limit(rate, ideal.frameBytes) : 0;
-    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %s\n", rate, direction, who,
-                f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share,
-                idealShare > 0 ? share / idealShare : 0.0, f.lineUs, f.gapUs, store);
+    const double wireUs = WireMicros(rate, f.frameBytes);
+    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %7.0f %s\n", rate, direction,
+                who, f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share,
+                idealShare > 0 ? share / idealShare : 0.0, wireUs, f.lineUs - wireUs, f.gapUs, store);
     std::fflush(stdout);
 }
 
@@ -356,7 +362,7 @@ int main(int argc, char **argv) {
     std::printf("limit = 1 / ((frame + 4) * 10 / rate + 0.002), frame = %ld + 6 bytes: %.2f/s at 115200, "
                 "%.2f/s at 38400\n",
                 g_size, Limit(115200, g_size + 6.0), Limit(38400, g_size + 6.0));
-    std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  line us  gap us  store us (median, mean)\n");
+    std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  wire us answer  gap us  store us (median, mean)\n");
     for (long rate : {115200L, 38400L}) RunRate(rate);
     if (argc <= 3) std::system(("rm -rf '" + g_folder + "'").c_str());
     return 0;
