@@ -43,7 +43,8 @@
  * HTR_* (positive) or an error HTE_* (negative); RukHTResultName() names any of them. A few
  * functions follow other conventions, said at each. Every transfer also leaves its last
  * status message (Japanese, code page 932), its result and its counters in the status block
- * (RukHTStatusGet).
+ * (RukHTStatusGet). When a device or file could not be opened, RukHTLastOsError() tells the
+ * operating system's reason.
  *
  * Sub-records. ComSet, EditTbl, CsvSet, XlsSet and MdbSet are the fields of ComSetting of the
  * same names, passed by address. A transfer refuses a missing or incomplete sub-record before
@@ -63,11 +64,13 @@
  * executable, not to the current directory: pass absolute paths when they matter. A null
  * folder is the same as an empty one.
  *
- * Threads. The library runs one operation at a time, on the calling thread, and creates no
- * thread of its own; do not start a second operation (from another thread, or from inside
- * the progress callback) while one runs. RukHTCancelCom and RukHTStatusGet may be called from
- * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
- * on the thread that runs the operation.
+ * Threads. The library runs each operation on the calling thread and creates no thread of its
+ * own. Transfers are one at a time in the process, as said above (one started from another
+ * thread while one runs returns HTE_FAIL). The line operations and the raw serial functions
+ * take no such guard: keep them to one thread, and away from a running transfer.
+ * RukHTCancelCom and RukHTStatusGet may be called from any thread, and RukHTCancelCom also
+ * from a signal handler. The progress callback is called on the thread that runs the
+ * operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
  * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
@@ -226,7 +229,9 @@ typedef struct ComSetting {
 /* Progress callback, called with the C calling convention on every status message, on the
    thread that runs the operation. `message` is the library's own buffer, valid during the call
    only; `result`, `count` and `total` are the status block's fields at that moment (`total` -1
-   when no total is known). It must return quickly and must not start another operation. */
+   when no total is known). It must return quickly; a transfer it starts would run inside the
+   current one, on its status block and line state: leave that to the host's own code after
+   the call. */
 typedef void(RUKHT_CDECL *ProgressCallback)(const char *message, int32_t result, int32_t count,
                                             int32_t total);
 
@@ -242,6 +247,14 @@ RUKHT_API const char *RUKHT_CALL RukHTVersion(void);
    "RUKHT_DIALOG_CLOSED" for 2048; "unknown result" for any other value. Never null; a static
    text. */
 RUKHT_API const char *RUKHT_CALL RukHTResultName(int32_t result);
+
+/* The operating system's reason for the library's last failed opening of a serial device or
+   a file (program, text, menu or log file): returns the system's error code (errno on Linux,
+   GetLastError on Windows), 0 when no opening failed since the current or last transfer
+   started. `text` (may be null) receives "PATH: REASON" (for example "/dev/ttyUSB0: Device or
+   resource busy"), code page 932, cut at a whole character to `size` bytes with its NUL. The
+   status messages stay as they are; this is what a host adds to them. Any thread. */
+RUKHT_API int32_t RUKHT_CALL RukHTLastOsError(char *text, int32_t size);
 
 /* ---- Serial port: raw access ------------------------------------------------------------ */
 /* For hosts that run their own exchanges. None of these posts a status message. */

@@ -2,13 +2,15 @@
 // wire: simulated terminals (in this process) on pseudo-terminals, each uploading RECORDS
 // records of SIZE bytes at BAUD bit/s into the serve's CSV files.
 //
-//   build/bench_serve_ports [PORTS [RECORDS [BAUD [SIZE [WAIT_S]]]]]     defaults 8 1000 115200 60 10
+//   build/bench_serve_ports [PORTS [RECORDS [BAUD [SIZE [WAIT_S [SOAK]]]]]]   defaults 8 1000 115200 60 10 0
 //
 // 1. One port alone: a serve with one job takes three uploads; the median rate is the reference.
 // 2. PORTS ports: a serve with PORTS jobs. While every worker waits for its terminal, the
 //    processor time of the serve (supervisor and workers, from /proc) over WAIT_S seconds;
 //    then every terminal starts its upload at once, and the rate of each port and the
 //    processor time of the serve during the transfers.
+// 3. With SOAK > 0: port 1 takes SOAK uploads of 10 records, one after the other, and the
+//    worker's resident memory after the first and after the last is shown.
 // A port's rate is its records over the time from the terminal's file name to the host's
 // answer to "END", taken from the line as the terminal saw it. The wire limit is what the
 // wire itself allows: each record is a frame of SIZE + 6 bytes and a 4-byte answer at 10 bits
@@ -43,7 +45,20 @@ struct Settings {
     uint32_t baud = 115200;
     long size = 60;
     int waitSeconds = 10;
+    int soakUploads = 0;
 };
+
+// The resident memory of a process (VmRSS), in KiB; 0 when it is gone.
+long ResidentKiB(long pid) {
+    FILE *status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
 
 std::vector<std::string> Records(const std::string &prefix, long count, long size) {
     std::vector<std::string> records;
@@ -144,9 +159,11 @@ struct Serve {
     std::unique_ptr<ServeProgram> process;
 };
 
-// Runs uploads on the first `count` cradles at once; returns each port's records per second.
+// Runs uploads on the first `count` cradles at once; returns each port's records per second,
+// and in *spreadMs how far apart the transfers began (each terminal answers its worker's next
+// request for a file, which comes twice a second).
 std::vector<double> UploadAll(std::vector<std::unique_ptr<Cradle>> &cradles, int count,
-                              const std::vector<std::string> &records) {
+                              const std::vector<std::string> &records, double *spreadMs = nullptr) {
     for (int i = 0; i < count; ++i) cradles[static_cast<size_t>(i)]->Upload(records);
     std::vector<double> rates;
     for (int i = 0; i < count; ++i) {
@@ -156,6 +173,14 @@ std::vector<double> UploadAll(std::vector<std::unique_ptr<Cradle>> &cradles, int
             std::exit(1);
         }
         rates.push_back(static_cast<double>(records.size()) / cradle.Seconds());
+    }
+    if (spreadMs != nullptr) {
+        Clock::time_point earliest = cradles[0]->first, latest = cradles[0]->first;
+        for (int i = 1; i < count; ++i) {
+            earliest = std::min(earliest, cradles[static_cast<size_t>(i)]->first);
+            latest = std::max(latest, cradles[static_cast<size_t>(i)]->first);
+        }
+        *spreadMs = std::chrono::duration<double, std::milli>(latest - earliest).count();
     }
     return rates;
 }
@@ -169,8 +194,9 @@ int main(int argc, char **argv) {
     if (argc > 3) s.baud = static_cast<uint32_t>(std::atol(argv[3]));
     if (argc > 4) s.size = std::atol(argv[4]);
     if (argc > 5) s.waitSeconds = std::atoi(argv[5]);
+    if (argc > 6) s.soakUploads = std::atoi(argv[6]);
     if (s.ports < 1 || s.ports > 8 || s.records < 1 || s.baud == 0 || s.size < 8 || s.waitSeconds < 1) {
-        std::fprintf(stderr, "usage: bench_serve_ports [PORTS 1..8 [RECORDS [BAUD [SIZE [WAIT_S]]]]]\n");
+        std::fprintf(stderr, "usage: bench_serve_ports [PORTS 1..8 [RECORDS [BAUD [SIZE [WAIT_S [SOAK]]]]]]\n");
         return 2;
     }
     const std::string program = ProgramBeside(argv[0], "rukht");
@@ -207,7 +233,8 @@ int main(int argc, char **argv) {
 
     before = ServeSeconds(pids);
     start = Clock::now();
-    const std::vector<double> rates = UploadAll(cradles, s.ports, records);
+    double spreadMs = 0;
+    const std::vector<double> rates = UploadAll(cradles, s.ports, records, &spreadMs);
     cpu = ServeSeconds(pids) - before;
     wall = std::chrono::duration<double>(Clock::now() - start).count();
     double slowest = rates[0], fastest = rates[0];
@@ -218,6 +245,23 @@ int main(int argc, char **argv) {
     }
     std::printf("transferring: %.2f%% of one core (%.3f s processor time in %.1f s)\n", 100.0 * cpu / wall, cpu,
                 wall);
-    std::printf("slowest port %.4f, fastest %.4f of one port alone\n", slowest / alone, fastest / alone);
+    std::printf("slowest port %.4f, fastest %.4f of one port alone; the transfers began within %.0f ms\n",
+                slowest / alone, fastest / alone, spreadMs);
+
+    // Many small uploads on one port: the worker's memory stays flat.
+    if (s.soakUploads > 0) {
+        const std::vector<testing::JournalLine> started = testing::JournalOf(serve.journal, "COM1", "WORKER_STARTED");
+        const long worker = std::atol(started.back().note.c_str() + 4);
+        const std::vector<std::string> few = Records("S", 10, s.size);
+        UploadAll(cradles, 1, few);
+        const long before = ResidentKiB(worker);
+        for (int n = 1; n < s.soakUploads; ++n) UploadAll(cradles, 1, few);
+        testing::WaitUntil([&] {
+            return testing::JournalOf(serve.journal, "COM1", "OK").size() >= static_cast<size_t>(s.soakUploads) + 1;
+        });
+        std::printf("%d uploads of 10 records on one port: worker resident %ld KiB after the first, %ld KiB after the "
+                    "last; %zu files filed\n",
+                    s.soakUploads, before, ResidentKiB(worker), testing::FilesIn(dir.File("all-1")).size());
+    }
     return 0;
 }

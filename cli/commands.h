@@ -19,5 +19,6 @@ int PortsCommand(int argc, char **argv);
 int ServeCommand(int argc, char **argv);
 int RunCommand(int argc, char **argv);
 int SettingsCommand(int argc, char **argv);
+int DialogCommand(int argc, char **argv);
 
 }  // namespace rukht::cli

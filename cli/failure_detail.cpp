@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "RukHTCom.h"
+#include "cli/console_text.h"
 #include "cli/upload_placement.h"
 
 namespace rukht::cli {
@@ -68,24 +69,35 @@ std::string PortDevice(const TransferOptions &options) {
 }
 
 std::string FailureDetail(int32_t result, Direction direction, const TransferOptions &options) {
+    // The library keeps the system's reason for the opening that failed; where it has none (the
+    // installer's own line, a database driver) the device or file is looked at again.
+    char kept[1024] = "";
+    const bool known = RukHTLastOsError(kept, sizeof kept) != 0;
+    const std::string reason = ConsoleText(kept);
     const std::string com = "COM" + std::to_string(options.port);
     if (result == HTE_OPEN) {
+        if (known) return com + " is " + reason;
         const std::string device = PortDevice(options);
-        const std::string reason = DeviceReason(device);
-        return com + " is " + device + (reason.empty() ? "" : ": " + reason);
+        const std::string probed = DeviceReason(device);
+        return com + " is " + device + (probed.empty() ? "" : ": " + probed);
     }
     if (result != HTE_FILE && result != HTE_WRITE && result != HTE_READ) return "";
-    if (options.store == Store::Database) return "";  // the status message has the driver's reason
     const bool upload = direction == Direction::Upload;
-    if (options.file.empty()) return FileReason(NativePath(options.folder) + "/", upload);
     const std::string path = NativePath(Join(options.folder, options.file));
+    if (options.store == Store::Database) {
+        // The status message has the driver's reason; a database file that is not there, or
+        // cannot be read, is named with the system's.
+        const std::string readable = FileReason(path, false);
+        return readable == path ? "" : readable;
+    }
     if (options.store == Store::Program && ProgramModel(options) == 1 && access(path.c_str(), R_OK) == 0) {
         const std::string companion = Companion(path);
         if (access(companion.c_str(), R_OK) != 0)
             return "the program's companion " + companion + " is missing (" + std::strerror(errno) +
                    "); it lies beside the program, with .ini in place of its extension";
-        return path;
     }
+    if (known) return reason;
+    if (options.file.empty()) return FileReason(NativePath(options.folder) + "/", upload);
     return FileReason(path, upload);
 }
 

@@ -8,6 +8,7 @@
 #include "RukHTCom.h"
 #include "cli/commands.h"
 #include "cli/console_text.h"
+#include "cli/option_parser.h"
 #include "sim/script.h"
 #include "sim/terminal.h"
 
@@ -133,13 +134,16 @@ void RunTour(Tour &tour) {
 }  // namespace
 
 int LineTourCommand(int argc, char **argv) {
-    if (argc > 0) {
-        const bool help = std::string(argv[0]) == "--help";
-        std::fprintf(help ? stdout : stderr,
-                     "usage: rukht lines\nA tour of the line operations (frames, handshake words, "
-                     "retries, cancel)\nagainst the simulated terminal on a new pseudo-terminal.\n");
-        return help ? 0 : 2;
+    const option longOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    OptionParser parser("lines", argc, argv, "h", longOptions);
+    for (int code; (code = parser.Next()) != -1;) {
+        if (code != 'h') return UsageError("lines", "", parser.Error());
+        std::fputs("usage: rukht lines\nA tour of the line operations (frames, handshake words, "
+                   "retries, cancel)\nagainst the simulated terminal on a new pseudo-terminal.\n",
+                   stdout);
+        return 0;
     }
+    if (!parser.Operands().empty()) return UsageError("lines", "", "takes no operands");
     sim::Terminal terminal;
     std::string error;
     if (!terminal.Start(sim::ScriptScenario(kTerminalScript), &error)) {

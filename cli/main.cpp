@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::ServeCommand},
     {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunCommand},
     {"settings", "show a settings file as key = value lines, or write one", rukht::cli::SettingsCommand},
+    {"dialog", "open the communication dialog on screen, optionally on a settings file (.RHS)", rukht::cli::DialogCommand},
 };
 
 const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";

@@ -70,8 +70,8 @@ std::vector<std::string> OptionParser::Operands() const {
 }
 
 int UsageError(const char *command, const char *synopsis, const std::string &message) {
-    std::fprintf(stderr, "rukht %s: %s\nusage: rukht %s %s\nTry 'rukht help %s' for the options.\n",
-                 command, message.c_str(), command, synopsis, command);
+    std::fprintf(stderr, "rukht %s: %s\nusage: rukht %s%s%s\nTry 'rukht help %s' for the options.\n",
+                 command, message.c_str(), command, *synopsis != '\0' ? " " : "", synopsis, command);
     return kExitUsage;
 }
 

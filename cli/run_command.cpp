@@ -8,26 +8,33 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/communication_log.h"
 #include "cli/console_input.h"
 #include "cli/exit_status.h"
+#include "cli/console_text.h"
 #include "cli/option_parser.h"
+#include "cli/run_upload_target.h"
 #include "cli/settings_text.h"
 #include "cli/transfer_run.h"
 
 namespace rukht::cli {
 namespace {
 
-const char kSynopsis[] = "[-d PATH] [-t SECONDS] [-q|-v] FILE.RHS";
+const char kSynopsis[] = "[-d PATH] [-t SECONDS] [--overwrite] [--log FILE] [-q|-v] FILE.RHS";
 const char kHelp[] =
     "Runs the job of the settings file FILE.RHS as the dialog's run does: an upload into a CSV\n"
     "file, a workbook or a database table, a download of one of them or of a menu, or a program\n"
     "download (.SYN, .HEX). Relative file names in it mean the current folder.\n"
     "  -d, --device PATH     the serial device of the job's COM port (default /dev/ttyS<N-1>)\n"
     "  -t, --timeout SECONDS give up when the terminal stays silent that long (default: wait)\n"
+    "      --overwrite       an upload job may replace an existing file (a CSV job that appends\n"
+    "                        adds to it without this); without it such a job is refused\n"
+    "      --log FILE        the communication log of this run, appended to FILE\n"
     "  -q, --quiet           no progress, only failures\n"
     "  -v, --verbose         every status message on a line of its own\n"
     "  -h, --help            this text\n"
-    "Exit status as for upload and download; 2 also for a settings file that cannot be read.\n";
+    "Exit status as for upload and download; 2 also for a settings file that cannot be read or\n"
+    "names no transfer, 5 for an upload job whose file exists (without --overwrite).\n";
 
 constexpr int kPorts = 8;
 constexpr int32_t kProgramFile = 1;
@@ -35,17 +42,50 @@ constexpr int32_t kFolderName = 2;
 
 int Fail(const std::string &problem) { return UsageError("run", kSynopsis, problem); }
 
+int FileFailure(const std::string &problem) {
+    std::fprintf(stderr, "rukht run: %s\n", problem.c_str());
+    return kExitFile;
+}
+
+// The operating system's reason for a device or file the run could not open, as the library
+// kept it.
+std::string OsReason(int32_t result) {
+    if (result != HTE_OPEN && result != HTE_FILE && result != HTE_WRITE && result != HTE_READ) return "";
+    char kept[1024] = "";
+    return RukHTLastOsError(kept, sizeof kept) != 0 ? ConsoleText(kept) : "";
+}
+
+enum LongOnly { kOverwrite = 256, kLog };
+
+// What an operator changes in the job when the run refused it: a record that names no
+// transfer, or item editing without an output order (the default record's state).
+std::string JobProblem(const std::string &file, const ComSetting &setting, const TransferOutcome &outcome) {
+    if (outcome.signal != 0) return {};
+    if (outcome.result == RUKHT_DIALOG_CLOSED)
+        return file + " names no transfer (direct " + std::to_string(setting.direct) + ", filetype " +
+               std::to_string(setting.filetype) +
+               "): direct 1 uploads, 2 downloads; filetype 1 is a program, 2 a menu, 16 a CSV file, "
+               "32 a database table, 64 a workbook";
+    if (outcome.result == HTE_FAIL && ConsoleText(outcome.message) == u8"[ファイル設定]で出力項目を指定してください")
+        return file + " has item editing on without an output order: give it one "
+                      "(edittbl.out_itno[0]=1 ...) or itemedit=2 with rukht settings write";
+    return {};
+}
+
 }  // namespace
 
 int RunCommand(int argc, char **argv) {
     const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
                                   {"timeout", required_argument, nullptr, 't'},
+                                  {"overwrite", no_argument, nullptr, kOverwrite},
+                                  {"log", required_argument, nullptr, kLog},
                                   {"quiet", no_argument, nullptr, 'q'},
                                   {"verbose", no_argument, nullptr, 'v'},
                                   {"help", no_argument, nullptr, 'h'},
                                   {nullptr, 0, nullptr, 0}};
     OptionParser parser("run", argc, argv, "d:t:qvh", longOptions);
-    std::string device;
+    std::string device, logFile;
+    bool overwrite = false;
     RunSettings run;
     for (int code; (code = parser.Next()) != -1;) {
         switch (code) {
@@ -58,6 +98,8 @@ int RunCommand(int argc, char **argv) {
             run.timeoutSeconds = static_cast<int>(seconds);
             break;
         }
+        case kOverwrite: overwrite = true; break;
+        case kLog: logFile = ArgumentText(std::filesystem::absolute(parser.Value()).string()); break;
         case 'q': run.verbosity = Verbosity::Quiet; break;
         case 'v': run.verbosity = Verbosity::Verbose; break;
         case 'h': std::printf("usage: rukht run %s\n%s", kSynopsis, kHelp); return kExitOk;
@@ -72,14 +114,30 @@ int RunCommand(int argc, char **argv) {
     // The run narrows the record's port to one it permits: the device stands behind every port.
     for (int port = 1; !device.empty() && port <= kPorts; ++port)
         if (!RukHTSetPortDevice(port, device.c_str())) return Fail("cannot use " + device);
-    if (setting.foldfile == kFolderName && setting.filename[0] == '\0')
-        std::snprintf(setting.filename, sizeof setting.filename, "%s", ".");  // the folder: this one
     const std::filesystem::path here = std::filesystem::current_path();
+    if (setting.foldfile == kFolderName && setting.filename[0] == '\0' &&  // the folder: this one
+        std::snprintf(setting.filename, sizeof setting.filename, "%s", ArgumentText(here.string()).c_str()) >=
+            static_cast<int>(sizeof setting.filename))
+        return Fail("the current folder's name is too long for the settings' file name");
     if (!AnchorPath(here, setting.filename, sizeof setting.filename) ||
         !AnchorPath(here, setting.xls.tmplatename, sizeof setting.xls.tmplatename))
         return Fail(operands[0] + ": a file name is too long once completed with the current folder");
     run.unit = setting.filetype == kProgramFile ? "bytes" : "records";
-    return RunAndReport("run", [&] { return RukHTRunComSetting(&setting, nullptr); }, run);
+    const CommunicationLog log(logFile);
+    if (!log.Opened(&problem)) return FileFailure(problem);
+    RunUploadTarget target(&setting, overwrite);
+    if (!target.Prepare(&problem)) return FileFailure(problem);
+    const TransferOutcome outcome =
+        RunTransfer([&] { return RukHTRunComSetting(&setting, StatusLineCallback()); }, run);
+    const bool placed = target.Place(&problem);
+    const std::string why = JobProblem(operands[0], setting, outcome);
+    int status = ReportOutcome("run", outcome, run, why.empty() ? OsReason(outcome.result) : why);
+    if (outcome.result == RUKHT_DIALOG_CLOSED && outcome.signal == 0) status = kExitUsage;
+    if (!placed) {
+        FileFailure(problem);
+        if (status == kExitOk) status = kExitFile;
+    }
+    return status;
 }
 
 }  // namespace rukht::cli

@@ -51,19 +51,17 @@ int Check(const std::string &jobsPath) {
     return bad ? 1 : 0;
 }
 
-int Worker(int argc, char **argv, int first, const std::string &journal, uint32_t retryMs, uint32_t pauseMs) {
-    if (argc - first != 4 || journal.empty()) {
+// A worker, as the supervisor starts it: the job's four fields after the options; the rest
+// after a failed transfer is the supervisor's restart delay.
+int Worker(int argc, char **argv, int first, WorkerSettings settings) {
+    if (argc - first != 4 || settings.journal.empty()) {
         std::fprintf(stderr, "rukht serve --worker: PORT DEVICE SETTINGS FOLDER and --journal wanted\n");
         return 2;
     }
-    WorkerSettings settings;
     settings.job.port = std::atoi(argv[first]);
     settings.job.device = argv[first + 1];
     settings.job.settings = argv[first + 2];
     settings.job.folder = argv[first + 3];
-    settings.journal = journal;
-    settings.retryMs = retryMs;
-    settings.pauseMs = pauseMs;
     if (settings.job.port < 1 || settings.job.port > 8) return 2;
     return RunServeWorker(settings);
 }
@@ -71,17 +69,19 @@ int Worker(int argc, char **argv, int first, const std::string &journal, uint32_
 }  // namespace
 
 int ServeCommand(int argc, char **argv) {
-    enum { kCheck = 1, kJournal, kRestartDelay, kRetry, kWorker, kHelp };
+    enum { kCheck = 1, kJournal, kRestartDelay, kRetry, kWorker, kParent, kHelp };
     static const option kOptions[] = {
         {"check", no_argument, nullptr, kCheck},
         {"journal", required_argument, nullptr, kJournal},
         {"restart-delay", required_argument, nullptr, kRestartDelay},
         {"retry", required_argument, nullptr, kRetry},
         {"worker", no_argument, nullptr, kWorker},
+        {"parent", required_argument, nullptr, kParent},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
     bool check = false, worker = false;
+    long parent = 0;
     std::string journal;
     SupervisorSettings settings;
     // getopt sees the command's arguments as a program's own, its name first.
@@ -104,11 +104,19 @@ int ServeCommand(int argc, char **argv) {
                 }
                 break;
             case kWorker: worker = true; break;
+            case kParent: parent = std::atol(optarg); break;
             case kHelp: std::fputs(kServeUsage, stdout); return 0;
             default: std::fprintf(stderr, "\n%s", kServeUsage); return 2;
         }
     }
-    if (worker) return Worker(count, args.data(), optind, journal, settings.retryMs, settings.restartMs);
+    if (worker) {
+        WorkerSettings work;
+        work.journal = journal;
+        work.retryMs = settings.retryMs;
+        work.pauseMs = settings.restartMs;
+        work.parent = parent;
+        return Worker(count, args.data(), optind, work);
+    }
     if (count - optind != 1) {
         std::fprintf(stderr, "rukht serve: one JOBS file wanted\n\n%s", kServeUsage);
         return 2;

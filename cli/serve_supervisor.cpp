@@ -79,7 +79,7 @@ bool Supervisor::Read(std::vector<ServeJob> *jobs, bool reload) {
 void Supervisor::Start(WorkerSlot *slot) {
     const ServeJob &job = slot->job;
     const std::vector<std::string> arguments = {
-        settings_.program, "serve", "--worker",
+        settings_.program, "serve", "--worker", "--parent", std::to_string(ThisProcess()),
         "--journal", settings_.journal,
         "--retry", std::to_string(settings_.retryMs),
         "--restart-delay", std::to_string(settings_.restartMs),

@@ -60,8 +60,8 @@ bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem)
     if (upload->database_store()) {
         char database[sizeof s.filename];
         std::memcpy(database, s.filename, sizeof database);
-        if (database[0] == '\0' || s.foldfile == 2) {
-            *problem = job.settings + " names no database file";
+        if (database[0] == '\0' || s.foldfile == 2) {  // a folder: the terminal would name the database
+            *problem = job.settings + " names no database file (filename is empty or a folder)";
             return false;
         }
         if (!AnchorPath(job.folder, database, sizeof database)) {

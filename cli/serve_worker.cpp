@@ -258,7 +258,7 @@ bool Worker::TakeOneUpload(Trouble *trouble) {
 }
 
 int Worker::Run() {
-    StopWithParent();
+    StopWithParent(settings_.parent);
     CatchControlEvents(true, false);  // before any thread starts; a reload means nothing here
     const ServeJob &job = settings_.job;
     std::string problem;

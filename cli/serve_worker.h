@@ -16,6 +16,7 @@ struct WorkerSettings {
     std::string journal;
     uint32_t retryMs = 5000;  // how often a device that is not there is looked for
     uint32_t pauseMs = 1000;  // the rest after a failed transfer before the terminal is asked again
+    long parent = 0;          // the supervisor's process id; 0: not known
 };
 
 // Exit status of a worker whose job cannot run (its settings were refused).

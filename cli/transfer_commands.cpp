@@ -5,6 +5,7 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/communication_log.h"
 #include "cli/download_text_file.h"
 #include "cli/exit_status.h"
 #include "cli/failure_detail.h"
@@ -32,19 +33,6 @@ int Prepare(int argc, char **argv, Direction direction, TransferOptions *options
                           "cannot use " + options->device + " for COM" + std::to_string(options->port));
     return -1;
 }
-
-// The communication log of one run, when --log asks for it.
-class LogScope {
-  public:
-    explicit LogScope(const std::string &path) : open_(!path.empty() && RukHTDataLogStart(path.c_str()) != 0) {}
-    ~LogScope() {
-        if (open_) RukHTDataLogEnd();
-    }
-    bool open() const { return open_; }
-
-  private:
-    const bool open_;
-};
 
 int FileError(Direction direction, const std::string &message) {
     std::fprintf(stderr, "rukht %s: %s\n", CommandName(direction), message.c_str());
@@ -90,9 +78,8 @@ int32_t Download(const TransferOptions &o, const std::string &folder, const std:
 int UploadCommand(int argc, char **argv) {
     TransferOptions o;
     if (int status = Prepare(argc, argv, Direction::Upload, &o); status >= 0) return status;
-    LogScope log(o.logFile);
-    if (!o.logFile.empty() && !log.open())
-        return FileError(Direction::Upload, "cannot open the log " + FileReason(NativePath(o.logFile), true));
+    const CommunicationLog log(o.logFile);
+    if (std::string problem; !log.Opened(&problem)) return FileError(Direction::Upload, problem);
     UploadPlacement placement(o);
     std::string folder = o.folder, file = o.file, error;
     if (o.store != Store::Database && !placement.Prepare(&folder, &file, &error))
@@ -111,9 +98,15 @@ int UploadCommand(int argc, char **argv) {
 int DownloadCommand(int argc, char **argv) {
     TransferOptions o;
     if (int status = Prepare(argc, argv, Direction::Download, &o); status >= 0) return status;
-    LogScope log(o.logFile);
-    if (!o.logFile.empty() && !log.open())
-        return FileError(Direction::Download, "cannot open the log " + FileReason(NativePath(o.logFile), true));
+    const CommunicationLog log(o.logFile);
+    if (std::string problem; !log.Opened(&problem)) return FileError(Direction::Download, problem);
+    // The installer reports a program file it cannot read only as a failed install, after the
+    // line was opened: the file is looked at first.
+    if (o.store == Store::Program && ProgramModel(o) != 1) {
+        const std::string path = NativePath(o.file[0] == '/' || o.folder.empty() ? o.file : o.folder + "/" + o.file);
+        if (const std::string readable = FileReason(path, false); readable != path)
+            return FileError(Direction::Download, "cannot read the program " + readable + "; nothing was sent");
+    }
     DownloadTextFile text(o);
     std::string folder = o.folder, file = o.file, error;
     if ((o.store == Store::Csv || o.store == Store::Menu) && !text.Prepare(&folder, &file, &error))

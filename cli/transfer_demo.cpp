@@ -10,6 +10,7 @@
 #include "RukHTCom.h"
 #include "cli/commands.h"
 #include "cli/console_text.h"
+#include "cli/option_parser.h"
 #include "cli/transfer_run.h"
 #include "sim/download_exchange.h"
 #include "sim/terminal.h"
@@ -76,18 +77,19 @@ void ShowFile(const char *label, const std::string &path) {
 
 int DemoCommand(int argc, char **argv) {
     std::string folder;
-    for (int i = 0; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help") {
+    const option longOptions[] = {{"folder", required_argument, nullptr, 'f'},
+                                  {"help", no_argument, nullptr, 'h'},
+                                  {nullptr, 0, nullptr, 0}};
+    OptionParser parser("demo", argc, argv, "h", longOptions);
+    for (int code; (code = parser.Next()) != -1;) {
+        if (code == 'h') {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (option == "--folder" && i + 1 < argc) {
-            folder = argv[++i];
-        } else {
-            std::fprintf(stderr, "rukht demo: bad option %s\n%s", option.c_str(), kUsage);
-            return 2;
         }
+        if (code != 'f') return UsageError("demo", "[--folder DIR]", parser.Error());
+        folder = parser.Value();
     }
+    if (!parser.Operands().empty()) return UsageError("demo", "[--folder DIR]", "takes no operands");
     if (folder.empty()) {
         char pattern[] = "/tmp/rukht-demo-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "cli/console_input.h"
+#include "cli/data_source.h"
 #include "cli/option_parser.h"
 
 namespace rukht::cli {
 namespace {
 
 const char kUploadSynopsis[] = "[OPTIONS] [FILE]";
-const char kDownloadSynopsis[] = "[OPTIONS] FILE | --program PROGRAM | --db FILE --table NAME";
+const char kDownloadSynopsis[] = "[OPTIONS] FILE | --program PROGRAM | --db FILE --table NAME | --dsn NAME --table NAME";
 
 const char kUploadUsage[] =
     "usage: rukht upload [OPTIONS] [FILE]\n"
@@ -75,6 +76,7 @@ const char kCommonOptions[] =
     "  --start-row N         first row of records (1)\n"
     "Database tables (--db):\n"
     "  --db FILE             the database file, through ODBC\n"
+    "  --dsn NAME            the database file of the ODBC data source NAME (odbc.ini)\n"
     "  --table NAME          its table (must exist)\n"
     "  --user NAME           database user\n"
     "  --password-file PATH  the database password is the first line of PATH\n"
@@ -87,7 +89,7 @@ const char kCommonOptions[] =
 enum Code {
     kAdapter = 256, kCrc, kSep, kQuote, kOrder, kFolder, kLog, kEncoding, kXls, kXlsFormat,
     kTemplate, kSheetBy, kSheetNames, kTitleRow, kStartRow, kDb, kTable, kUser, kPasswordFile,
-    kEnq, kProtocol, kOverwrite, kMenu, kHtName, kTitle, kProgram, kModel,
+    kDsn, kEnq, kProtocol, kOverwrite, kMenu, kHtName, kTitle, kProgram, kModel,
 };
 
 const option kCommonLong[] = {
@@ -100,7 +102,8 @@ const option kCommonLong[] = {
     {"xls", no_argument, nullptr, kXls},           {"xls-format", required_argument, nullptr, kXlsFormat},
     {"title-row", required_argument, nullptr, kTitleRow},
     {"start-row", required_argument, nullptr, kStartRow},
-    {"db", required_argument, nullptr, kDb},       {"table", required_argument, nullptr, kTable},
+    {"db", required_argument, nullptr, kDb},       {"dsn", required_argument, nullptr, kDsn},
+    {"table", required_argument, nullptr, kTable},
     {"user", required_argument, nullptr, kUser},
     {"password-file", required_argument, nullptr, kPasswordFile},
     {"log", required_argument, nullptr, kLog},     {"quiet", no_argument, nullptr, 'q'},
@@ -211,7 +214,7 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
         return false;
     };
     auto store = [&](Store kind) {
-        if (*storeSet && o->store != kind) return bad("only one of --xls, --db, --menu, --program");
+        if (*storeSet && o->store != kind) return bad("only one of --xls, --db/--dsn, --menu, --program");
         o->store = kind;
         *storeSet = true;
         return true;
@@ -268,9 +271,19 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
             o->xls.startrow = static_cast<int32_t>(number);
             return true;
         case kDb:
+            if (*storeSet && o->store == Store::Database) return bad("only one of --db and --dsn");
             if (!store(Store::Database)) return false;
             o->file = ArgumentText(value);
             return true;
+        case kDsn: {
+            if (*storeSet && o->store == Store::Database) return bad("only one of --db and --dsn");
+            if (!store(Store::Database)) return false;
+            std::string file;
+            if (!DataSourceFile(value, &file)) return bad("no data source of that name with a Database entry in odbc.ini");
+            Field(value, o->mdb.dsn, sizeof o->mdb.dsn);  // carried along, as settings files do
+            o->file = ArgumentText(file);
+            return true;
+        }
         case kTable:
             return Field(ArgumentText(value), o->mdb.tablename, sizeof o->mdb.tablename) ||
                    bad("a name of at most 31 bytes");
@@ -305,8 +318,8 @@ bool CheckCombination(Direction direction, const TransferOptions &o, std::string
     const bool textFile = o.store == Store::Csv || o.store == Store::Menu;
     if (o.append && o.overwrite) *error = "--append and --overwrite exclude each other";
     else if (o.encoding == Encoding::Utf8 && !textFile) *error = "--encoding is for CSV and menu files";
-    else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') *error = "--db needs --table NAME";
-    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') *error = "--table needs --db FILE";
+    else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') *error = "--db and --dsn need --table NAME";
+    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') *error = "--table needs --db FILE or --dsn NAME";
     else if (direction == Direction::Download && o.file.empty()) *error = "no FILE given";
     else return true;
     return false;

@@ -83,6 +83,7 @@ std::string Bar(const Snapshot &s) {
 // callback, on the transfer's thread, so that none is missed however short it lasted.
 Verbosity g_lineVerbosity = Verbosity::Normal;
 std::string g_lastLine;
+ProgressCallback g_lineCallback = nullptr;  // installed for the running transfer
 
 void RUKHT_CDECL ShowStatusLine(const char *message, int32_t result, int32_t count, int32_t total) {
     if (message == nullptr || *message == '\0') return;
@@ -108,6 +109,7 @@ class StatusView {
         if (!bar_ && verbosity_ != Verbosity::Quiet) {
             g_lineVerbosity = verbosity_;
             g_lastLine.clear();
+            g_lineCallback = ShowStatusLine;
             RukHTSetProgressCallback(ShowStatusLine);
         }
         thread_ = std::thread([this] { Watch(); });
@@ -119,6 +121,7 @@ class StatusView {
         stop_ = true;
         thread_.join();
         RukHTSetProgressCallback(nullptr);
+        g_lineCallback = nullptr;
         if (bar_) {
             Show(ReadStatus());  // the transfer has returned: the last word is complete
             std::fputs("\n", stderr);
@@ -162,6 +165,8 @@ class StatusView {
 };
 
 }  // namespace
+
+ProgressCallback StatusLineCallback() { return g_lineCallback; }
 
 TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunSettings &settings) {
     TransferOutcome outcome;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "RukHTCom.h"
 #include "cli/transfer_options.h"
 
 namespace rukht::cli {
@@ -33,6 +34,11 @@ TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunS
 // error (with `detail` when not empty); returns the exit status.
 int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
                   const std::string &detail = "");
+
+// The progress callback that shows the running transfer's status lines (null on a console,
+// where the bar is drawn from the status block, and with -q). For exports that install a
+// callback of their own for their call (RukHTRunComSetting): pass them this one.
+ProgressCallback StatusLineCallback();
 
 // RunTransfer and ReportOutcome together.
 int RunAndReport(const char *what, const std::function<int32_t()> &transfer,

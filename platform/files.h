@@ -19,6 +19,7 @@ bool ReadTextLine(FILE *file, char *buffer, int size);
 bool WriteTextLine(FILE *file, const char *text);
 
 enum class PathKind { None, File, Folder };
+// None leaves the system's reason for NoteOsError (platform/os_error.h) right after.
 PathKind QueryPath(const char *path);
 // Size in bytes of an existing file, -1 when it cannot be queried.
 int64_t FileSize(const char *path);

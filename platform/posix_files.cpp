@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/posix_descriptor_io.h"
+#include "platform/os_error.h"
 #include "platform/posix_file_calls.h"
 #include "platform/text_encoding.h"
 
@@ -22,7 +23,9 @@ namespace rukht {
 
 FILE *OpenFile(const char *path, const char *mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
-    return std::fopen(NativePath(path).c_str(), mode);
+    FILE *file = std::fopen(NativePath(path).c_str(), mode);
+    if (file == nullptr) NoteOsError(path);
+    return file;
 }
 
 PathKind QueryPath(const char *path) {

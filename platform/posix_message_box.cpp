@@ -1,10 +1,12 @@
-// The POSIX fallback message box: no display to show a box on, so the title and text are
-// written to standard error in UTF-8 and the box counts as answered with OK.
+// The POSIX message box: a GTK box when there is a display to show one on; otherwise the
+// title and text are written to standard error in UTF-8 and the box counts as answered OK.
 #if !defined(_WIN32)
 #include <cstdio>
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/posix_dialog_window.h"
+#include "platform/posix_gtk_session.h"
 #include "platform/text_encoding.h"
 
 namespace rukht {
@@ -18,7 +20,8 @@ std::string ToTerminalText(const char *cp932) {
 
 }  // namespace
 
-int ShowSystemMessageBox(const char *text, const char *title, MessageButtons /*buttons*/) {
+int ShowSystemMessageBox(const char *text, const char *title, MessageButtons buttons) {
+    if (GtkReady()) return gtk_dialogs::RunMessageBox(gtk_dialogs::OwnerWindow(), text, title, buttons);
     std::string line = ToTerminalText(title) + ": " + ToTerminalText(text) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

@@ -79,10 +79,14 @@ bool TakeEndedProcess(EndedProcess *ended) {
     return true;
 }
 
-void StopWithParent() {
+ProcessId ThisProcess() { return static_cast<ProcessId>(getpid()); }
+
+void StopWithParent(ProcessId parent) {
 #if defined(__linux__)
     prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
+    // The parent may have ended before the request was set up.
+    if (parent > 0 && getppid() != static_cast<pid_t>(parent)) kill(getpid(), SIGTERM);
 }
 
 bool CatchControlEvents(bool reload, bool childEnded) {

@@ -3,6 +3,7 @@
 // waits use poll(), writes are bounded by the port's write time-out.
 #if !defined(_WIN32)
 #include "platform/serial_port.h"
+#include "platform/os_error.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -45,11 +46,20 @@ SerialDevice *OpenDevice(const char *path) {
     if (!path || !*path) return nullptr;
     std::string native = NativePath(path);
     int fd = ::open(native.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        NoteOsError(path);
+        return nullptr;
+    }
     // No sharing: flock keeps out other programs that lock (and root, whom TIOCEXCL lets
     // through); TIOCEXCL keeps out plain opens by others.
     struct termios probe;
-    if (tcgetattr(fd, &probe) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (tcgetattr(fd, &probe) != 0) {
+        KeepOsError(errno, path, "not a serial device");
+        ::close(fd);
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        KeepOsError(errno, path, "in use by another program");
         ::close(fd);
         return nullptr;
     }

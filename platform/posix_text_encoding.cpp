@@ -7,16 +7,51 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace rukht {
 namespace {
+
+// iconv_open loads a conversion's tables again whenever the conversion last opened was another
+// one (some 30 microseconds, against half a microsecond for converting a short text), and
+// reading an Excel 95 book's text alternates two conversions. So each thread keeps the
+// descriptors it has opened, reset before each use, and closes them when it ends.
+class OpenConversions {
+public:
+    OpenConversions() = default;
+    OpenConversions(const OpenConversions &) = delete;
+    OpenConversions &operator=(const OpenConversions &) = delete;
+    ~OpenConversions() {
+        for (const Conversion &c : open_) iconv_close(c.cd);
+    }
+    // (iconv_t)-1 when iconv has no such conversion.
+    iconv_t Get(const char *to, const char *from) {
+        for (const Conversion &c : open_)
+            if (c.to == to && c.from == from) {
+                iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+                return c.cd;
+            }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != (iconv_t)-1) open_.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct Conversion {
+        std::string to, from;
+        iconv_t cd;
+    };
+    std::vector<Conversion> open_;
+};
+
+thread_local OpenConversions openConversions;
 
 // Converts the whole input. An invalid or unconvertible sequence ends the conversion with
 // false, or, given a `replacement`, becomes it in place of its first `step` bytes.
 bool Convert(const char *to, const char *from, const char *in, size_t inBytes, std::string *out,
              const std::string *replacement = nullptr, size_t step = 1) {
     out->clear();
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = openConversions.Get(to, from);
     if (cd == (iconv_t)-1) return false;
     bool ok = true;
     char buffer[1024];
@@ -37,7 +72,6 @@ bool Convert(const char *to, const char *from, const char *in, size_t inBytes, s
         inBytes -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return ok;
 }
 

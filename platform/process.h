@@ -32,9 +32,13 @@ struct EndedProcess {
 // One child that has ended, without waiting; false when none has.
 bool TakeEndedProcess(EndedProcess *ended);
 
+// The running program's own id.
+ProcessId ThisProcess();
+
 // The running program is asked to stop when its parent ends (a worker never outlives the
-// program that supervises it).
-void StopWithParent();
+// program that supervises it). `parent` is the parent that started it: when that one has
+// already ended, the stop request comes at once.
+void StopWithParent(ProcessId parent);
 
 // The requests from outside, as WaitControlEvent reports them.
 enum class ControlEvent {

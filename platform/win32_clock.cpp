@@ -34,27 +34,46 @@ uint64_t Milliseconds(int64_t counter) {
            static_cast<uint64_t>((counter % frequency) * 1000 / frequency);
 }
 
-}  // namespace
-
-uint32_t TickCount() {
+uint32_t Win32TickCount() {
     return static_cast<uint32_t>(Milliseconds(CounterNow())) +
            g_tickOffset.load(std::memory_order_relaxed);
 }
 
-void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+void Win32Sleep(uint32_t milliseconds) { Sleep(milliseconds); }
 
-// Sleep rounds up to the system timer's period; the timer period is lowered to 1 ms for the
-// sleep, and the last fraction is waited out on the performance counter.
-void SleepAtLeastMs(uint32_t milliseconds) {
+uint64_t Win32Micros() {
+    const int64_t counter = CounterNow();
     const int64_t frequency = CounterFrequency();
-    const int64_t deadline = CounterNow() + static_cast<int64_t>(milliseconds) * frequency / 1000;
-    if (milliseconds > 1) {
-        timeBeginPeriod(1);
-        Sleep(milliseconds - 1);
-        timeEndPeriod(1);
-    }
-    while (CounterNow() < deadline) Sleep(0);
+    return static_cast<uint64_t>(counter / frequency) * 1000000u +
+           static_cast<uint64_t>((counter % frequency) * 1000000 / frequency);
 }
+
+// With the system timer at its default period (about 16 ms) a Sleep of 2 ms lasts a whole
+// period: the period is lowered to 1 ms for the sleep. Sleep may also wake a fraction early,
+// so it is repeated for what is left until the deadline has passed; no time is spent spinning.
+void Win32SleepUntilMicros(uint64_t deadline) {
+    uint64_t now = Win32Micros();
+    if (now >= deadline) return;
+    timeBeginPeriod(1);
+    for (; now < deadline; now = Win32Micros())
+        Sleep(static_cast<DWORD>((deadline - now + 999) / 1000));
+    timeEndPeriod(1);
+}
+
+void Win32SleepAtLeast(uint32_t milliseconds) {
+    Win32SleepUntilMicros(Win32Micros() + static_cast<uint64_t>(milliseconds) * 1000u);
+}
+
+constexpr ClockBackend kWin32Clock{Win32TickCount, Win32Sleep, Win32SleepAtLeast, Win32Micros,
+                                   Win32SleepUntilMicros};
+
+}  // namespace
+
+const ClockBackend &PlatformClock() { return kWin32Clock; }
+
+// Windows has no per-thread slack to lift: each short sleep lowers the timer's period for
+// its own duration (Win32SleepUntilMicros).
+void WakePromptly() {}
 
 void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 

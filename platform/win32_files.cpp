@@ -3,6 +3,7 @@
 // library writes its CR LF line ends itself, and text mode would make each one CR CR LF.
 #if defined(_WIN32)
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/text_encoding.h"
 
 #include <io.h>
@@ -18,7 +19,9 @@ FILE *OpenFile(const char *path, const char *mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
     std::string binary = mode;
     if (binary.find('b') == std::string::npos) binary += 'b';
-    return std::fopen(path, binary.c_str());
+    FILE *file = std::fopen(path, binary.c_str());
+    if (file == nullptr) NoteOsError(path);
+    return file;
 }
 
 PathKind QueryPath(const char *path) {

@@ -45,16 +45,11 @@ SQLCHAR *Text(const char *text) { return reinterpret_cast<SQLCHAR *>(const_cast<
 
 // Copies text into out (capacity bytes), never splitting a double-byte character.
 int CopyCp932(const char *text, char *out, int capacity) {
-    const int size = static_cast<int>(std::strlen(text));
-    int n = 0;
-    while (n < size) {
-        int step = IsCp932LeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
-        if (n + step > size || n + step > capacity - 1) break;
-        n += step;
-    }
+    if (capacity <= 0) return 0;
+    const size_t n = Cp932WholeCharacters(text, std::strlen(text), static_cast<size_t>(capacity - 1));
     std::memmove(out, text, n);
     out[n] = '\0';
-    return n;
+    return static_cast<int>(n);
 }
 
 int16_t AllocEnvironment(OdbcHandle *env) {

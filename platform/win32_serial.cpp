@@ -5,6 +5,7 @@
 // byte it caught is handed out by the next read.
 #if defined(_WIN32)
 #include "platform/serial_port.h"
+#include "platform/os_error.h"
 
 #include <windows.h>
 
@@ -23,12 +24,16 @@ SerialDevice *OpenDevice(const char *path) {
     if (!path || !*path) return nullptr;
     HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        NoteOsError(path);
+        return nullptr;
+    }
     // Only a communications device has a line state: a plain file is no port.
     DCB probe{};
     probe.DCBlength = sizeof probe;
     COMMTIMEOUTS timeouts{};
     if (!GetCommState(handle, &probe) || !GetCommTimeouts(handle, &timeouts)) {
+        KeepOsError(static_cast<int32_t>(GetLastError()), path, "not a serial device");
         CloseHandle(handle);
         return nullptr;
     }

@@ -9,11 +9,6 @@
 namespace rukht {
 namespace {
 
-template <size_t N>
-void TakeText(char (&field)[N]) {
-    CopyTextField(field, N, field, TextFieldLength(field, N));
-}
-
 void TakeMasks(const ComSetting &m, ComSetting &out) {
     out.httype_perm = m.httype_perm;
     out.comset_perm = m.comset_perm;
@@ -46,14 +41,7 @@ void MergeSetting(const ComSetting *values, const ComSetting *masks, ComSetting 
     ComSetting out;
     std::memcpy(&out, values, sizeof out);
     TakeMasks(*masks, out);
-    TakeText(out.ht_fname);
-    TakeText(out.filename);
-    for (auto &name : out.edittbl.itname) TakeText(name);
-    TakeText(out.xls.tmplatename);
-    TakeText(out.mdb.tablename);
-    TakeText(out.mdb.uid);
-    TakeText(out.mdb.pwd);
-    TakeText(out.mdb.dsn);
+    TerminateTextFields(&out);
     std::memcpy(merged, &out, sizeof out);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "settings/setting_presets.h"
+#include "settings/text_field.h"
 
 namespace rukht {
 namespace {
@@ -22,6 +23,7 @@ int32_t EditFlag(int32_t preset, int32_t host) { return (preset & 1) && (host & 
 
 void StageWholeRecord(const ComSetting &host, ComSetting &work) {
     std::memcpy(&work, &host, sizeof work);
+    TerminateTextFields(&work);  // what the dialogs show and the transfers read ends in its field
     work.filename_edit = (host.filename_edit & 1) ? 1 : 2;
     work.selcnt_edit = (host.selcnt_edit & 1) ? 1 : 2;
     work.selcnt = Limit(host.selcnt, 1, 30);

@@ -18,4 +18,24 @@ void CopyTextField(char *field, size_t capacity, const char *text, size_t length
     std::memset(field + n, 0, capacity - n);
 }
 
+namespace {
+
+template <size_t N>
+void TerminateText(char (&field)[N]) {
+    CopyTextField(field, N, field, TextFieldLength(field, N));
+}
+
+}  // namespace
+
+void TerminateTextFields(ComSetting *s) {
+    TerminateText(s->ht_fname);
+    TerminateText(s->filename);
+    for (auto &name : s->edittbl.itname) TerminateText(name);
+    TerminateText(s->xls.tmplatename);
+    TerminateText(s->mdb.tablename);
+    TerminateText(s->mdb.uid);
+    TerminateText(s->mdb.pwd);
+    TerminateText(s->mdb.dsn);
+}
+
 }  // namespace rukht

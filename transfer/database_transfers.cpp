@@ -1,10 +1,7 @@
-// The exported transfers of Access database tables: their parameter checks, then the common
-// engines with the database store.
+// The exported transfers of Access database tables: their MdbSet checks, then the common
+// course (exported_transfer.h) with the database store.
 #include "RukHTCom.h"
-#include "transfer/download_engine.h"
-#include "transfer/transfer_common.h"
-#include "transfer/transfer_guard.h"
-#include "transfer/upload_engine.h"
+#include "transfer/exported_transfer.h"
 
 using namespace rukht;
 
@@ -25,21 +22,15 @@ extern "C" {
 RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const MdbSet *mdbSet) {
-    TransferGuard guard;
-    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
-    if (comSet == nullptr) return FailParameter(kNoComSetMessage);
-    if (const char *problem = MdbSetProblem(mdbSet)) return FailParameter(problem);
-    return RunUpload(folder, fileName, comSet, editTbl, mdbSet, kStoreDatabase);
+    return CheckedUpload(folder, fileName, comSet, editTbl, mdbSet, MdbSetProblem(mdbSet),
+                         kStoreDatabase);
 }
 
 RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char *folder,
                                               const char *fileName, const ComSet *comSet,
                                               const EditTbl *editTbl, const MdbSet *mdbSet) {
-    TransferGuard guard;
-    if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
-    if (comSet == nullptr) return FailParameter(kNoComSetMessage);
-    if (const char *problem = MdbSetProblem(mdbSet)) return FailParameter(problem);
-    return RunDownload(htFileName, folder, fileName, comSet, editTbl, mdbSet, kStoreDatabase);
+    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, mdbSet,
+                           MdbSetProblem(mdbSet), kStoreDatabase);
 }
 
 }  // extern "C"

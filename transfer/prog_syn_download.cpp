@@ -11,6 +11,7 @@
 
 #include "RukHTCom.h"
 #include "platform/files.h"
+#include "platform/os_error.h"
 #include "platform/path_rules.h"
 #include "platform/text_encoding.h"
 #include "protocol/ht_status.h"
@@ -155,7 +156,10 @@ void EndDownload(RukPortHandle port) {
 
 // A folder opens as a stream on POSIX but reads nothing: only files count.
 FILE *OpenProgramFile(const char *path) {
-    return QueryPath(path) == PathKind::File ? OpenFile(path, "rb") : nullptr;
+    const PathKind kind = QueryPath(path);
+    if (kind == PathKind::File) return OpenFile(path, "rb");
+    if (kind == PathKind::None) NoteOsError(path);  // the query's system call left its reason
+    return nullptr;
 }
 
 // The program file and its companion, closed on every way out.
@@ -192,9 +196,9 @@ int32_t SynResultMessage(int32_t result, char *message) {
         {HTE_CANCEL, kUserAbortMessage, HTE_CANCEL},
         {HTE_LOST, kLineLostMessage, HTE_LOST},
         {HTE_TIMEOUT, "タイムアウト", HTE_TIMEOUT},
-        {HTE_FORMAT, "パケットフォーマットエラー", HTE_FORMAT},
-        {HTE_CRC, "パケットＣＲＣエラー", HTE_CRC},
-        {HTE_PACKET, "パケット例外エラー", HTE_PACKET},
+        {HTE_FORMAT, kPacketFormatMessage, HTE_FORMAT},
+        {HTE_CRC, kPacketCrcMessage, HTE_CRC},
+        {HTE_PACKET, kPacketExceptionMessage, HTE_PACKET},
         {HTR_NAK, "ハンドシェイク NAK受信", HTR_NAK},
         {HTR_BEL, "ハンドシェイク BEL受信", HTR_BEL},
         {HTR_FUL, "ハンドシェイク FUL受信<PDTメモリフル>", HTR_FUL},

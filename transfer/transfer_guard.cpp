@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os_error.h"
+
 namespace rukht {
 namespace {
 
@@ -27,7 +29,7 @@ TransferGuard::TransferGuard() : acquired_(false) {
     const std::thread::id self = std::this_thread::get_id();
     if (state.depth > 0 && state.owner != self) return;
     state.owner = self;
-    ++state.depth;
+    if (state.depth++ == 0) ClearOsError();  // a new transfer: no reason of an earlier one
     acquired_ = true;
 }
 

@@ -24,8 +24,9 @@ uint8_t FormatCodeParts(const std::string &code);
 
 // 15 significant digits, no trailing zeros or decimal point, exponent form as "1E+20".
 std::string FormatGeneral(double value);
-// "yyyy/m/d", "h:mm[:ss]" or both (elapsed time: "255:10[:10]", "15310:10", "918610"), from a serial date of the 1900 or 1904 date system; false
-// for a number that is no date (negative, past the year 9999).
+// "yyyy/m/d", "h:mm[:ss]" or both (elapsed time: "255:10[:10]", "15310:10", "918610"), from
+// a serial date of the 1900 or 1904 date system; false for a number that is no date
+// (negative, past the year 9999).
 bool FormatSerialDate(double serial, bool date1904, uint8_t parts, std::string *out);
 const char *ErrorText(uint8_t code);
 

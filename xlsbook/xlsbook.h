@@ -1,8 +1,9 @@
 /*
  * Our workbook library: reads and writes Excel workbooks (BIFF8 for Excel 97/2000, BIFF5 for
  * Excel 95, in an OLE2 compound file). One workbook is open at a time, held by the library.
- * Texts are code page 932 (an Excel 95 book keeps its own code page inside). Each function returns nonzero for success and 0 for failure unless
- * told otherwise. The library is loaded at run time by name; these are its entry points.
+ * Texts are code page 932 (inside, an Excel 95 book keeps its own code page). Each function
+ * returns nonzero for success and 0 for failure unless told otherwise. The library is loaded
+ * at run time by name; these are its entry points.
  */
 #ifndef XLSBOOK_H
 #define XLSBOOK_H

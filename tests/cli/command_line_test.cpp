@@ -30,10 +30,14 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         {"upload --encoding latin1", "--encoding: cp932 or utf-8"},
         {"upload a.csv b.csv", "more than one file given"},
         {"download", "no FILE given"},
-        {"download --db x.db", "--db needs --table NAME"},
-        {"download --xls --menu m.pdt", "only one of --xls, --db, --menu, --program"},
+        {"download --db x.db", "--db and --dsn need --table NAME"},
+        {"download --xls --menu m.pdt", "only one of --xls, --db/--dsn, --menu, --program"},
+        {"download --db x.db --db y.db --table T", "only one of --db and --dsn"},
+        {"download --dsn no-such-rukht-source --table T", "--dsn: no data source of that name"},
         {"download --append x.csv", "unknown option --append"},
         {"ports extra", "takes no operands"},
+        {"demo --bogus", "unknown option --bogus"},
+        {"lines extra", "takes no operands"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -80,13 +80,6 @@ int Sim::Finish() {
     return status_;
 }
 
-Folder::Folder() {
-    char pattern[] = "/tmp/rukht-cli-XXXXXX";
-    path_ = mkdtemp(pattern);
-}
-
-Folder::~Folder() { std::filesystem::remove_all(path_); }
-
 std::string FileText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace clitest {
 
 struct Outcome {
@@ -36,16 +38,7 @@ class Sim {
     int status_ = -1;
 };
 
-class Folder {
-  public:
-    Folder();
-    ~Folder();
-    const std::string &path() const { return path_; }
-    std::string File(const std::string &name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using Folder = rukht::testing::TempFolder;
 
 std::string FileText(const std::string &path);
 void WriteFile(const std::string &path, const std::string &text);

@@ -1,9 +1,10 @@
 // rukht upload and download with the other stores: Excel workbooks (--xls with the sheet and
-// row options), read back by xlrd, and database tables (--db FILE --table NAME) through the
-// real unixODBC driver manager with SQLite's driver, checked with sqlite3.
+// row options), read back by xlrd, and database tables (--db FILE --table NAME, or --dsn NAME)
+// through the real unixODBC driver manager with SQLite's driver, checked with sqlite3.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "mdb_store/access_database.h"
@@ -103,9 +104,21 @@ TEST(StoreOptions, DatabaseTableUploadAndDownload) {
     EXPECT_EQ(Download(folder, {"--db", database.path(), "--table", "stock", "--ht-name", "MASTER"}, &sent), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;
 
-    run = RukhtApart({"download", "-q", "-d", "/nonexistent-rukht-tty", "--db", database.path(), "--table",
-                      "missing"});
-    EXPECT_NE(run.status, 0);
+    // The same table through a data source of the user's odbc.ini that names the file.
+    clitest::WriteFile(std::getenv("ODBCINI"), "[stock]\nDriver = Microsoft Access Driver (*.mdb)\nDatabase = " +
+                                                   database.path() + "\n");
+    Folder again;
+    EXPECT_EQ(Download(again, {"--dsn=stock", "--table", "stock"}, &sent), kSample);
+    EXPECT_EQ(sent.status, 0) << sent.errors;
+
+    // A database file that is not there: the driver's message, then the file with the reason.
+    Sim terminal("download");
+    const Outcome missing = RukhtApart(
+        {"download", "-q", "-d", terminal.device(), "--db", again.File("none.mdb"), "--table", "stock"});
+    terminal.Finish();
+    EXPECT_EQ(missing.status, 5) << missing.errors;
+    EXPECT_NE(missing.errors.find(again.File("none.mdb") + ": No such file or directory"), std::string::npos)
+        << missing.errors;
 }
 
 }  // namespace

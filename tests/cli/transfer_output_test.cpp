@@ -44,6 +44,24 @@ TEST(TransferOutput, ResultOnStandardOutputProgressOnStandardError) {
     }
 }
 
+// rukht run installs its callback for the call of the configured run: the status lines are
+// shown there too.
+TEST(TransferOutput, ConfiguredRunShowsItsStatusLines) {
+    Folder folder;
+    const std::string settings = folder.File("job.RHS");
+    ASSERT_EQ(clitest::Rukht("settings write " + settings + " direct=1 filetype=16 comset.mode=1 itemedit=2 "
+                             "csv.openmode=2 filename=" + folder.File("out.csv"))
+                  .status,
+              0);
+    Sim sim("upload=name=RUN");
+    const Outcome run = RukhtApart({"run", "-d", sim.device(), settings});
+    EXPECT_EQ(sim.Finish(), 0);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "result 0, 3 of 3 records\n");
+    EXPECT_NE(run.errors.find(u8"ファイル名受信待ち"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(u8"ファイル受信 : 正常終了"), std::string::npos) << run.errors;
+}
+
 TEST(TransferOutput, FailureMessageGoesToStandardErrorEvenWhenQuiet) {
     Folder folder;
     clitest::WriteFile(folder.File("in.csv"), "a\r\n");

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "RukHTCom.h"
 #include "protocol/comm_log.h"
 
@@ -34,9 +36,10 @@ int OpenDescriptors() {
 class CommLog : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart the same test run at once from several build trees.
         folder_ = fs::temp_directory_path() /
-                  ("rukht_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("rukht_log_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -44,7 +47,11 @@ protected:
         RukHTDataLogEnd();
         fs::remove_all(folder_);
     }
-    std::string PathOf(const char *name) const { return (folder_ / name).string(); }
+    // Joined as bytes: the name stays code page 932 whatever the standard library takes a
+    // narrow path's bytes for.
+    std::string PathOf(const char *name) const {
+        return folder_.string() + static_cast<char>(fs::path::preferred_separator) + name;
+    }
     fs::path folder_;
 };
 
@@ -138,7 +145,7 @@ TEST_F(CommLog, JapaneseFileNameIsConvertedAtTheEdge) {
     ASSERT_NE(RukHTDataLogStart(path.c_str()), 0);
     WriteLogLine(LogDirection::Up, 1, "x");
     RukHTDataLogEnd();
-    EXPECT_TRUE(fs::exists(folder_ / u8"通信ログ.txt"));
+    EXPECT_TRUE(fs::exists(folder_ / fs::u8path(u8"通信ログ.txt")));
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST(Exports, ExportListHasUniqueOrdinals) {
     EXPECT_EQ(list["RukHTSetProgressCallback"], 37);
     EXPECT_EQ(list["RukHTResultName"], 38);
     EXPECT_EQ(list["RukHTVersion"], 39);
+    EXPECT_EQ(list["RukHTLastOsError"], 40);
 }
 
 TEST(Exports, LibraryExportsEveryNameOfTheExportList) {

@@ -1,6 +1,7 @@
 // The helpers a host needs beside the transfers, called through the loaded library: the
 // version, the names of the result codes, and the progress callback of the host's own calls.
 #include <dlfcn.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +96,43 @@ TEST_F(HostHelpers, ProgressCallbackSeesTheHostsOwnCallsUntilRemoved) {
     setCallback(nullptr);
     EXPECT_EQ(upload("", "", &line, nullptr, &zeroed), HTE_FAIL);
     EXPECT_EQ(g_posts.size(), 2u);
+}
+
+// A failed opening leaves the system's reason beside the result; the next transfer starts
+// without it.
+TEST_F(HostHelpers, LastOsErrorTellsWhyTheDeviceDidNotOpen) {
+    auto lastOsError = Function<int32_t (*)(char *, int32_t)>("RukHTLastOsError");
+    auto setDevice = Function<int32_t (*)(int32_t, const char *)>("RukHTSetPortDevice");
+    auto menu = Function<int32_t (*)(const char *, const char *, const char *, const ComSet *)>("RukHTDownloadMenu");
+    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *,
+                                       const CsvSet *)>("RukHTUploadCsv");
+    ASSERT_TRUE(lastOsError && setDevice && menu && upload);
+    const ComSet com3{4, 1, 1, 1, 1, 1};
+    const struct {
+        const char *device;
+        int32_t code;
+        const char *text;
+    } cases[] = {
+        {"/nonexistent-rukht-device", ENOENT, "/nonexistent-rukht-device: No such file or directory"},
+        {"/dev/null", ENOTTY, "/dev/null: not a serial device"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NE(setDevice(3, c.device), 0);
+        EXPECT_EQ(menu("", "/tmp", "no-such-menu.pdt", &com3), HTE_OPEN) << c.device;
+        char text[256] = "?";
+        EXPECT_EQ(lastOsError(text, sizeof text), c.code) << c.device;
+        EXPECT_STREQ(text, c.text);
+        char small[8];
+        EXPECT_EQ(lastOsError(small, sizeof small), c.code);
+        EXPECT_EQ(std::string(small), std::string(c.text).substr(0, 7));
+        EXPECT_EQ(lastOsError(nullptr, 0), c.code);
+    }
+    setDevice(3, nullptr);
+    const CsvSet zeroed{};
+    EXPECT_EQ(upload("", "", &com3, nullptr, &zeroed), HTE_FAIL);  // refused before the line
+    char text[64] = "?";
+    EXPECT_EQ(lastOsError(text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
 }
 
 }  // namespace

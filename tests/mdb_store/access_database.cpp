@@ -14,11 +14,7 @@
 
 namespace rukht_test {
 
-AccessDatabase::AccessDatabase() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rukht_mdb_XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
-    folder_ = pattern;
+AccessDatabase::AccessDatabase() : folder_(temp_.path()) {
     std::ofstream(folder_ + "/odbcinst.ini")
         << "[Microsoft Access Driver (*.mdb)]\n"
         << "Description = SQLite standing in for the Access driver\n"
@@ -30,10 +26,7 @@ AccessDatabase::AccessDatabase() {
     Sql("PRAGMA user_version = 1;");  // creates the file
 }
 
-AccessDatabase::~AccessDatabase() {
-    std::string command = "rm -rf '" + folder_ + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
-}
+AccessDatabase::~AccessDatabase() = default;
 
 std::string AccessDatabase::Sql(const std::string &sql) const {
     const std::string script = folder_ + "/script.sql";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace rukht_test {
 
 class AccessDatabase {
@@ -22,6 +24,7 @@ public:
     std::string Sql(const std::string &sql) const;
 
 private:
+    rukht::testing::TempFolder temp_;
     std::string folder_;
     std::string path_;
 };

@@ -22,17 +22,6 @@ namespace rukht::testing {
 
 namespace fs = std::filesystem;
 
-ServeFolder::ServeFolder() {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/rukht-serve-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-}
-
-ServeFolder::~ServeFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-}
-
 std::string ServeFolder::Folder(const std::string &name) const {
     fs::create_directories(File(name));
     return File(name);
@@ -70,7 +59,7 @@ std::vector<std::string> FilesIn(const std::string &folder) {
     return names;
 }
 
-void WriteUploadJob(const std::string &path) {
+void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::string, std::string>> &more) {
     const char *lines[][2] = {
         {"VERSION", "RukHTCom V1.00.00"}, {"httype", "1"},       {"comset.port", "1"},
         {"comset.baud", "1"},             {"comset.mode", "1"},  {"comset.sendcod", "1"},
@@ -81,6 +70,7 @@ void WriteUploadJob(const std::string &path) {
     };
     std::string text;
     for (const auto &line : lines) text += std::string(line[0]) + "\t" + line[1] + "\r\n";
+    for (const auto &line : more) text += line.first + "\t" + line.second + "\r\n";
     WriteText(path, text);
 }
 

@@ -1,5 +1,5 @@
 // Shared pieces of the serve tests.
-//   ServeFolder        a fresh folder, removed with everything in it
+//   ServeFolder        the tests' TempFolder, with folders made inside
 //   WriteUploadJob     an upload job's settings file: CSV store, records kept as the terminal
 //                      sends them (one line each), file named by the serve
 //   Records            distinct records for one terminal
@@ -15,26 +15,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
+#include "support/temp_folder.h"
 
 namespace rukht::testing {
 
-class ServeFolder {
+class ServeFolder : public TempFolder {
   public:
-    ServeFolder();
-    ~ServeFolder();
-    ServeFolder(const ServeFolder &) = delete;
-    ServeFolder &operator=(const ServeFolder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string File(const std::string &name) const { return path_ + "/" + name; }
     // Makes the folder `name` inside and returns its path.
     std::string Folder(const std::string &name) const;
-
-  private:
-    std::string path_;
 };
 
 void WriteText(const std::string &path, const std::string &text);
@@ -44,7 +37,8 @@ std::vector<std::string> FileLines(const std::string &path);
 // The regular files in a folder (names only, sorted); hidden ones left out.
 std::vector<std::string> FilesIn(const std::string &folder);
 
-void WriteUploadJob(const std::string &path);
+// `more`: further key and value lines; a later line wins over the defaults.
+void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::string, std::string>> &more = {});
 
 std::vector<std::string> Records(const std::string &prefix, int count);
 

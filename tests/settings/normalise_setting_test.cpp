@@ -249,6 +249,20 @@ TEST(NormaliseSetting, SameRecordAsHostAndWork) {
     EXPECT_EQ(std::memcmp(&separate, &host, sizeof host), 0);
 }
 
+// A host record whose texts fill their fields without a NUL (here every byte 'Z'): the working
+// record's texts end inside their fields, cut there, and nothing beyond the record is read.
+TEST(NormaliseSetting, TextsWithoutTheirEndAreEndedInsideTheirFields) {
+    ComSetting host;
+    std::memset(&host, 'Z', sizeof host);
+    const ComSetting work = Normalised(host);
+    EXPECT_EQ(std::strlen(work.ht_fname), sizeof work.ht_fname - 1);
+    EXPECT_EQ(std::strlen(work.filename), sizeof work.filename - 1);
+    EXPECT_EQ(std::strlen(work.edittbl.itname[29]), sizeof work.edittbl.itname[29] - 1);
+    EXPECT_EQ(std::strlen(work.xls.tmplatename), sizeof work.xls.tmplatename - 1);
+    EXPECT_EQ(std::strlen(work.mdb.dsn), sizeof work.mdb.dsn - 1);
+    EXPECT_EQ(std::strlen(work.mdb.pwd), sizeof work.mdb.pwd - 1);
+}
+
 TEST(RestrictChoice, Table) {
     struct Case {
         int32_t P, H, PV, V;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/message_pump.h"
+#include "platform/path_rules.h"
 #include "protocol/ht_status.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(StatusBlock, CallbackSeesLibraryCopyAndCurrentCounters) {
 TEST(StatusBlock, ModuleFolderIsTheExecutablesFolder) {
     std::string folder = rukht::ModuleFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(folder.back(), rukht::PathSeparator());
     EXPECT_EQ(std::string(rukht::DefaultSettingsPath()), folder + "RukHTCom.RHS");
 }
 

@@ -3,7 +3,7 @@
 //                RukHTSetPortDevice for the fixture's lifetime (default COM1), so the exported
 //                functions open it like a real port. Stops the terminal and restores the
 //                default device on destruction.
-//   TempFolder   a fresh folder under $TMPDIR (or /tmp), removed with everything in it.
+//   TempFolder   support/temp_folder.h, included here for the tests that use both.
 // Serial faults and the recording back end: tests/support/serial_faults.h.
 //
 //   SimPort sim("expect VOL\nsend ACK\n");
@@ -17,6 +17,7 @@
 
 #include "sim/script.h"
 #include "sim/terminal.h"
+#include "support/temp_folder.h"
 
 namespace rukht::testing {
 
@@ -48,21 +49,6 @@ class SimPort {
     void Begin(sim::Scenario scenario);
     sim::Terminal terminal_;
     int port_;
-};
-
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    // The folder's path, without a trailing slash.
-    const std::string &path() const { return path_; }
-    // path() + "/" + name.
-    std::string File(const std::string &name) const;
-
-  private:
-    std::string path_;
 };
 
 }  // namespace rukht::testing

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -16,6 +17,7 @@
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
 #include "transfers/transfer_fixture.h"
+#include "ui/configured_run.h"
 #include "ui/dialog_fixture.h"
 #include "ui/front_end.h"
 
@@ -109,6 +111,23 @@ TEST(MainDialog, DuringARunOnlyAbortIsEnabledAndEscapeIsRefused) {
     });
     EXPECT_EQ(RukHTComFunc(&host), 2048);
     EXPECT_GT(pumps, 0);
+}
+
+TEST(MainDialog, TheOtherCommandsEmptyTheStatusARunLeft) {
+    UnopenablePort port;
+    for (int command : {kComSettings, kFileSettings, kLoad, kSave}) {
+        DialogScript script;
+        ComSetting host = TransferRecord(2, 2, "/nonexistent/M.PDT");
+        script.On("RukHtComDlg", [&](HeadlessDialog &d) {
+            d.Press(kRun);
+            RunProgress("half", 0, 1, 2);
+            ASSERT_EQ(d.Progress(kProgress), 50);
+            d.Press(command);  // its dialog or chooser is cancelled
+            EXPECT_EQ(d.Text(kStatus), "") << command;
+            EXPECT_EQ(d.Progress(kProgress), 0) << command;
+        });
+        RukHTComFunc(&host);
+    }
 }
 
 TEST(MainDialog, AbortReachesTheRunningTransfer) {
@@ -293,6 +312,29 @@ TEST(MainDialog, SecondDialogWhileOneIsOpenIsRefused) {
     script.On("RukHtComDlg", [&](HeadlessDialog &) { EXPECT_EQ(RukHTComFunc(&inner), -1); });
     EXPECT_EQ(RukHTComFunc(&host), 2048);
     EXPECT_EQ(std::memcmp(&inner, &before, sizeof inner), 0);
+}
+
+// A host's transfer on another thread while the dialog is open neither runs the dialog's event
+// loop nor shows its boxes there; a dialog from that thread is refused.
+TEST(MainDialog, AnotherThreadNeverDrivesTheOpenDialog) {
+    UnopenablePort port;
+    DialogScript script;
+    int pumps = 0;
+    script.platform().user.onPump = [&](HeadlessDialog &) { ++pumps; };
+    ComSetting host = HostRecord();
+    script.On("RukHtComDlg", [&](HeadlessDialog &) {
+        int32_t result = 0, dialog = 0;
+        std::thread([&] {
+            ComSetting job = TransferRecord(2, 2, "/nonexistent/M.PDT");
+            result = RukHTRunComSetting(&job, nullptr);
+            dialog = RukHTComFunc(&job);
+        }).join();
+        EXPECT_EQ(result, HTE_OPEN);
+        EXPECT_EQ(dialog, -1);
+        EXPECT_EQ(pumps, 0);
+    });
+    RukHTComFunc(&host);
+    EXPECT_TRUE(script.Messages().empty());
 }
 
 // ---- Settings files

@@ -106,4 +106,16 @@ TEST(RunComSetting, EmptyOutputOrderIsRefusedBeforeAnythingIsSentOrTouched) {
     EXPECT_EQ(Status().callback, nullptr);
 }
 
+// Every byte of the host's record 'Z': texts without their end, numbers out of every range.
+// The run normalises it into something it can try and fails cleanly (the port is not there).
+TEST(RunComSetting, GarbageRecordFailsCleanly) {
+    UnopenablePort port;
+    ComSetting host;
+    std::memset(&host, 'Z', sizeof host);
+    const ComSetting before = host;
+    const int32_t result = RukHTRunComSetting(&host, nullptr);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(std::memcmp(&host, &before, sizeof host), 0);
+}
+
 }  // namespace

@@ -88,6 +88,19 @@ void StoredNameAndText(const std::string &path, std::string *name, std::string *
     *text = std::string(book.strings.Get(cell->text));
 }
 
+// In a flat OpenDocument file: whether the text span holding `text` (">Bold<") has a bold style.
+bool SpanIsBold(const std::string &content, const std::string &text) {
+    const size_t at = content.find(text);
+    const std::string key = "text:style-name=\"";
+    const size_t name = content.rfind(key, at);
+    if (at == std::string::npos || name == std::string::npos) return false;
+    const std::string style = content.substr(name + key.size(), content.find('"', name + key.size()) - name - key.size());
+    const size_t begin = content.find("style:name=\"" + style + "\"");
+    if (begin == std::string::npos) return false;
+    const size_t end = content.find("</style:style>", begin);
+    return content.substr(begin, end - begin).find("fo:font-weight=\"bold\"") != std::string::npos;
+}
+
 }  // namespace
 
 TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
@@ -180,6 +193,15 @@ TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWe
         "biff|80", u8"sheet|Blätt1", u8"0,0|text|Grüße", "1,1|number|12.0", u8"sheet|汇总", u8"0,0|text|汇总表",
         u8"sheet|कख", u8"0,0|text|सारांश", u8"sheet|集計", u8"0,0|text|Привет", "sheet|Sheet5"};
     EXPECT_EQ(Probe("cells " + path), expected);
+    // LibreOffice keeps every name (it renames sheets whose names clash): one file per sheet.
+    ASSERT_TRUE(ConvertToCsv({path}, dir.Path(""), dir.Path("profile")));
+    const struct { const char *sheet, *firstLine; } sheets[] = {  // and how its A1 begins
+        {u8"Blätt1", u8"\"Grüße\""}, {u8"汇总", u8"\"汇总表\""}, {u8"कख", u8"\"सारांश\""}, {u8"集計", u8"\"Привет\""}};
+    for (const auto &sheet : sheets) {
+        const std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(std::string("names-") + sheet.sheet + ".csv")));
+        ASSERT_FALSE(csv.empty()) << sheet.sheet;
+        EXPECT_EQ(csv[0].substr(0, std::string(sheet.firstLine).size()), sheet.firstLine);
+    }
 }
 
 TEST_F(RealWorldBooks, GeneralAndElapsedTimeFormatsShowAsLibreOfficeShowsThem) {
@@ -307,5 +329,124 @@ TEST_F(RealWorldBooks, Excel2To4FilesAndZipPackagesAreAnUnsupportedFormat) {
         WriteFileBytes(path, c.bytes);
         EXPECT_FALSE(XlsReadBook(path.c_str(), 0)) << c.name;
         EXPECT_EQ(XlsGetErrorNo(), c.code) << c.name;
+    }
+}
+
+// Writers leave an empty CONTINUE record after the shared string table, and bytes that make no
+// string after the strings it counts: xlrd reads such a book, and so must we, before and after
+// a rewrite.
+TEST_F(RealWorldBooks, SharedStringTableWithAnEmptyContinueReadsAsXlrdReadsIt) {
+    const std::string path = dir.Path("sst.xls");
+    ASSERT_TRUE(XlsCreateBook(path.c_str(), 97, 1, 0));
+    Put(0, 0, "abc", false);
+    Put(0, 1, Cp932(u8"漢字").c_str(), false);
+    ASSERT_TRUE(XlsCloseBook(1));
+
+    static const char *const kNames[] = {"Workbook"};
+    std::string stream;
+    ASSERT_EQ(ReadRootStream(ReadFileBytes(path), kNames, 1, &stream, nullptr), CompoundResult::Ok);
+    RecordWalker w(stream, 0);
+    Record r, sst;
+    std::vector<size_t> sheetOffsets;  // where the BOUNDSHEET records hold their sheets' offsets
+    while (w.Next(&r) && r.type != rec::Eof) {
+        if (r.type == rec::BoundSheet) sheetOffsets.push_back(r.offset + 4);
+        if (r.type == rec::Sst) sst = r;
+    }
+    ASSERT_EQ(sst.type, rec::Sst);
+    const std::string data(reinterpret_cast<const char *>(sst.data), sst.size);
+    std::string split;
+    AppendRecord(&split, rec::Sst, data);
+    AppendRecord(&split, rec::Continue, std::string());
+    AppendRecord(&split, rec::Continue, std::string(1, '\0'));
+    const size_t grown = split.size() - (4u + sst.size);
+    for (size_t at : sheetOffsets) SetU32(&stream, at, GetU32(Bytes(stream) + at) + static_cast<uint32_t>(grown));
+    stream.replace(sst.offset, 4u + sst.size, split);
+    WriteFileBytes(path, BuildCompoundFile("Workbook", stream));
+    const std::vector<std::string> expected{"biff|80", "sheet|Sheet1", "0,0|text|abc", u8"1,0|text|漢字"};
+    ASSERT_EQ(Probe("cells " + path), expected);
+
+    ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+    ASSERT_TRUE(XlsSheetNo(0));
+    EXPECT_EQ(Get(0, 0), "abc");
+    EXPECT_EQ(Get(0, 1), Cp932(u8"漢字"));
+    ASSERT_TRUE(XlsCloseBook(1));
+    EXPECT_EQ(Probe("cells " + path), expected);
+}
+
+// A cell whose text mixes fonts (an RSTRING record, as Excel 95 writes every such cell) keeps
+// its formatting runs through a rewrite while it is not written over: its record is written
+// back as it was. Written over, it becomes a plain text in the cell's format.
+TEST_F(RealWorldBooks, RichTextCellsKeepTheirFormattingRunsThroughARewrite) {
+    for (BiffVersion version : {BiffVersion::Biff5, BiffVersion::Biff8}) {
+        const bool biff8 = version == BiffVersion::Biff8;
+        const std::string stem = biff8 ? "rich97" : "rich95";
+        SCOPED_TRACE(stem);
+        Book book;
+        InitNewBook(&book, version, 1);
+        // Font 5 (the fifth FONT record: index 4 does not exist) made bold for the runs.
+        RecordWalker fonts(book.globals, 0);
+        Record r;
+        for (int seen = 0; fonts.Next(&r);)
+            if (r.type == rec::Font && ++seen == 5) SetU16(&book.globals, r.offset + 4 + 6, 700);
+        Sheet &sheet = book.sheets[0];
+        std::vector<std::string> records;
+        auto addRich = [&](int column, const std::string &text, const std::vector<std::pair<unsigned, unsigned>> &runs) {
+            std::string d;
+            PutU16(&d, 0), PutU16(&d, column), PutU16(&d, book.defaultXf);
+            if (biff8) {
+                AppendUnicodeString(&d, std::u16string(text.begin(), text.end()), 2);
+                PutU16(&d, static_cast<unsigned>(runs.size()));
+                for (const auto &run : runs) PutU16(&d, run.first), PutU16(&d, run.second);
+            } else {
+                PutU16(&d, static_cast<unsigned>(text.size()));
+                d += text;
+                PutU8(&d, static_cast<unsigned>(runs.size()));
+                for (const auto &run : runs) PutU8(&d, run.first), PutU8(&d, run.second);
+            }
+            std::string record;
+            AppendRecord(&record, rec::RString, d);
+            records.push_back(record);
+            Cell *cell = PutCell(&sheet, 0, column, book.defaultXf);
+            cell->kind = CellKind::Text;
+            cell->text = biff8 ? book.strings.Add(EncodeUnicodeEntry(std::u16string(text.begin(), text.end())))
+                               : book.strings.Add(text);
+            cell->formula = static_cast<uint32_t>(sheet.formulas.size());
+            sheet.formulas.push_back(record);
+        };
+        addRich(0, "Bold and plain", {{0, 5}, {4, 0}});
+        addRich(1, "Bold then written", {{0, 5}, {4, 0}});
+        const std::string path = dir.Path(stem + ".xls");
+        Failure failure;
+        ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
+        const std::vector<std::string> made{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0", "0,1|Bold then written|0:5 4:0"};
+        ASSERT_EQ(Probe("runs " + path), made);
+
+        ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+        ASSERT_TRUE(XlsSheetNo(0));
+        EXPECT_EQ(Get(0, 0), "Bold and plain");
+        EXPECT_EQ(Get(1, 0), "Bold then written");
+        Put(1, 0, "plain now", false);
+        Put(0, 1, "next row", false);
+        ASSERT_TRUE(XlsCloseBook(1));
+
+        const std::vector<std::string> kept{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0"};
+        EXPECT_EQ(Probe("runs " + path), kept);
+        const std::vector<std::string> cells = Probe("cells " + path);
+        EXPECT_TRUE(Contains(cells, "0,1|text|plain now"));
+        EXPECT_TRUE(Contains(cells, "1,0|text|next row"));
+        Book again;
+        ASSERT_TRUE(LoadBookFile(path.c_str(), &again, &failure)) << failure.message;
+        const Cell *untouched = FindCell(again.sheets.at(0), 0, 0);
+        ASSERT_NE(untouched, nullptr);
+        ASSERT_LT(untouched->formula, again.sheets[0].formulas.size());
+        EXPECT_EQ(again.sheets[0].formulas[untouched->formula], records[0]);  // byte for byte
+        EXPECT_FALSE(IsFormulaCell(again.sheets[0], *untouched));
+
+        // LibreOffice shows the first word in the bold font, the rest plain.
+        ASSERT_TRUE(ConvertTo(path, "fods", dir.Path(""), dir.Path("profile")));
+        const std::string content = ReadFileBytes(dir.Path(stem + ".fods"));
+        EXPECT_TRUE(SpanIsBold(content, ">Bold<")) << content;
+        EXPECT_FALSE(SpanIsBold(content, "> and plain<"));
+        EXPECT_EQ(content.find("Bold then written"), std::string::npos);
     }
 }

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,17 +14,6 @@
 #include "xlsbook/xlsbook.h"
 
 namespace xlstest {
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/xlsbook-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    dir_ = made != nullptr ? made : "/tmp";
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (dir_ != "/tmp") std::filesystem::remove_all(dir_, ignored);
-}
 
 std::string ReadFileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);

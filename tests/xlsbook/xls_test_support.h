@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace xlstest {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TempDir {
+// The tests' TempFolder, with Path(name) for a file in it.
+class TempDir : public rukht::testing::TempFolder {
 public:
-    TempDir();
-    ~TempDir();
-    std::string Path(const std::string &name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
+    std::string Path(const std::string &name) const { return File(name); }
 };
 
 std::string ReadFileBytes(const std::string &path);

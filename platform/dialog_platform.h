@@ -83,7 +83,8 @@ class DialogLogic {
     virtual void Command(DialogHandle dialog, int id, Notification notification) = 0;
     // The keyboard focus is about to leave control `from` for control `to` (kNoControlId when
     // it leaves the dialog's controls). Returning false keeps the focus where the logic has put
-    // it, and the action that moved the focus (a click) does not happen.
+    // it, and the action that moved the focus (a click) does not happen. Only the file settings
+    // dialog's item count field uses it (Win32: the field's WM_KILLFOCUS, not passed on).
     virtual bool FocusLeaving(DialogHandle dialog, int from, int to) {
         (void)dialog, (void)from, (void)to;
         return true;
@@ -154,7 +155,8 @@ class DialogPlatform {
     // Drop-down lists: the one selected entry (-1 for none).
     virtual void SelectEntry(DialogHandle dialog, int id, int index) = 0;
     virtual int SelectedEntry(DialogHandle dialog, int id) = 0;
-    // Item lists: the selection state of each entry.
+    // Item lists: the selection state of each entry (index -1: every entry). Selection states
+    // belong to the entries: inserting or deleting entries keeps the others' states.
     virtual void SetEntrySelected(DialogHandle dialog, int id, int index, bool selected) = 0;
     virtual bool IsEntrySelected(DialogHandle dialog, int id, int index) = 0;
 

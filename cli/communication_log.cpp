@@ -1,0 +1,23 @@
+// --log FILE through the library's own communication log.
+#include "cli/communication_log.h"
+
+#include "RukHTCom.h"
+#include "cli/failure_detail.h"
+#include "cli/upload_placement.h"
+
+namespace rukht::cli {
+
+CommunicationLog::CommunicationLog(const std::string &path)
+    : path_(path), open_(!path.empty() && RukHTDataLogStart(path.c_str()) != 0) {}
+
+CommunicationLog::~CommunicationLog() {
+    if (open_) RukHTDataLogEnd();
+}
+
+bool CommunicationLog::Opened(std::string *error) const {
+    if (path_.empty() || open_) return true;
+    *error = "cannot open the log " + FileReason(NativePath(path_), true);
+    return false;
+}
+
+}  // namespace rukht::cli

@@ -1,0 +1,58 @@
+// rukht dialog: the communication dialog on screen, for running a job by hand. With a settings
+// file, the dialog opens on the record read from it; otherwise on the library's defaults.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "RukHTCom.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/option_parser.h"
+#include "cli/settings_text.h"
+
+namespace rukht::cli {
+namespace {
+
+const char kSynopsis[] = "[-d PATH] [FILE.RHS]";
+const char kHelp[] =
+    "Opens the communication dialog, on the record of the settings file FILE.RHS when given:\n"
+    "the user chooses, runs, loads and saves settings there as in any host program.\n"
+    "  -d, --device PATH     the serial device behind every COM port (default /dev/ttyS<N-1>)\n"
+    "  -h, --help            this text\n"
+    "Exit status 0 when the dialog was closed, 1 when there is no display to show it on.\n";
+
+constexpr int kPorts = 8;
+
+int Fail(const std::string &problem) { return UsageError("dialog", kSynopsis, problem); }
+
+}  // namespace
+
+int DialogCommand(int argc, char **argv) {
+    const option longOptions[] = {{"device", required_argument, nullptr, 'd'},
+                                  {"help", no_argument, nullptr, 'h'},
+                                  {nullptr, 0, nullptr, 0}};
+    OptionParser parser("dialog", argc, argv, "d:h", longOptions);
+    std::string device;
+    for (int code; (code = parser.Next()) != -1;) {
+        switch (code) {
+        case 'd': device = parser.Value(); break;
+        case 'h': std::printf("usage: rukht dialog %s\n%s", kSynopsis, kHelp); return kExitOk;
+        default: return Fail(parser.Error());
+        }
+    }
+    const std::vector<std::string> operands = parser.Operands();
+    if (operands.size() > 1) return Fail("takes at most one settings file");
+    static ComSetting setting;  // 2512 bytes: not on the stack
+    RukHTComSetEnable(&setting);
+    std::string problem;
+    if (operands.size() == 1 && !LoadSettingsFile(operands[0], &setting, &problem)) return Fail(problem);
+    for (int port = 1; !device.empty() && port <= kPorts; ++port)
+        if (!RukHTSetPortDevice(port, device.c_str())) return Fail("cannot use " + device);
+    if (RukHTComFunc(&setting) == -1) {
+        std::fprintf(stderr, "rukht dialog: no display to show the dialog on (DISPLAY is not set or cannot be opened)\n");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace rukht::cli

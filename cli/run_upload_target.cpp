@@ -1,0 +1,74 @@
+// Upload jobs of settings files: the record's own choices read as the run will read them.
+#include "cli/run_upload_target.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace rukht::cli {
+namespace {
+
+constexpr int32_t kUpload = 1;
+constexpr int32_t kCsvFile = 16;
+constexpr int32_t kWorkbook = 64;
+constexpr int32_t kAppend = 1;
+constexpr int32_t kFolderName = 2;
+
+int32_t LowestBit(int32_t value) { return value & -value; }
+
+// The choice the run's normalisation takes from a value and the host's mask: the value's
+// lowest bit that the mask allows, else the mask's lowest bit (a mask of 0 keeps the value).
+// The upload presets offer every open mode, so the host's mask is the only one that narrows
+// it. Anything unclear counts as overwriting: the job then needs --overwrite, never the other
+// way round.
+int32_t Chosen(int32_t value, int32_t mask) {
+    const int32_t allowed = value & (mask != 0 ? mask : value);
+    return LowestBit(allowed != 0 ? allowed : (mask != 0 ? mask : value));
+}
+
+bool IsFolder(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+RunUploadTarget::RunUploadTarget(ComSetting *setting, bool overwrite) : setting_(setting), placement_(options_) {
+    const ComSetting &s = *setting;
+    const int32_t fileType = LowestBit(s.filetype);
+    if (LowestBit(s.direct) != kUpload || (fileType != kCsvFile && fileType != kWorkbook)) return;
+    const bool folder = LowestBit(s.foldfile) == kFolderName;
+    // A file name that is a folder is the library's to refuse: the dialog does not ask there.
+    if (!folder && IsFolder(NativePath(s.filename))) return;
+    guarded_ = true;
+    options_.store = fileType == kWorkbook ? Store::Workbook : Store::Csv;
+    options_.overwrite = overwrite;
+    options_.append = fileType == kCsvFile && s.csv.openmode == kAppend &&
+                      Chosen(s.csv.openmode, s.csv.openmode_perm) == kAppend;
+    if (folder) options_.folder = s.filename;
+    else options_.file = s.filename;
+}
+
+bool RunUploadTarget::Prepare(std::string *error) {
+    if (!guarded_) return true;
+    const std::string named = NativePath(options_.file);
+    if (!options_.file.empty() && !options_.overwrite && !options_.append && access(named.c_str(), F_OK) == 0) {
+        *error = named + " exists and the job would replace it: --overwrite lets it; nothing was sent";
+        return false;
+    }
+    std::string folder, file;
+    if (!placement_.Prepare(&folder, &file, error)) return false;
+    const std::string place = file.empty() ? folder : folder.empty() ? file : folder + "/" + file;
+    if (place.size() >= sizeof setting_->filename) {
+        *error = "the staging place " + NativePath(place) + " is too long for the settings' file name";
+        placement_.Place(error);  // nothing written yet: the empty folder goes
+        return false;
+    }
+    std::snprintf(setting_->filename, sizeof setting_->filename, "%s", place.c_str());
+    return true;
+}
+
+bool RunUploadTarget::Place(std::string *error) { return !guarded_ || placement_.Place(error); }
+
+}  // namespace rukht::cli

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under Wine:  wine_run.sh PREFIX PROGRAM [ARGS...]
+# PREFIX is a 32-bit Wine prefix of the build folder, made on first use. Wine runs in a Japanese
+# locale (its ANSI code page is then 932), without a display and without debug output. COM1 to
+# COM8 of the prefix lead to the links PREFIX/lines/com1..com8, which a test points at the
+# pseudo-terminal of a simulated terminal before it opens the port.
+set -euo pipefail
+prefix=$1
+shift
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+make_prefix() {
+  mkdir -p "$prefix/lines"
+  wineboot -i >/dev/null 2>&1
+  # Wine rewrites its dosdevices/comN links whenever its server starts; these values make the
+  # mapping stick.
+  for n in 1 2 3 4 5 6 7 8; do
+    wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ /d "$prefix/lines/com$n" /f \
+      >/dev/null 2>&1
+  done
+  wineserver -k || true
+  wineserver -w || true
+  # The links follow the values only once a Wine program has started on the restarted server,
+  # and then not at once: wait for them, so that the first test of a new prefix does not open
+  # the COM port before it leads to its line.
+  wine cmd /c exit >/dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    [ "$(readlink "$prefix/dosdevices/com8")" = "$prefix/lines/com8" ] && break
+    sleep 0.1
+  done
+  wineserver -w || true
+  touch "$prefix/.ready"
+}
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  [ -e "$prefix/.ready" ] || make_prefix
+) 9>"$prefix.lock"
+
+# The server is started here, with its output in a log of the prefix: it takes the
+# pseudo-terminals it opens for its controlling terminal, and the hang-up when a simulated
+# terminal closes its line makes it dump its objects onto whatever output it inherited. (When a
+# server is running already this start gives way to it.)
+wineserver -p3 </dev/null >>"$prefix/wineserver.log" 2>&1 || true
+exec wine "$@"

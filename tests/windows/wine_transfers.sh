@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The DLLs as a Windows host uses them, under Wine: dll_host.exe loads RukHTCom.dll and runs one
+# case against the Linux build's simulated terminal, whose pseudo-terminal is COM<port> of the
+# Wine prefix. Every case has a port and a folder of its own, so the cases run in parallel.
+#
+#   wine_transfers.sh CASE PORT
+#
+# Environment: RUKHT_WIN_BUILD (this build), RUKHT_LINUX_BUILD (the build with rukht-sim),
+# RUKHT_SOURCE (the source tree, for the export lists).
+set -euo pipefail
+case_name=$1
+port=$2
+win=$RUKHT_WIN_BUILD
+sim=$RUKHT_LINUX_BUILD/rukht-sim
+prefix=$win/wine
+run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
+
+work=$win/wine-cases/$case_name
+rm -rf "$work"
+mkdir -p "$work"
+# The case's folder as Wine names it (drive Z: is the Linux root).
+win_work="Z:${work//\//\\}"
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/sim.err" ] && sed 's/^/  sim: /' "$work/sim.err" >&2
+  exit 1
+}
+
+# Starts the simulated terminal with the given arguments and points COM<port> at its line.
+start_terminal() {
+  [ -x "$sim" ] || fail "no simulated terminal at $sim (build the Linux tree first)"
+  "$sim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/sim.out" ] && break
+    sleep 0.05
+  done
+  local device
+  device=$(head -n 1 "$work/sim.out")
+  [ -n "$device" ] || fail "the simulated terminal printed no device"
+  mkdir -p "$prefix/lines"
+  ln -sfn "$device" "$prefix/lines/com$port"
+}
+
+# Waits for the simulated terminal and fails when its scenario failed.
+terminal_passed() {
+  wait "$sim_pid" || fail "the simulated terminal's scenario failed"
+}
+
+host() {
+  (cd "$win" && "${run[@]}" ./dll_host.exe --port "$port" "$@") | tee "$work/host.out"
+  return "${PIPESTATUS[0]}"
+}
+
+# Records with double-byte text, among them characters whose second byte is "\".
+make_records() {
+  printf '%s\n' "4901234567894,表示板,12" "4901234567900,ソース,30" "4901234567917,性能,7" |
+    iconv -f UTF-8 -t CP932 >"$1"
+}
+
+# The CSV form of the records: every field quoted, CR LF line ends.
+quoted_csv() {
+  sed -e 's/^/"/' -e 's/,/","/g' -e 's/$/"\r/' "$1"
+}
+
+case $case_name in
+exports)
+  # Every name of each export list at its ordinal, nothing else exported.
+  (cd "$win" && "${run[@]}" ./dll_host.exe exports RukHTCom.dll "Z:${RUKHT_SOURCE//\//\\}\\api\\RukHTCom.def")
+  (cd "$win" && "${run[@]}" ./dll_host.exe exports XlsCrt2.DLL "Z:${RUKHT_SOURCE//\//\\}\\xlsbook\\XlsCrt2.def")
+  (cd "$win" && "${run[@]}" ./dll_host.exe exports HUDUTY.dll "Z:${RUKHT_SOURCE//\//\\}\\installer\\HUDUTY.def")
+  ;;
+upload-csv)
+  make_records "$work/records.txt"
+  # A folder and a file named in double-byte characters that end in the separator's byte.
+  # (Arguments are UTF-8 here; Wine hands them to the program in its code page, 932.)
+  mkdir -p "$work/表ソ"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  host upload-csv "$win_work\\表ソ" "能力.CSV" || fail "the upload failed"
+  terminal_passed
+  [ -f "$work/表ソ/能力.CSV" ] || fail "no file $work/表ソ/能力.CSV"
+  cmp <(quoted_csv "$work/records.txt") "$work/表ソ/能力.CSV" || fail "the CSV file differs"
+  ;;
+download-csv)
+  make_records "$work/records.txt"
+  quoted_csv "$work/records.txt" >"$work/send.csv"
+  start_terminal --scenario "download=output=$work/received.txt"
+  host download-csv "$win_work\\send.csv" || fail "the download failed"
+  terminal_passed
+  cmp "$work/records.txt" "$work/received.txt" || fail "the terminal stored other records"
+  ;;
+upload-xls)
+  make_records "$work/records.txt"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  host upload-xls "$win_work" "stock.xls" || fail "the upload failed"
+  terminal_passed
+  # The workbook read back by an independent reader.
+  /usr/bin/python3 - "$work/stock.xls" "$work/records.txt" <<'EOF' || fail "the workbook differs"
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+sheet = book.sheet_by_index(0)
+rows = [[str(c.value) for c in sheet.row(r)] for r in range(sheet.nrows)]
+wanted = [line.split(',') for line in open(sys.argv[2], encoding='cp932').read().splitlines()]
+got = [[v[:-2] if v.endswith('.0') else v for v in row] for row in rows]
+if got != wanted:
+    print('rows', got, 'wanted', wanted)
+    sys.exit(1)
+EOF
+  ;;
+upload-mdb)
+  # Wine's odbc32 hands the calls to the host's 32-bit unixODBC, here with the SQLite driver
+  # registered under the Access driver's name. The driver is a Linux program: it opens the
+  # database path it is given (Z:\...) as a Linux file name, relative to the current folder,
+  # where a link of that name leads to the database.
+  make_records "$work/records.txt"
+  printf '[Microsoft Access Driver (*.mdb)]\nDriver = %s\n' \
+    /usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so >"$work/odbcinst.ini"
+  : >"$work/odbc.ini"
+  sqlite3 "$work/STOCK.MDB" 'CREATE TABLE stock (CODE TEXT, NAME TEXT, QTY INTEGER);'
+  ln -s "$work/STOCK.MDB" "$work/$win_work\\STOCK.MDB"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
+    "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) ||
+    fail "the upload failed"
+  terminal_passed
+  # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
+  sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;' >"$work/rows.txt"
+  cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  ;;
+download-hex)
+  # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
+  # the terminal checks every packet and the end packet's count and checksum against what it
+  # stored. Its answers come late enough for the progress timer to tick in between.
+  /usr/bin/python3 - "$work/APP.HEX" <<'PY'
+import sys
+data = bytes((i * 31 + 5) & 0xFF for i in range(4096))
+def record(kind, address, payload):
+    body = bytes([len(payload), address >> 8, address & 0xFF, kind]) + payload
+    return ':' + (body + bytes([(-sum(body)) & 0xFF])).hex().upper() + '\r\n'
+lines = [record(4, 0, bytes([0x00, 0x01]))]
+lines += [record(0, 0x2000 + i, data[i:i + 16]) for i in range(0, len(data), 16)]
+lines.append(record(1, 0, b''))
+open(sys.argv[1], 'w', newline='').write(''.join(lines))
+PY
+  start_terminal --scenario "hex-install=delay=40"
+  host download-hex "$win_work" "APP.HEX" || fail "the install failed"
+  terminal_passed
+  ;;
+run-setting)
+  # A settings record's job run by RukHTRunComSetting, the host's __cdecl callback following it.
+  make_records "$work/records.txt"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  host run-setting "$win_work\\STOCK.CSV" || fail "the configured run failed"
+  terminal_passed
+  cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
+settings)
+  # A settings file with a protected password, written and read back by the DLL.
+  host settings "$win_work\\settings.rhs" || fail "the settings did not come back"
+  grep -qa 'pass;word' "$work/settings.rhs" && fail "the password is stored in the clear"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "PASS: $case_name"
