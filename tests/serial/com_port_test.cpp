@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RukHTCom.h"
 #include "platform/clock.h"
@@ -234,25 +235,49 @@ TEST(ComPort, WritesKeepTheirGap) {
     RukCloseCom(port);
 }
 
+// The platform's clock, noting for every sleep until a deadline how far off the deadline was.
+struct SleepUntil {
+    uint64_t deadline, calledAt;
+};
+std::vector<SleepUntil> g_sleepsUntil;
+
+void RecordingSleepUntil(uint64_t deadline) {
+    g_sleepsUntil.push_back({deadline, rukht::PlatformClock().micros()});
+    rukht::PlatformClock().sleepUntilMicros(deadline);
+}
+
 // However long the host works between a receive and its answer, the answer starts at least
-// 2 ms after the last byte the line carried, whether the terminal sent it or the host did.
+// 2 ms after the last byte the line carried, whether the terminal sent it or the host did; a
+// write after 2 ms or more of quiet waits for nothing.
 TEST(ComPort, WritesComeTwoMillisecondsAfterTheLinesLastByte) {
     SimPort sim("expect GO\nsend R1\r\nexpect ACK\nsend R2\r\nexpect ACK\nsend R3\r\nexpect ACK\n"
                 "send R4\r\nexpect ACK\nexpect ACK\nexpect ACK\n");
     SerialFaults faults;
+    rukht::ClockBackend clock = rukht::PlatformClock();
+    clock.sleepUntilMicros = RecordingSleepUntil;
+    rukht::SetClockForTesting(&clock);
+    g_sleepsUntil.clear();
     RukPortHandle port = RukOpenCom(static_cast<int16_t>(sim.port()), 115200, 0);
     ASSERT_NE(port, nullptr);
     ASSERT_NE(RukWriteCom(port, "GO\r"), 0);
     char out[256];
+    std::vector<SleepUntil> afterQuiet;  // the writes' sleeps after 3 ms of work
     for (unsigned workMs : {0u, 1u, 3u, 0u}) {
         ASSERT_GT(RukReadCom(port, out, 13), 0) << sim.Report();
-        if (workMs) rukht::SleepMs(workMs);  // storing the record
+        if (workMs) rukht::SleepAtLeastMs(workMs);  // storing the record
+        const size_t sleepsBefore = g_sleepsUntil.size();
         ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
+        if (workMs == 3)
+            afterQuiet.assign(g_sleepsUntil.begin() + static_cast<long>(sleepsBefore), g_sleepsUntil.end());
     }
     ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
     ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     RukCloseCom(port);
+    rukht::SetClockForTesting(nullptr);
+
+    // The line's last byte came before the 3 ms of work: the write went out at once.
+    for (const SleepUntil &sleep : afterQuiet) EXPECT_LE(sleep.deadline, sleep.calledAt);
 
     const std::vector<rukht::testing::RecordedWrite> writes = faults.writes();
     ASSERT_EQ(writes.size(), 7u);
