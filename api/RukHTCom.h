@@ -65,10 +65,11 @@
  * folder is the same as an empty one.
  *
  * Threads. The library runs one operation at a time, on the calling thread, and creates no
- * thread of its own; do not start a second operation (from another thread, or from inside
- * the progress callback) while one runs. RukHTCancelCom and RukHTStatusGet may be called from
- * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
- * on the thread that runs the operation.
+ * thread of its own. A transfer started from another thread while one runs is refused (see
+ * "One operation at a time" above); do not start one from inside the progress callback either:
+ * it would run inside the running transfer, on its line and its status block. RukHTCancelCom
+ * and RukHTStatusGet may be called from any thread, and RukHTCancelCom also from a signal
+ * handler. The progress callback is called on the thread that runs the operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
  * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
