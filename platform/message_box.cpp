@@ -1,22 +1,23 @@
 // The message box hook: an installed handler (the front end's real box) or the system's own.
 #include "platform/message_box.h"
 
+#include <atomic>
+
 namespace rukht {
 namespace {
-MessageBoxHandler g_handler = nullptr;
+// Installed by the thread that runs a dialog, read by any thread that shows a box.
+std::atomic<MessageBoxHandler> g_handler{nullptr};
 }  // namespace
 
 const char *MessageBoxTitle() { return "HT通信"; }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    const MessageBoxHandler previous = g_handler;
-    g_handler = handler;
-    return previous;
+    return g_handler.exchange(handler);
 }
 
 int ShowMessageBox(const char *text, MessageButtons buttons) {
     if (text == nullptr) text = "";
-    if (g_handler) return g_handler(text, MessageBoxTitle(), buttons);
+    if (const MessageBoxHandler handler = g_handler.load()) return handler(text, MessageBoxTitle(), buttons);
     return ShowSystemMessageBox(text, MessageBoxTitle(), buttons);
 }
 

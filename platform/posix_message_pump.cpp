@@ -3,6 +3,8 @@
 #if !defined(_WIN32)
 #include "platform/message_pump.h"
 
+#include <atomic>
+
 #include "platform/clock.h"
 
 namespace rukht {
@@ -17,7 +19,8 @@ struct PumpTimer {
 };
 
 constexpr int kMaxTimers = 8;
-PumpStep g_step = nullptr;
+// Installed by the thread that runs a dialog, read by every thread that pumps.
+std::atomic<PumpStep> g_step{nullptr};
 PumpTimer g_timers[kMaxTimers];
 int g_nextTimerId = 1;
 bool g_inTimers = false;  // a timer procedure that pumps does not re-enter the timers
@@ -25,13 +28,11 @@ bool g_inTimers = false;  // a timer procedure that pumps does not re-enter the 
 }  // namespace
 
 PumpStep SetMessagePump(PumpStep step) {
-    const PumpStep previous = g_step;
-    g_step = step;
-    return previous;
+    return g_step.exchange(step);
 }
 
 void RunMessagePump() {
-    if (g_step) g_step();
+    if (const PumpStep step = g_step.load()) step();
     if (g_inTimers) return;
     g_inTimers = true;
     for (PumpTimer &timer : g_timers) {

@@ -5,6 +5,8 @@
 #if defined(_WIN32)
 #include "platform/message_pump.h"
 
+#include <atomic>
+
 #include <windows.h>
 
 namespace rukht {
@@ -17,7 +19,8 @@ struct PumpTimer {
 };
 
 constexpr int kMaxTimers = 8;
-PumpStep g_step = nullptr;
+// Installed by the thread that runs a dialog, read by every thread that pumps.
+std::atomic<PumpStep> g_step{nullptr};
 PumpTimer g_timers[kMaxTimers];
 bool g_inTimer = false;  // a timer procedure that pumps does not re-enter the timers
 
@@ -35,13 +38,11 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 PumpStep SetMessagePump(PumpStep step) {
-    const PumpStep previous = g_step;
-    g_step = step;
-    return previous;
+    return g_step.exchange(step);
 }
 
 void RunMessagePump() {
-    if (g_step) g_step();
+    if (const PumpStep step = g_step.load()) step();
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);

@@ -1,6 +1,7 @@
 // The front end's records.
 #include "ui/front_end.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "protocol/ht_status.h"
@@ -14,7 +15,7 @@ ComSetting g_working;
 ComSetting *g_host = &g_defaultCopy;
 char g_rememberedPath[kRememberedPathChars + 1];
 bool g_rememberedPathSet = false;
-DialogHandle g_mainDialog = nullptr;
+std::atomic<DialogHandle> g_mainDialog{nullptr};  // read from any thread (RukHTComFunc)
 
 }  // namespace
 

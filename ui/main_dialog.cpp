@@ -2,7 +2,9 @@
 // settings files loaded and saved, and the configured run with its status text, progress bar
 // and abort; RukHTComFunc hands the record back when it closes.
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
@@ -18,7 +20,7 @@
 #include "ui/file_choosers.h"
 #include "ui/front_end.h"
 #include "ui/settings_dialogs.h"
-#include "ui/windowing_platform.h"
+#include "platform/windowing_platform.h"
 
 namespace rukht::ui {
 namespace {
@@ -193,13 +195,30 @@ class MainDialogLogic : public DialogLogic {
     bool closed_ = false;
 };
 
+// While the dialog is open, the event loop and the boxes of its thread are the dialog
+// platform's; another thread (a host's transfer there) keeps what it had, since a windowing
+// back end may only be driven from the thread that runs it.
+std::atomic<std::thread::id> g_dialogThread{};  // read by every thread that pumps
+std::atomic<PumpStep> g_previousPump{nullptr};
+std::atomic<MessageBoxHandler> g_previousBox{nullptr};
+
+bool OnDialogThread() { return std::this_thread::get_id() == g_dialogThread; }
+
 void PumpCurrentPlatform() {
+    if (!OnDialogThread()) {
+        if (const PumpStep previous = g_previousPump.load()) previous();
+        return;
+    }
     if (DialogPlatform *platform = CurrentPlatform()) platform->PumpEvents();
 }
 
 // The library's own boxes (a settings file that cannot be opened) on the dialogs' platform,
 // owned by the dialog on top.
-int ShowOnCurrentPlatform(const char *text, const char *, MessageButtons buttons) {
+int ShowOnCurrentPlatform(const char *text, const char *title, MessageButtons buttons) {
+    if (!OnDialogThread()) {
+        const MessageBoxHandler previous = g_previousBox.load();
+        return previous ? previous(text, title, buttons) : ShowSystemMessageBox(text, title, buttons);
+    }
     return Platform().ShowMessage(nullptr, text, buttons);
 }
 
@@ -207,11 +226,12 @@ int ShowOnCurrentPlatform(const char *text, const char *, MessageButtons buttons
 
 int RunMainDialog() {
     MainDialogLogic logic;
-    const PumpStep previousPump = SetMessagePump(PumpCurrentPlatform);
-    const MessageBoxHandler previousBox = SetMessageBoxHandler(ShowOnCurrentPlatform);
+    g_dialogThread = std::this_thread::get_id();
+    g_previousPump = SetMessagePump(PumpCurrentPlatform);
+    g_previousBox = SetMessageBoxHandler(ShowOnCurrentPlatform);
     const int end = Platform().RunModal(MainDialogSpec(), logic);
-    SetMessageBoxHandler(previousBox);
-    SetMessagePump(previousPump);
+    SetMessageBoxHandler(g_previousBox.load());
+    SetMessagePump(g_previousPump.load());
     SetMainDialog(nullptr);
     return logic.opened ? end : -1;
 }

@@ -327,9 +327,16 @@ bool CellReader::Take(const Record &r) {
             }
         break;
     case rec::Label:
-    case rec::RString:
         if (r.size >= 8)
             if (Cell *c = At(p, GetU16(p + 2))) c->xf = GetU16(p + 4), c->kind = CellKind::Text, c->text = LabelText(r);
+        break;
+    case rec::RString:  // a text with formatting runs, which the record keeps while the cell is not written
+        if (r.size >= 8)
+            if (Cell *c = At(p, GetU16(p + 2))) {
+                c->xf = GetU16(p + 4), c->kind = CellKind::Text, c->text = LabelText(r);
+                c->formula = static_cast<uint32_t>(sheet_->formulas.size());
+                sheet_->formulas.emplace_back(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
+            }
         break;
     case rec::BoolErr:
         if (r.size >= 8)

@@ -120,11 +120,19 @@ void DropFormula(Sheet *sheet, Cell *cell, int row) {
     cell->formula = kNoFormula;
 }
 
+bool IsFormulaCell(const Sheet &sheet, const Cell &cell) {
+    if (cell.formula >= sheet.formulas.size() || sheet.formulas[cell.formula].size() < 2) return false;
+    const unsigned type = GetU16(Bytes(sheet.formulas[cell.formula]));
+    return type == rec::Formula || type == rec::Formula4;
+}
+
 int64_t FormulaAnchor(const std::string &formula, BiffVersion version) {
     // FORMULA: header 4, row 2, column 2, XF 2, result 8, flags 2, chain 4, token size 2.
     const size_t tokens = 4 + 22;
     const size_t size = version == BiffVersion::Biff8 ? 5 : 4;  // ptgExp: row 2, column 2 (BIFF5: 1)
     if (formula.size() < tokens + size || GetU16(Bytes(formula) + tokens - 2) < size) return -1;
+    const unsigned type = GetU16(Bytes(formula));
+    if (type != rec::Formula && type != rec::Formula4) return -1;
     const uint8_t *p = Bytes(formula) + tokens;
     if (p[0] != 0x01) return -1;
     unsigned column = version == BiffVersion::Biff8 ? GetU16(p + 3) : p[3];

@@ -30,7 +30,8 @@ enum class CellKind : uint8_t { Blank, Number, Text, Bool, Error };
 const uint32_t kNoFormula = 0xFFFFFFFF;
 
 // A formula cell keeps its original records (FORMULA and what follows it) in Sheet::formulas;
-// kind and value then hold its cached result.
+// kind and value then hold its cached result. A rich-text cell (RSTRING) keeps its record there
+// too, so that its formatting runs are written back while the cell is not written over.
 struct Cell {
     double number = 0;
     uint32_t text = 0;  // index into Book::strings
@@ -108,10 +109,13 @@ struct Book {
 };
 
 const Cell *FindCell(const Sheet &sheet, int row, int column);
-// Turns a formula cell into a plain one (the caller sets its value), keeping the records of a
-// shared or array formula that other cells still use.
+// Turns a formula or rich-text cell into a plain one (the caller sets its value), keeping the
+// records of a shared or array formula that other cells still use.
 void DropFormula(Sheet *sheet, Cell *cell, int row);
-// The anchor (row << 8 | column) that a FORMULA record's ptgExp token refers to, or -1.
+// True when the cell holds a formula (not only a kept rich-text record).
+bool IsFormulaCell(const Sheet &sheet, const Cell &cell);
+// The anchor (row << 8 | column) that a FORMULA record's ptgExp token refers to; -1 when
+// there is none, also for records that are no FORMULA.
 int64_t FormulaAnchor(const std::string &formula, BiffVersion version);
 // The row of that number, made when absent.
 Row *PutRow(Sheet *sheet, int row);

@@ -89,7 +89,7 @@ int main(int argc, char **argv) {
         for (const Row &row : sheet.rows)
             for (const Cell &c : row.cells)
                 std::printf("%s\t%s%s\t%s\n", CellName(c.column, row.number).c_str(),
-                            c.formula != kNoFormula ? "formula " : "", KindName(book, c),
+                            IsFormulaCell(sheet, c) ? "formula " : "", KindName(book, c),
                             CellUtf8(book, c).c_str());
     }
     return 0;

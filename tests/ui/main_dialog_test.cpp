@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -311,6 +312,29 @@ TEST(MainDialog, SecondDialogWhileOneIsOpenIsRefused) {
     script.On("RukHtComDlg", [&](HeadlessDialog &) { EXPECT_EQ(RukHTComFunc(&inner), -1); });
     EXPECT_EQ(RukHTComFunc(&host), 2048);
     EXPECT_EQ(std::memcmp(&inner, &before, sizeof inner), 0);
+}
+
+// A host's transfer on another thread while the dialog is open neither runs the dialog's event
+// loop nor shows its boxes there; a dialog from that thread is refused.
+TEST(MainDialog, AnotherThreadNeverDrivesTheOpenDialog) {
+    UnopenablePort port;
+    DialogScript script;
+    int pumps = 0;
+    script.platform().user.onPump = [&](HeadlessDialog &) { ++pumps; };
+    ComSetting host = HostRecord();
+    script.On("RukHtComDlg", [&](HeadlessDialog &) {
+        int32_t result = 0, dialog = 0;
+        std::thread([&] {
+            ComSetting job = TransferRecord(2, 2, "/nonexistent/M.PDT");
+            result = RukHTRunComSetting(&job, nullptr);
+            dialog = RukHTComFunc(&job);
+        }).join();
+        EXPECT_EQ(result, HTE_OPEN);
+        EXPECT_EQ(dialog, -1);
+        EXPECT_EQ(pumps, 0);
+    });
+    RukHTComFunc(&host);
+    EXPECT_TRUE(script.Messages().empty());
 }
 
 // ---- Settings files

@@ -88,6 +88,19 @@ void StoredNameAndText(const std::string &path, std::string *name, std::string *
     *text = std::string(book.strings.Get(cell->text));
 }
 
+// In a flat OpenDocument file: whether the text span holding `text` (">Bold<") has a bold style.
+bool SpanIsBold(const std::string &content, const std::string &text) {
+    const size_t at = content.find(text);
+    const std::string key = "text:style-name=\"";
+    const size_t name = content.rfind(key, at);
+    if (at == std::string::npos || name == std::string::npos) return false;
+    const std::string style = content.substr(name + key.size(), content.find('"', name + key.size()) - name - key.size());
+    const size_t begin = content.find("style:name=\"" + style + "\"");
+    if (begin == std::string::npos) return false;
+    const size_t end = content.find("</style:style>", begin);
+    return content.substr(begin, end - begin).find("fo:font-weight=\"bold\"") != std::string::npos;
+}
+
 }  // namespace
 
 TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
@@ -358,4 +371,82 @@ TEST_F(RealWorldBooks, SharedStringTableWithAnEmptyContinueReadsAsXlrdReadsIt) {
     EXPECT_EQ(Get(0, 1), Cp932(u8"漢字"));
     ASSERT_TRUE(XlsCloseBook(1));
     EXPECT_EQ(Probe("cells " + path), expected);
+}
+
+// A cell whose text mixes fonts (an RSTRING record, as Excel 95 writes every such cell) keeps
+// its formatting runs through a rewrite while it is not written over: its record is written
+// back as it was. Written over, it becomes a plain text in the cell's format.
+TEST_F(RealWorldBooks, RichTextCellsKeepTheirFormattingRunsThroughARewrite) {
+    for (BiffVersion version : {BiffVersion::Biff5, BiffVersion::Biff8}) {
+        const bool biff8 = version == BiffVersion::Biff8;
+        const std::string stem = biff8 ? "rich97" : "rich95";
+        SCOPED_TRACE(stem);
+        Book book;
+        InitNewBook(&book, version, 1);
+        // Font 5 (the fifth FONT record: index 4 does not exist) made bold for the runs.
+        RecordWalker fonts(book.globals, 0);
+        Record r;
+        for (int seen = 0; fonts.Next(&r);)
+            if (r.type == rec::Font && ++seen == 5) SetU16(&book.globals, r.offset + 4 + 6, 700);
+        Sheet &sheet = book.sheets[0];
+        std::vector<std::string> records;
+        auto addRich = [&](int column, const std::string &text, const std::vector<std::pair<unsigned, unsigned>> &runs) {
+            std::string d;
+            PutU16(&d, 0), PutU16(&d, column), PutU16(&d, book.defaultXf);
+            if (biff8) {
+                AppendUnicodeString(&d, std::u16string(text.begin(), text.end()), 2);
+                PutU16(&d, static_cast<unsigned>(runs.size()));
+                for (const auto &run : runs) PutU16(&d, run.first), PutU16(&d, run.second);
+            } else {
+                PutU16(&d, static_cast<unsigned>(text.size()));
+                d += text;
+                PutU8(&d, static_cast<unsigned>(runs.size()));
+                for (const auto &run : runs) PutU8(&d, run.first), PutU8(&d, run.second);
+            }
+            std::string record;
+            AppendRecord(&record, rec::RString, d);
+            records.push_back(record);
+            Cell *cell = PutCell(&sheet, 0, column, book.defaultXf);
+            cell->kind = CellKind::Text;
+            cell->text = biff8 ? book.strings.Add(EncodeUnicodeEntry(std::u16string(text.begin(), text.end())))
+                               : book.strings.Add(text);
+            cell->formula = static_cast<uint32_t>(sheet.formulas.size());
+            sheet.formulas.push_back(record);
+        };
+        addRich(0, "Bold and plain", {{0, 5}, {4, 0}});
+        addRich(1, "Bold then written", {{0, 5}, {4, 0}});
+        const std::string path = dir.Path(stem + ".xls");
+        Failure failure;
+        ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
+        const std::vector<std::string> made{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0", "0,1|Bold then written|0:5 4:0"};
+        ASSERT_EQ(Probe("runs " + path), made);
+
+        ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+        ASSERT_TRUE(XlsSheetNo(0));
+        EXPECT_EQ(Get(0, 0), "Bold and plain");
+        EXPECT_EQ(Get(1, 0), "Bold then written");
+        Put(1, 0, "plain now", false);
+        Put(0, 1, "next row", false);
+        ASSERT_TRUE(XlsCloseBook(1));
+
+        const std::vector<std::string> kept{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0"};
+        EXPECT_EQ(Probe("runs " + path), kept);
+        const std::vector<std::string> cells = Probe("cells " + path);
+        EXPECT_TRUE(Contains(cells, "0,1|text|plain now"));
+        EXPECT_TRUE(Contains(cells, "1,0|text|next row"));
+        Book again;
+        ASSERT_TRUE(LoadBookFile(path.c_str(), &again, &failure)) << failure.message;
+        const Cell *untouched = FindCell(again.sheets.at(0), 0, 0);
+        ASSERT_NE(untouched, nullptr);
+        ASSERT_LT(untouched->formula, again.sheets[0].formulas.size());
+        EXPECT_EQ(again.sheets[0].formulas[untouched->formula], records[0]);  // byte for byte
+        EXPECT_FALSE(IsFormulaCell(again.sheets[0], *untouched));
+
+        // LibreOffice shows the first word in the bold font, the rest plain.
+        ASSERT_TRUE(ConvertTo(path, "fods", dir.Path(""), dir.Path("profile")));
+        const std::string content = ReadFileBytes(dir.Path(stem + ".fods"));
+        EXPECT_TRUE(SpanIsBold(content, ">Bold<")) << content;
+        EXPECT_FALSE(SpanIsBold(content, "> and plain<"));
+        EXPECT_EQ(content.find("Bold then written"), std::string::npos);
+    }
 }

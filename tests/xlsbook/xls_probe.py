@@ -4,6 +4,7 @@
   xls_probe.py formats FILE SHEET    layout of one sheet: XF, number format, font, widths, merges, names
   xls_probe.py xlwt FILE             writes a small formatted book with xlwt
   xls_probe.py streams FILE          the compound file's streams but the workbook: "path|size|sha1"
+  xls_probe.py runs FILE             every text cell with formatting runs: "r,c|text|char:font ..."
   xls_probe.py xlwt-names FILE       writes a book whose sheet names and texts lie outside code page 932
   xls_probe.py xlwt-times FILE       writes numbers in GENERAL, elapsed-time and colour formats
 """
@@ -128,12 +129,24 @@ def streams(path):
     return out
 
 
+def runs(path):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    out = []
+    for sheet in book.sheets():
+        out.append("sheet|" + sheet.name)
+        for (r, c), runlist in sorted(sheet.rich_text_runlist_map.items()):
+            out.append("%d,%d|%s|%s" % (r, c, sheet.cell_value(r, c), " ".join("%d:%d" % tuple(x) for x in runlist)))
+    return out
+
+
 def main():
     command = sys.argv[1]
     if command == "cells":
         print("\n".join(cells(sys.argv[2])))
     elif command == "formats":
         print("\n".join(formats(sys.argv[2], sys.argv[3])))
+    elif command == "runs":
+        print("\n".join(runs(sys.argv[2])))
     elif command == "streams":
         print("\n".join(streams(sys.argv[2])))
     elif command == "xlwt":
