@@ -1,6 +1,6 @@
 // The windowing back end of a build without one: nothing can start, so RukHTComFunc returns
 // -1 at once and leaves the host's record alone.
-#include "ui/windowing_platform.h"
+#include "platform/windowing_platform.h"
 
 namespace rukht::ui {
 

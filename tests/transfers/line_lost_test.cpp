@@ -71,9 +71,9 @@ TEST(LineLost, EveryTransferEndsWithItsOwnResultAndMessage) {
         const char *cue;  // hung up once the host has sent this
         std::function<int32_t()> transfer;
     } cases[] = {
-        {"upload, waiting for the file name", "ignore 100000", "VOL\rVOL\r",
+        {"upload, waiting for the file name", "ignore 100000", "VOL\r",
          [&] { return RukHTUploadCsv(f.c_str(), "U.CSV", &line, nullptr, &csv); }},
-        {"download, waiting for the title's answer", "ignore 100000", "MASTER\rMASTER\r",
+        {"download, waiting for the title's answer", "ignore 100000", "MASTER\r",
          [&] { return RukHTDownloadCsv("", f.c_str(), "D.CSV", &line, nullptr, &csv); }},
         {"download, waiting for a record's answer", "expect MASTER\nsend ACK\nignore 100000",
          "Apple",
