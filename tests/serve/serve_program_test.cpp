@@ -343,6 +343,48 @@ TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     StopServe();
 }
 
+// A cradle unplugged during a transfer (its device goes away with the line): what the worker
+// acknowledged is filed as partial, the journal says once that the device is gone, and the
+// terminal plugged in there next is served.
+TEST_F(Serve, ADeviceUnpluggedDuringATransferKeepsWhatWasAcknowledged) {
+    const std::string out = dir.Folder("out");
+    const std::string cradle = dir.File("tty-cradle");
+    sim::Terminal &first = AddTerminal();
+    fs::create_symlink(first.DevicePath(), cradle);
+    WriteJobs(JobLine(1, cradle, out));
+    const std::vector<std::string> records = Records("U", 300);
+    first.Start(FreshUpload(UploadOf("STOCK", records, 20)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return FileLines(Staged(out, 1)).size() >= 10; })) << Explain();
+    fs::remove(cradle);
+    first.Stop();  // the line ends with the terminal
+    const size_t acknowledged = AcknowledgedRecords(first);
+    ASSERT_TRUE(WaitJournal("COM1", "DEVICE_UNAVAILABLE")) << Explain();
+
+    std::vector<JournalLine> transfers;
+    for (const JournalLine &line : JournalOf(journal(), "COM1"))
+        if (line.terminal == "STOCK") transfers.push_back(line);
+    ASSERT_EQ(transfers.size(), 1u) << Explain();
+    EXPECT_NE(transfers[0].result, "OK");
+    EXPECT_NE(transfers[0].file.find("_STOCK.partial.CSV"), std::string::npos) << Explain();
+    // Every record acknowledged is in the file; one more may be, stored before its answer went.
+    const std::vector<std::string> kept = FileLines(transfers[0].file);
+    EXPECT_GE(kept.size(), acknowledged);
+    EXPECT_LE(kept.size(), acknowledged + 1);
+    EXPECT_EQ(kept, Prefix(records, kept.size()));
+    EXPECT_EQ(transfers[0].records, std::to_string(kept.size()));
+
+    sim::Terminal &next = AddTerminal();
+    fs::create_symlink(next.DevicePath(), cradle);
+    const std::vector<std::string> more = Records("V", 4);
+    next.Start(FreshUpload(UploadOf("AGAIN", more)));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), more);
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
+    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u) << Explain();
+    StopServe();
+}
+
 // A worker whose serve ended while it was starting (before it could ask to be stopped with its
 // parent) stops at once instead of holding its port for ever.
 TEST_F(Serve, AWorkerWhoseServeHasAlreadyEndedStopsAtOnce) {

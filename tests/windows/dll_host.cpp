@@ -11,7 +11,8 @@
 //   dll_host upload-xls FOLDER FILE      into an Excel 97 workbook through XlsCrt2.DLL
 //   dll_host upload-mdb DATABASE TABLE   into a table through the ODBC driver manager
 //   dll_host settings FILE               a settings file written and read back, password too
-//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll
+//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll, with
+//                                        progress from the thread timer
 //   dll_host run-setting FILE            a settings record's CSV upload into FILE through
 //                                        RukHTRunComSetting, with a __cdecl progress callback
 //
@@ -188,10 +189,24 @@ int UploadMdb(const char *database, const char *table) {
     return Report("upload-mdb", Function<Fn>("RukHTUploadMdb")("", database, &kLine, nullptr, &mdb));
 }
 
+// Progress messages of the install: only the 500 ms thread timer (SetTimer, its WM_TIMER
+// dispatched by the pump the installer calls) posts them.
+int g_installTicks = 0;
+void RUKHT_CDECL CountInstallTicks(const char *message, int32_t, int32_t, int32_t) {
+    static const char kProgress[] = "プログラム ";
+    if (message && std::strncmp(message, kProgress, sizeof kProgress - 1) == 0) ++g_installTicks;
+}
+
+// The terminal's answers come late enough for the install to outlast the timer's period
+// whatever the machine's speed (wine_transfers.sh), so the timer must have ticked.
 int DownloadHex(const char *folder, const char *file) {
     using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *);
-    return Report("download-hex",
-                  Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine));
+    using SetCallbackFn = void(RUKHT_CALL *)(ProgressCallback);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(CountInstallTicks);
+    const int32_t result = Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(nullptr);
+    std::printf("download-hex: %d progress ticks\n", g_installTicks);
+    return Report("download-hex", result) == 0 && g_installTicks > 0 ? 0 : 1;
 }
 
 int SettingsRoundTrip(const char *file) {

@@ -148,7 +148,8 @@ upload-mdb)
 download-hex)
   # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
   # the terminal checks every packet and the end packet's count and checksum against what it
-  # stored. Its answers come late enough for the progress timer to tick in between.
+  # stored. Its answers (18, 60 ms each) make the install last over a second whatever the
+  # machine's speed, so the 500 ms progress timer must have ticked (dll_host checks it).
   /usr/bin/python3 - "$work/APP.HEX" <<'PY'
 import sys
 data = bytes((i * 31 + 5) & 0xFF for i in range(4096))
@@ -160,8 +161,8 @@ lines += [record(0, 0x2000 + i, data[i:i + 16]) for i in range(0, len(data), 16)
 lines.append(record(1, 0, b''))
 open(sys.argv[1], 'w', newline='').write(''.join(lines))
 PY
-  start_terminal --scenario "hex-install=delay=40"
-  host download-hex "$win_work" "APP.HEX" || fail "the install failed"
+  start_terminal --scenario "hex-install=delay=60"
+  host download-hex "$win_work" "APP.HEX" || fail "the install failed, or its progress timer never ticked"
   terminal_passed
   ;;
 run-setting)
