@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the build under Wine:  wine_run.sh PREFIX PROGRAM [ARGS...]
-# PREFIX is a 32-bit Wine prefix of the build folder, made on first use. Wine runs in a Japanese
+# PREFIX is a 32-bit Wine prefix of the build folder, made on first use (which takes a while;
+# "wine_run.sh PREFIX --prepare" only makes it, so that a test can do so before it starts a
+# simulated terminal that waits a limited time for the host). Wine runs in a Japanese
 # locale (its ANSI code page is then 932), without a display and without debug output. COM1 to
 # COM8 of the prefix lead to the links PREFIX/lines/com1..com8, which a test points at the
 # pseudo-terminal of a simulated terminal before it opens the port.
@@ -39,6 +41,7 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   [ -e "$prefix/.ready" ] || make_prefix
 ) 9>"$prefix.lock"
+[ "${1:-}" = --prepare ] && exit 0
 
 # The server is started here, with its output in a log of the prefix: it takes the
 # pseudo-terminals it opens for its controlling terminal, and the hang-up when a simulated
