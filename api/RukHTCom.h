@@ -64,11 +64,13 @@
  * executable, not to the current directory: pass absolute paths when they matter. A null
  * folder is the same as an empty one.
  *
- * Threads. The library runs one operation at a time, on the calling thread, and creates no
- * thread of its own; do not start a second operation (from another thread, or from inside
- * the progress callback) while one runs. RukHTCancelCom and RukHTStatusGet may be called from
- * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
- * on the thread that runs the operation.
+ * Threads. The library runs each operation on the calling thread and creates no thread of its
+ * own. Transfers are one at a time in the process, as said above (one started from another
+ * thread while one runs returns HTE_FAIL). The line operations and the raw serial functions
+ * take no such guard: keep them to one thread, and away from a running transfer.
+ * RukHTCancelCom and RukHTStatusGet may be called from any thread, and RukHTCancelCom also
+ * from a signal handler. The progress callback is called on the thread that runs the
+ * operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
  * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
@@ -227,7 +229,9 @@ typedef struct ComSetting {
 /* Progress callback, called with the C calling convention on every status message, on the
    thread that runs the operation. `message` is the library's own buffer, valid during the call
    only; `result`, `count` and `total` are the status block's fields at that moment (`total` -1
-   when no total is known). It must return quickly and must not start another operation. */
+   when no total is known). It must return quickly; a transfer it starts would run inside the
+   current one, on its status block and line state: leave that to the host's own code after
+   the call. */
 typedef void(RUKHT_CDECL *ProgressCallback)(const char *message, int32_t result, int32_t count,
                                             int32_t total);
 

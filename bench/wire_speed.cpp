@@ -1,8 +1,8 @@
 // Transfers at wire speed: uploads and downloads of COUNT records of SIZE bytes for each store
-// (CSV file, database file on disk, workbook) against rukht-sim pacing its line as a serial
-// wire (--baud RATE), beside the ideal PC (bench_ideal_pc: a C program that answers every line
-// exactly 2 ms after its last byte and does nothing else) on the same kind of line, in the same
-// run. Each upload fills the file that the download at the same rate then sends back.
+// (CSV file, database file on disk, the same in write-ahead-log mode, workbook) against
+// rukht-sim pacing its line as a serial wire (--baud RATE), beside the ideal PC (bench_ideal_pc:
+// a C program that answers every line exactly 2 ms after its last byte and does nothing else)
+// on the same kind of line, in the same run. Each upload fills the file that the download at the same rate then sends back.
 //
 //   build/bench_wire_speed [COUNT] [SIZE] [FOLDER]        (2000 60, a new folder under /tmp)
 //
@@ -14,11 +14,14 @@
 //
 // Records per second are taken over the record phase (the first record's progress report to
 // the last one's; for the ideal PC the first record's line end to the last one's), so that
-// opening the line and the file does not count. The per-record medians: "line" a write to the
-// end of the answer to it (upload: the "ACK" to the end of the next record, so 70 bytes of
-// wire), "gap" the end of a received line to the next write, "store" the library's work on
-// the record (upload: the record's end to its progress report, after the store; download: the
-// progress report to the next record's write, reading the next record included).
+// opening the line and the file does not count. Per record (medians): "wire" the computed wire
+// time of the frame and its answer, (SIZE + 10) * 10 / RATE; "answer" what a write to the end
+// of the answer to it took beyond that wire time (upload: the "ACK" to the end of the next
+// record; the pseudo-terminal's and the terminal's wake-ups); "gap" the end of a received line
+// to the next write; "store" the library's work on the record, median and mean (upload: the
+// record's end to its progress report, after the store; download: the progress report to the
+// clearing read before the next frame, reading the next record included). A store shorter
+// than the gap costs nothing: the gap is counted from the line's last byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +95,14 @@ struct Figures {
     double perSecond = 0;
     double frameBytes = 0;  // median bytes of a record's frame
     double lineUs = 0, gapUs = 0, storeUs = -1;
+    double storeMeanUs = -1;  // the mean: a store with a long tail (disk syncs) shows here
 };
+
+double Mean(const std::vector<double> &values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -100,8 +110,11 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The wire time of a record's frame of `frameBytes` and its 4-byte answer, 10 bits a byte.
+double WireMicros(long rate, double frameBytes) { return (frameBytes + 4) * 10.0 * 1e6 / rate; }
+
 // The wire limit for frames of `frameBytes` and a 4-byte answer.
-double Limit(long rate, double frameBytes) { return 1.0 / ((frameBytes + 4) * 10.0 / rate + 0.002); }
+double Limit(long rate, double frameBytes) { return 1.0 / (WireMicros(rate, frameBytes) / 1e6 + 0.002); }
 
 // Upload: record end (a line starting "^" other than the file name) -> progress -> "ACK".
 Figures UploadFigures() {
@@ -138,6 +151,7 @@ Figures UploadFigures() {
     f.lineUs = Median(line);
     f.gapUs = Median(gap);
     f.storeUs = Median(store);
+    f.storeMeanUs = Mean(store);
     return f;
 }
 
@@ -173,6 +187,7 @@ Figures DownloadFigures() {
     f.lineUs = Median(line);
     f.gapUs = Median(gap);
     f.storeUs = Median(store);
+    f.storeMeanUs = Mean(store);
     return f;
 }
 
@@ -258,27 +273,34 @@ void Print(long rate, const char *direction, const char *who, const Figures &f, 
         return;
     }
     char store[32] = "";
-    if (f.storeUs >= 0) std::snprintf(store, sizeof store, "%6.0f", f.storeUs);
+    if (f.storeUs >= 0) std::snprintf(store, sizeof store, "%6.0f %6.0f", f.storeUs, f.storeMeanUs);
     const double share = f.perSecond / Limit(rate, f.frameBytes);
     const double idealShare = ideal.ok ? ideal.perSecond / Limit(rate, ideal.frameBytes) : 0;
-    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %7s\n", rate, direction, who,
-                f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share,
-                idealShare > 0 ? share / idealShare : 0.0, f.lineUs, f.gapUs, store);
+    const double wireUs = WireMicros(rate, f.frameBytes);
+    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %7.0f %s\n", rate, direction,
+                who, f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share,
+                idealShare > 0 ? share / idealShare : 0.0, wireUs, f.lineUs - wireUs, f.gapUs, store);
     std::fflush(stdout);
 }
 
-bool PrepareDatabase() {
+// A fresh database file with the table. `journal` "wal" puts it in SQLite's write-ahead-log
+// mode, where a commit under the ODBC driver's default (synchronous NORMAL) writes the log
+// without waiting for the disk: a committed record survives the program's crash but not a
+// power cut before the next checkpoint. "delete" is SQLite's default rollback journal, whose
+// every commit waits for the disk.
+bool PrepareDatabase(const std::string &name, const char *journal) {
     std::ofstream(g_folder + "/odbcinst.ini") << "[Microsoft Access Driver (*.mdb)]\n"
                                               << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     setenv("ODBCSYSINI", g_folder.c_str(), 1);
-    const std::string path = g_folder + "/BENCH.MDB";
-    std::remove(path.c_str());
-    return std::system(("sqlite3 '" + path + "' 'CREATE TABLE t (C1 TEXT, C2 TEXT);'").c_str()) == 0;
+    const std::string path = g_folder + "/" + name;
+    std::system(("rm -f '" + path + "' '" + path + "-wal' '" + path + "-shm'").c_str());
+    return std::system(("sqlite3 '" + path + "' 'PRAGMA journal_mode=" + journal +
+                        "; CREATE TABLE t (C1 TEXT, C2 TEXT);' >/dev/null").c_str()) == 0;
 }
 
 void RunRate(long rate) {
     const std::string f = g_folder;
-    const std::string csvPath = f + "/BENCH.CSV", xlsPath = f + "/BENCH.xls", mdbPath = f + "/BENCH.MDB";
+    const std::string csvPath = f + "/BENCH.CSV", xlsPath = f + "/BENCH.xls";
     const CsvSet csv{1, 0, 2, 0, 1, 0, 1, 0};
     XlsSet xls = {};
     xls.xls_type = 1;
@@ -287,7 +309,8 @@ void RunRate(long rate) {
     MdbSet mdb = {};
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
-    if (!PrepareDatabase()) std::fprintf(stderr, "cannot create %s\n", mdbPath.c_str());
+    if (!PrepareDatabase("BENCH.MDB", "delete") || !PrepareDatabase("BENCHWAL.MDB", "wal"))
+        std::fprintf(stderr, "cannot create the database files in %s\n", f.c_str());
     std::remove(csvPath.c_str());
     std::remove(xlsPath.c_str());
 
@@ -308,6 +331,8 @@ void RunRate(long rate) {
          [&](const ComSet &l) { return RukHTDownloadCsv("BENCH", f.c_str(), "BENCH.CSV", &l, nullptr, &csv); }},
         {"database", [&](const ComSet &l) { return RukHTUploadMdb(f.c_str(), "BENCH.MDB", &l, nullptr, &mdb); },
          [&](const ComSet &l) { return RukHTDownloadMdb("BENCH", f.c_str(), "BENCH.MDB", &l, nullptr, &mdb); }},
+        {"db (WAL)", [&](const ComSet &l) { return RukHTUploadMdb(f.c_str(), "BENCHWAL.MDB", &l, nullptr, &mdb); },
+         [&](const ComSet &l) { return RukHTDownloadMdb("BENCH", f.c_str(), "BENCHWAL.MDB", &l, nullptr, &mdb); }},
         {"workbook", [&](const ComSet &l) { return RukHTUploadXls(f.c_str(), "BENCH.xls", &l, nullptr, &xls); },
          [&](const ComSet &l) { return RukHTDownloadXls("BENCH", f.c_str(), "BENCH.xls", &l, &twoItems, &xls); }},
     };
@@ -337,7 +362,7 @@ int main(int argc, char **argv) {
     std::printf("limit = 1 / ((frame + 4) * 10 / rate + 0.002), frame = %ld + 6 bytes: %.2f/s at 115200, "
                 "%.2f/s at 38400\n",
                 g_size, Limit(115200, g_size + 6.0), Limit(38400, g_size + 6.0));
-    std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  line us  gap us store us\n");
+    std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  wire us answer  gap us  store us (median, mean)\n");
     for (long rate : {115200L, 38400L}) RunRate(rate);
     if (argc <= 3) std::system(("rm -rf '" + g_folder + "'").c_str());
     return 0;

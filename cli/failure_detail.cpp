@@ -82,9 +82,14 @@ std::string FailureDetail(int32_t result, Direction direction, const TransferOpt
         return com + " is " + device + (probed.empty() ? "" : ": " + probed);
     }
     if (result != HTE_FILE && result != HTE_WRITE && result != HTE_READ) return "";
-    if (options.store == Store::Database) return "";  // the status message has the driver's reason
     const bool upload = direction == Direction::Upload;
     const std::string path = NativePath(Join(options.folder, options.file));
+    if (options.store == Store::Database) {
+        // The status message has the driver's reason; a database file that is not there, or
+        // cannot be read, is named with the system's.
+        const std::string readable = FileReason(path, false);
+        return readable == path ? "" : readable;
+    }
     if (options.store == Store::Program && ProgramModel(options) == 1 && access(path.c_str(), R_OK) == 0) {
         const std::string companion = Companion(path);
         if (access(companion.c_str(), R_OK) != 0)

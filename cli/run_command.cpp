@@ -33,8 +33,8 @@ const char kHelp[] =
     "  -q, --quiet           no progress, only failures\n"
     "  -v, --verbose         every status message on a line of its own\n"
     "  -h, --help            this text\n"
-    "Exit status as for upload and download; 2 also for a settings file that cannot be read,\n"
-    "5 for an upload job whose file exists (without --overwrite).\n";
+    "Exit status as for upload and download; 2 also for a settings file that cannot be read or\n"
+    "names no transfer, 5 for an upload job whose file exists (without --overwrite).\n";
 
 constexpr int kPorts = 8;
 constexpr int32_t kProgramFile = 1;
@@ -56,6 +56,21 @@ std::string OsReason(int32_t result) {
 }
 
 enum LongOnly { kOverwrite = 256, kLog };
+
+// What an operator changes in the job when the run refused it: a record that names no
+// transfer, or item editing without an output order (the default record's state).
+std::string JobProblem(const std::string &file, const ComSetting &setting, const TransferOutcome &outcome) {
+    if (outcome.signal != 0) return {};
+    if (outcome.result == RUKHT_DIALOG_CLOSED)
+        return file + " names no transfer (direct " + std::to_string(setting.direct) + ", filetype " +
+               std::to_string(setting.filetype) +
+               "): direct 1 uploads, 2 downloads; filetype 1 is a program, 2 a menu, 16 a CSV file, "
+               "32 a database table, 64 a workbook";
+    if (outcome.result == HTE_FAIL && ConsoleText(outcome.message) == u8"[ファイル設定]で出力項目を指定してください")
+        return file + " has item editing on without an output order: give it one "
+                      "(edittbl.out_itno[0]=1 ...) or itemedit=2 with rukht settings write";
+    return {};
+}
 
 }  // namespace
 
@@ -115,7 +130,9 @@ int RunCommand(int argc, char **argv) {
     const TransferOutcome outcome =
         RunTransfer([&] { return RukHTRunComSetting(&setting, StatusLineCallback()); }, run);
     const bool placed = target.Place(&problem);
-    int status = ReportOutcome("run", outcome, run, OsReason(outcome.result));
+    const std::string why = JobProblem(operands[0], setting, outcome);
+    int status = ReportOutcome("run", outcome, run, why.empty() ? OsReason(outcome.result) : why);
+    if (outcome.result == RUKHT_DIALOG_CLOSED && outcome.signal == 0) status = kExitUsage;
     if (!placed) {
         FileFailure(problem);
         if (status == kExitOk) status = kExitFile;

@@ -17,9 +17,11 @@ constexpr int32_t kFolderName = 2;
 
 int32_t LowestBit(int32_t value) { return value & -value; }
 
-// The choice the run takes from a value and its mask: the lowest bit the mask allows (a mask
-// of 0 leaves the value as it is). The dialog's presets may narrow the mask further; what
-// they could change only matters for appending, where an overwrite is then taken for safety.
+// The choice the run's normalisation takes from a value and the host's mask: the value's
+// lowest bit that the mask allows, else the mask's lowest bit (a mask of 0 keeps the value).
+// The upload presets offer every open mode, so the host's mask is the only one that narrows
+// it. Anything unclear counts as overwriting: the job then needs --overwrite, never the other
+// way round.
 int32_t Chosen(int32_t value, int32_t mask) {
     const int32_t allowed = value & (mask != 0 ? mask : value);
     return LowestBit(allowed != 0 ? allowed : (mask != 0 ? mask : value));

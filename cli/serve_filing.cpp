@@ -74,14 +74,8 @@ bool AnnouncedName(const std::string &logPath, std::string *name) {
         std::string text = line.substr(at + tag.size());
         if (!text.empty() && text.back() == '\r') text.pop_back();
         // The text up to the first at sign; the second byte of a double-byte character is never '@'.
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (IsCp932LeadByte(static_cast<unsigned char>(text[i]))) {
-                ++i;
-            } else if (text[i] == '@') {
-                text.resize(i);
-                break;
-            }
-        }
+        if (const char *at = FindCp932Character(text.data(), text.size(), "@"))
+            text.resize(static_cast<size_t>(at - text.data()));
         *name = text;
         return true;
     }
@@ -90,13 +84,12 @@ bool AnnouncedName(const std::string &logPath, std::string *name) {
 
 std::string FileNamePart(const std::string &announced) {
     std::string part;
-    for (size_t i = 0; i < announced.size() && part.size() < kNamePartLimit; ++i) {
+    for (size_t i = 0, step = 1; i < announced.size() && part.size() < kNamePartLimit; i += step) {
+        step = Cp932CharacterLength(announced.data(), i, announced.size());
         const auto c = static_cast<unsigned char>(announced[i]);
-        if (IsCp932LeadByte(c) && i + 1 < announced.size() &&
-            IsCp932TrailByte(static_cast<unsigned char>(announced[i + 1]))) {
+        if (step == 2) {
             const std::string utf8 = ConsoleText(announced.substr(i, 2));
             part += utf8.find('\\') == std::string::npos ? utf8 : "_";  // no \xHH escapes
-            ++i;
         } else if (c >= 0xA1 && c <= 0xDF) {  // single-byte katakana
             part += ConsoleText(announced.substr(i, 1));
         } else {

@@ -26,7 +26,10 @@ const char kUsage[] =
     "write  writes FILE: the default record (or the one of --from FILE) with the fields given\n"
     "       as KEY=VALUE, the keys as show prints them:\n"
     "         rukht settings write stock.RHS direct=1 filetype=16 comset.mode=1 \\\n"
-    "             filename=/srv/stock.csv csv.openmode=2\n"
+    "             filename=/srv/stock.csv csv.openmode=2 itemedit=2\n"
+    "       The default record edits the item order without giving one: a job for `rukht run`\n"
+    "       needs itemedit=2 (items as the terminal sends them) or an order\n"
+    "       (edittbl.out_itno[0]=3 edittbl.out_itno[1]=1 ..., 9999 for an empty column).\n"
     "       mdb.pwd=- reads the database password from standard input (kept protected).\n"
     "Choices are bit values (comset.port 4 is COM3); see `rukht run` to run the job.\n";
 
@@ -81,9 +84,14 @@ int Write(int argc, char **argv) {
     bool newPassword = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--from") {
-            if (i + 1 >= argc) return Fail("--from needs a settings file");
-            if (!LoadSettingsFile(argv[++i], &setting, &problem)) return Fail(problem);
+        if (argument == "--from" || argument.rfind("--from=", 0) == 0) {
+            std::string from = argument.size() > 6 ? argument.substr(7) : "";
+            if (argument.size() == 6) {
+                if (i + 1 >= argc) return Fail("--from needs a settings file");
+                from = argv[++i];
+            }
+            if (from.empty()) return Fail("--from needs a settings file");
+            if (!LoadSettingsFile(from, &setting, &problem)) return Fail(problem);
             continue;
         }
         const size_t equals = argument.find('=');
@@ -133,7 +141,8 @@ int Write(int argc, char **argv) {
 }  // namespace
 
 int SettingsCommand(int argc, char **argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "help") == 0)) {
+    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0 ||
+                      std::strcmp(argv[0], "help") == 0)) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }

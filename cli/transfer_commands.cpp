@@ -100,6 +100,13 @@ int DownloadCommand(int argc, char **argv) {
     if (int status = Prepare(argc, argv, Direction::Download, &o); status >= 0) return status;
     const CommunicationLog log(o.logFile);
     if (std::string problem; !log.Opened(&problem)) return FileError(Direction::Download, problem);
+    // The installer reports a program file it cannot read only as a failed install, after the
+    // line was opened: the file is looked at first.
+    if (o.store == Store::Program && ProgramModel(o) != 1) {
+        const std::string path = NativePath(o.file[0] == '/' || o.folder.empty() ? o.file : o.folder + "/" + o.file);
+        if (const std::string readable = FileReason(path, false); readable != path)
+            return FileError(Direction::Download, "cannot read the program " + readable + "; nothing was sent");
+    }
     DownloadTextFile text(o);
     std::string folder = o.folder, file = o.file, error;
     if ((o.store == Store::Csv || o.store == Store::Menu) && !text.Prepare(&folder, &file, &error))

@@ -31,7 +31,7 @@ const char kUploadUsage[] =
     "%s"
     "  --enq                 ask for the file name with ENQ instead of VOL\n"
     "  --protocol 1|2        1: records in frames with sequence digits (default), 2: plain lines\n"
-    "  -a, --append          append to an existing file\n"
+    "  -a, --append          append to an existing CSV file\n"
     "      --overwrite       replace an existing file\n";
 
 const char kDownloadUsage[] =
@@ -317,6 +317,9 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
 bool CheckCombination(Direction direction, const TransferOptions &o, std::string *error) {
     const bool textFile = o.store == Store::Csv || o.store == Store::Menu;
     if (o.append && o.overwrite) *error = "--append and --overwrite exclude each other";
+    else if (o.append && o.store == Store::Workbook)  // the rows would go over the sheet's rows
+        *error = "--append is for CSV files: a workbook upload writes its rows from --start-row down over "
+                 "what the sheet holds (--overwrite lets it)";
     else if (o.encoding == Encoding::Utf8 && !textFile) *error = "--encoding is for CSV and menu files";
     else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') *error = "--db and --dsn need --table NAME";
     else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') *error = "--table needs --db FILE or --dsn NAME";

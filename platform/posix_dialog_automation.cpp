@@ -6,7 +6,7 @@
 #include "platform/dialog_automation.h"
 #include "platform/posix_dialog_window.h"
 #include "platform/text_encoding.h"
-#include "ui/dialog_platform.h"
+#include "platform/dialog_platform.h"
 
 namespace rukht::automation {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/posix_dialog_window.h"
 #include "platform/posix_gtk_session.h"
 #include "platform/text_encoding.h"
-#include "ui/windowing_platform.h"
+#include "platform/windowing_platform.h"
 
 namespace rukht::gtk_dialogs {
 

@@ -13,7 +13,7 @@
 
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
-#include "ui/windowing_platform.h"
+#include "platform/windowing_platform.h"
 
 namespace rukht::win32_dialogs {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/library_attach.h"
 #include "platform/message_pump.h"
 #include "platform/path_rules.h"
 #include "platform/text_encoding.h"
@@ -55,6 +56,8 @@ void AttachProcess() {
     ResetStatus();
     ComputeModuleFolder();
 }
+
+void AttachLibrary() { AttachProcess(); }
 
 void ResetStatus() {
     g_status.message[0] = '\0';

@@ -52,9 +52,9 @@ void ReportRecordFailure(int32_t answer) {
     case HTE_TIMEOUT: PostFormatted("レコード %d : タイムアウト", n); break;
     case HTE_CANCEL: PostStatus(kUserAbortMessage); break;
     case HTE_LOST: PostStatus(kLineLostMessage); break;
-    case HTE_FORMAT: PostStatus("パケットフォーマットエラー"); break;
-    case HTE_CRC: PostStatus("パケットＣＲＣエラー"); break;
-    case HTE_PACKET: PostStatus("パケット例外エラー"); break;
+    case HTE_FORMAT: PostStatus(kPacketFormatMessage); break;
+    case HTE_CRC: PostStatus(kPacketCrcMessage); break;
+    case HTE_PACKET: PostStatus(kPacketExceptionMessage); break;
     default:
         status.result = HTE_FAIL;
         PostFormatted("レコード %d : 例外エラー", n);

@@ -10,6 +10,9 @@
 namespace rukht {
 
 const char kExceptionMessage[] = "例外エラー";
+const char kPacketFormatMessage[] = "パケットフォーマットエラー";
+const char kPacketCrcMessage[] = "パケットＣＲＣエラー";
+const char kPacketExceptionMessage[] = "パケット例外エラー";
 const char kLineLostMessage[] = "通信回線が切断されました";
 const char kPortInitMessage[] = "通信ポート初期化中  .....";
 const char kPortOpenedMessage[] = "通信ポート正常オープン";

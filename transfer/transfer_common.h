@@ -42,6 +42,11 @@ const void *PresentSubRecord(const void *sub);
 void PostFormatted(const char *format, int32_t first, int32_t second = 0);
 
 extern const char kExceptionMessage[];   // "例外エラー": a result no other message names
+// A damaged packet, as a download posts it: "パケットフォーマットエラー" (HTE_FORMAT),
+// "パケットＣＲＣエラー" (HTE_CRC), "パケット例外エラー" (HTE_PACKET).
+extern const char kPacketFormatMessage[];
+extern const char kPacketCrcMessage[];
+extern const char kPacketExceptionMessage[];
 extern const char kLineLostMessage[];    // "通信回線が切断されました", with HTE_LOST
 extern const char kPortInitMessage[];    // "通信ポート初期化中  ....."
 extern const char kPortOpenedMessage[];  // "通信ポート正常オープン"

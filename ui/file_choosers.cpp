@@ -47,6 +47,8 @@ int ChooseFile(char *path, int32_t mask, int mode) {
     ResolveFilePath("", path, start, sizeof start);
     char folder[kFileChooserPath], name[kFileChooserPath];
     SplitAtLastSeparator(start, folder, name, kFileChooserPath);
+    // A file in the root folder: the folder is the root itself, not nothing.
+    if (folder[0] == '\0' && LastPathSeparator(start) == start) std::snprintf(folder, sizeof folder, "%.1s", start);
     FileChooserRequest request{};
     request.mode = mode == kChooseSaveAskOverwrite ? FileChooserMode::SaveAskOverwrite
                    : mode == kChooseSave           ? FileChooserMode::Save

@@ -275,9 +275,10 @@ bool CheckExtension(char *name, int32_t mask) {
     char *component = separator ? name + (separator - name) + 1 : name;
     char *dot = std::strrchr(component, '.');
     if (dot == nullptr) return false;
-    for (char *c = dot; *c != '\0'; ++c) {
-        if (IsCp932LeadByte(static_cast<unsigned char>(*c)) && c[1] != '\0') ++c;  // not a letter's byte
-        else if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    const size_t length = std::strlen(dot);
+    for (size_t i = 0, step = 1; i < length; i += step) {
+        step = Cp932CharacterLength(dot, i, length);  // a second byte is no letter
+        if (step == 1 && dot[i] >= 'a' && dot[i] <= 'z') dot[i] = static_cast<char>(dot[i] - 'a' + 'A');
     }
     for (const FileKindRow *row = FileKindTable; row->bit != 0; ++row)
         if ((row->bit & mask) && std::strcmp(row->extension, dot) == 0) return true;

@@ -25,10 +25,8 @@ void CopyOut(const std::string &text, char *out, int capacity) {
 std::string CutToCharacters(const std::string &text, int characters) {
     if (characters <= 0) return text;
     size_t i = 0;
-    for (int count = 0; i < text.size() && count < characters; ++count) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        i += (IsCp932LeadByte(c) && i + 1 < text.size()) ? 2 : 1;
-    }
+    for (int count = 0; i < text.size() && count < characters; ++count)
+        i += Cp932CharacterLength(text.data(), i, text.size());
     return text.substr(0, i);
 }
 

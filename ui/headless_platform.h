@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialog_platform.h"
+#include "platform/dialog_platform.h"
 
 namespace rukht::ui {
 

@@ -25,6 +25,7 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         {"upload -p 9", "-p: a port 1..8"},
         {"upload --timeout 0", "--timeout: seconds"},
         {"upload --append --overwrite", "--append and --overwrite exclude each other"},
+        {"upload --xls --append", "--append is for CSV files: a workbook upload writes its rows from --start-row"},
         {"upload --table T", "--table needs --db FILE"},
         {"upload --xls --encoding utf-8", "--encoding is for CSV and menu files"},
         {"upload --encoding latin1", "--encoding: cp932 or utf-8"},

@@ -56,27 +56,38 @@ TEST(RukhtProgram, AFailedOpenExitsThreeWithTheDeviceAndTheReason) {
     EXPECT_NE(run.output.find("COM1 is /dev/null: not a serial device"), std::string::npos) << run.output;
 }
 
-// A signal while the terminal keeps the file name back: the upload ends cancelled, the
-// terminal gets "CAN" (rukht-sim then exits 0), and the exit status is 128 + the signal.
+// A signal while the terminal keeps the file name back: the upload (typed, or the job of a
+// settings file) ends cancelled, the terminal gets "CAN" (rukht-sim then exits 0), and the exit
+// status is 128 + the signal.
 TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
     const struct {
         int signal;
         int status;
         const char *said;
-    } cases[] = {{SIGINT, 130, "interrupted"}, {SIGTERM, 143, "terminated"}};
+        bool job;  // rukht run of a settings file instead of rukht upload
+    } cases[] = {{SIGINT, 130, "interrupted", false}, {SIGTERM, 143, "terminated", false},
+                 {SIGINT, 130, "interrupted", true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.said);
+        SCOPED_TRACE(std::string(c.said) + (c.job ? ", rukht run" : ""));
         Folder folder;
+        const std::string job = folder.File("job.RHS");
+        if (c.job) {
+            ASSERT_EQ(clitest::Rukht("settings write " + job + " direct=1 filetype=16 foldfile=2 itemedit=2 "
+                                     "comset.mode=1 filename=" + folder.path()).status,
+                      0);
+        }
         clitest::Sim sim("upload=ignore=all");
         const std::string output = folder.File("output.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const char *argv[] = {"./rukht", "upload", "--device", sim.device().c_str(), "--folder", folder.path().c_str(),
-                              nullptr};
+        std::vector<const char *> argv{"./rukht", c.job ? "run" : "upload", "--device", sim.device().c_str()};
+        if (c.job) argv.push_back(job.c_str());
+        else argv.insert(argv.end(), {"--folder", folder.path().c_str()});
+        argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv.data()), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         // Once the upload shows that it waits for the file name, its signal handlers are in place.
         for (int waited = 0; waited < 20000 && FileText(output).find(u8"ファイル名受信待ち") == std::string::npos;

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "mdb_store/access_database.h"
 #include "rukht_runner.h"
 
 using namespace clitest;
@@ -44,6 +46,19 @@ TEST(RukhtSettings, RefusesWhatTheFileCannotHold) {
     }
     EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 2);
     EXPECT_EQ(Rukht("settings").status, 2);
+    EXPECT_EQ(Rukht("settings write " + job + " --from=").status, 2);
+}
+
+TEST(RukhtSettings, HelpAndTheFromOptionTakeTheUsualForms) {
+    Folder folder;
+    const std::string base = folder.File("base.RHS"), job = folder.File("job.RHS");
+    for (const char *help : {"-h", "--help", "help"}) EXPECT_EQ(Rukht(std::string("settings ") + help).status, 0);
+    ASSERT_EQ(Rukht("settings write " + base + " direct=2 ht_fname=BASE").status, 0);
+    ASSERT_EQ(Rukht("settings write " + job + " --from=" + base + " filetype=2").status, 0);
+    const Outcome show = Rukht("settings show " + job);
+    EXPECT_NE(show.output.find("direct = 2\n"), std::string::npos) << show.output;
+    EXPECT_NE(show.output.find("ht_fname = BASE\n"), std::string::npos) << show.output;
+    EXPECT_NE(show.output.find("filetype = 2\n"), std::string::npos) << show.output;
 }
 
 TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
@@ -78,6 +93,117 @@ TEST(RukhtRun, DownloadJobSendsTheFilesRecords) {
     EXPECT_EQ(FileText(received), "A001,10\nB002,20\n");
 }
 
+// A .SYN program of one block of each kind: the header, the block counts and their blocks.
+std::string SynProgram() {
+    std::string bytes = "HEADER01";
+    auto blocks = [&](int seed) {
+        for (int i = 0; i < 64; ++i) bytes += static_cast<char>((i * 13 + seed) & 0xFF);
+    };
+    bytes += std::string("\x01\x00", 2);
+    blocks(1);
+    blocks(2);
+    bytes += std::string("\x01\x00", 2);
+    blocks(3);
+    return bytes;
+}
+
+// 32 bytes at 0x0100 as Intel HEX records.
+const char kHexProgram[] =
+    ":020000040000FA\r\n:1001000000070E151C232A31383F464D545B6269A7\r\n"
+    ":1001100070777E858C939AA1A8AFB6BDC4CBD2D997\r\n:00000001FF\r\n";
+
+// Records as the terminal stored them, without the empty items a workbook row or a table row
+// brings along.
+std::string WithoutEmptyItems(const std::string &lines) {
+    std::string out;
+    size_t start = 0;
+    for (size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = lines.substr(start, end - start);
+        while (!line.empty() && line.back() == ',') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
+// One job of each kind, written by `rukht settings write` and run by `rukht run` against the
+// simulated terminal; each checks what reached the other side.
+struct Job {
+    const char *title;
+    std::string settings;  // KEY=VALUE arguments besides the line's
+    std::string scenario;  // of the simulated terminal; RECEIVED stands for the file it fills
+    std::function<void(const Folder &)> check;
+    const char *summary;   // the result line
+};
+
+TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
+    Folder folder;
+    rukht_test::AccessDatabase database;  // the driver manager of this process and its children
+    database.Sql("CREATE TABLE stock (code TEXT, qty TEXT);");
+    WriteFile(folder.File("menu.pdt"), "1 IN\r\n2 OUT\r\nBARCODE\r\n");
+    WriteFile(folder.File("APP.SYN"), SynProgram());
+    WriteFile(folder.File("APP.ini"), "ini");
+    WriteFile(folder.File("APP.HEX"), kHexProgram);
+    const std::string received = folder.File("received.txt");
+    const std::string records = "A001,10\nB002,20\n";
+    const Job jobs[] = {
+        {"menu", "direct=2 filetype=2 ht_fname=MENU filename=menu.pdt", "download=menu,title=MENU,output=RECEIVED",
+         [&](const Folder &) { EXPECT_EQ(FileText(received), "1 IN\n2 OUT\n"); }, "result 0, 2 of 2 records"},
+        {"workbook upload", "direct=1 filetype=64 itemedit=2 filename=book.xls", "upload=name=STOCK,records=RECORDS",
+         [](const Folder &f) { EXPECT_TRUE(std::filesystem::exists(f.File("book.xls"))); }, "result 0, 2 of 2 records"},
+        {"workbook download", "direct=2 filetype=64 itemedit=2 ht_fname=MASTER filename=book.xls",
+         "download=title=MASTER,output=RECEIVED",
+         [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); }, "result 0, 2 of 2 records"},
+        {"database upload", "direct=1 filetype=32 itemedit=2 mdb.tablename=stock filename=" + database.path(),
+         "upload=name=STOCK,records=RECORDS",
+         [&](const Folder &) { EXPECT_EQ(database.Sql("SELECT code, qty FROM stock;"), "A001|10\nB002|20\n"); },
+         "result 0, 2 of 2 records"},
+        {"database download", "direct=2 filetype=32 itemedit=2 mdb.tablename=stock filename=" + database.path(),
+         "download=output=RECEIVED",
+         [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); }, "result 0, 2 of 2 records"},
+        {".SYN program", "direct=2 filetype=1 httype=1 ht_fname=HT01 filename=APP.SYN", "syn-download", nullptr,
+         "result 0, 204 of 204 bytes"},
+        {".HEX program", "direct=2 filetype=1 httype=4 filename=APP.HEX", "hex-install", nullptr,
+         "result 0, 120 of 120 bytes"},
+    };
+    WriteFile(folder.File("records.txt"), records);
+    for (const Job &job : jobs) {
+        SCOPED_TRACE(job.title);
+        std::filesystem::remove(received);
+        ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS comset.mode=1 " + job.settings).status, 0);
+        std::string scenario = job.scenario;
+        for (const auto &[name, path] : {std::pair<std::string, std::string>{"RECEIVED", received},
+                                         {"RECORDS", folder.File("records.txt")}})
+            if (const size_t at = scenario.find(name); at != std::string::npos) scenario.replace(at, name.size(), path);
+        Sim terminal(scenario);
+        const Outcome run = RukhtIn(folder.path(), "run -q --device " + terminal.device() + " job.RHS");
+        EXPECT_EQ(terminal.Finish(), 0);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(job.summary), std::string::npos) << run.output;
+        if (job.check) job.check(folder);
+    }
+}
+
+// Jobs that the run refuses before the line is opened say what to change in them.
+TEST(RukhtRun, RefusedJobsSayWhatToChange) {
+    struct Case {
+        const char *settings;
+        int status;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"direct=4 direct_perm=4 itemedit=2", 2, "job.RHS names no transfer (direct 4, filetype"},
+        {"direct=1 filetype=16 filename=out.csv", 1, "without an output order: give it one"},  // the default's
+    };
+    for (const Case &c : cases) {
+        Folder folder;
+        ASSERT_EQ(RukhtIn(folder.path(), std::string("settings write job.RHS ") + c.settings).status, 0);
+        const Outcome run = RukhtIn(folder.path(), "run -q --device /nonexistent/port job.RHS");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("out.csv")));
+    }
+}
+
 TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
     Folder folder;
     EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 2);
@@ -108,6 +234,7 @@ TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
         std::string job;
     } refused[] = {
         {"a CSV job that overwrites", csvJob + "2"},
+        {"an append its mask does not offer: the run overwrites", csvJob + "1 csv.openmode_perm=2"},
         {"a workbook job", bookJob},
     };
     for (const auto &c : refused) {

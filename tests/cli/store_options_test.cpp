@@ -110,6 +110,15 @@ TEST(StoreOptions, DatabaseTableUploadAndDownload) {
     Folder again;
     EXPECT_EQ(Download(again, {"--dsn=stock", "--table", "stock"}, &sent), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;
+
+    // A database file that is not there: the driver's message, then the file with the reason.
+    Sim terminal("download");
+    const Outcome missing = RukhtApart(
+        {"download", "-q", "-d", terminal.device(), "--db", again.File("none.mdb"), "--table", "stock"});
+    terminal.Finish();
+    EXPECT_EQ(missing.status, 5) << missing.errors;
+    EXPECT_NE(missing.errors.find(again.File("none.mdb") + ": No such file or directory"), std::string::npos)
+        << missing.errors;
 }
 
 }  // namespace

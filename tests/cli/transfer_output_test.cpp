@@ -109,8 +109,8 @@ TEST(TransferOutput, LogRecordsTheRun) {
 TEST(TransferOutput, MissingCompanionOfASynProgramIsNamed) {
     Folder folder;
     clitest::WriteFile(folder.File("APP.SYN"), std::string(200, 'P'));
-    Sim sim("syn-download");
-    const Outcome run = RukhtApart({"download", "-d", sim.device(), "--folder", folder.path(), "--program", "APP.SYN"});
+    // The files are checked before the line is opened: the device need not exist.
+    const Outcome run = RukhtApart({"download", "-d", folder.File("no-line"), "--folder", folder.path(), "--program", "APP.SYN"});
     EXPECT_EQ(run.status, 5) << run.errors;
     EXPECT_NE(run.errors.find(u8"プログラムファイルオープンエラー"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("companion " + folder.File("APP.ini") + " is missing"), std::string::npos) << run.errors;

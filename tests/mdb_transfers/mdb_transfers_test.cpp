@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RukHTCom.h"
 #include "mdb_store/access_database.h"
@@ -12,6 +13,7 @@
 #include "protocol/ht_status.h"
 #include "sim/download_exchange.h"
 #include "sim/upload_exchange.h"
+#include "support/serial_faults.h"
 #include "support/sim_port.h"
 
 namespace rukht_test {
@@ -102,6 +104,31 @@ TEST_F(MdbTransferTest, UploadStoresEveryRecordUnderTheAnnouncedName) {
     EXPECT_EQ(rukht::Status().count, 2);
     EXPECT_EQ(rukht::Status().total, 2);
     EXPECT_EQ(db.Sql("SELECT * FROM t;"), u8"A01|12|2004-03-15\nボルト|3|<NULL>\n");
+}
+
+// On a line paced like a wire at 115200 bit/s: each record is committed (the sqlite3 program
+// reading the file sees it) when its "ACK" is written, although the commit now runs inside the
+// gap after the record, and every write of the host starts at least 2 ms after the last byte
+// the line carried.
+TEST_F(MdbTransferTest, UploadCommitsEachRecordBeforeItsAckAndEveryWriteKeepsTheGap) {
+    db.Sql("CREATE TABLE t (CODE TEXT, QTY INTEGER);");
+    rukht::sim::TerminalOptions paced;
+    paced.wireBaudRate = 115200;
+    rukht::testing::SimPort sim(
+        sim::UploadScenario(Uploading("STOCK@4", {"A01,12", "A02,3", "A03,5", "A04,1"})), paced);
+    rukht::testing::SerialFaults faults;
+    faults.WatchWrites([this](const std::string &bytes) {
+        return bytes == "ACK\r" ? db.Sql("SELECT COUNT(*) FROM t;") : std::string();
+    });
+    EXPECT_EQ(RukHTUploadMdb("", db.path().c_str(), &com, nullptr, &mdb), 0) << StatusMessage();
+    EXPECT_TRUE(sim.WaitDone()) << sim.Report();
+    std::vector<std::string> rowsAtAcks;
+    for (const rukht::testing::RecordedWrite &w : faults.writes())
+        if (w.bytes == "ACK\r") rowsAtAcks.push_back(w.note);
+    // The file name's, the four records', "END"'s.
+    EXPECT_THAT(rowsAtAcks, ElementsAre("0\n", "1\n", "2\n", "3\n", "4\n", "4\n"));
+    EXPECT_EQ(rukht::testing::GapViolation(faults.writes(), 115200), "");
+    EXPECT_EQ(db.Sql("SELECT * FROM t;"), "A01|12\nA02|3\nA03|5\nA04|1\n");
 }
 
 TEST_F(MdbTransferTest, UploadBrokenOffByTheTerminalKeepsTheRowsInserted) {

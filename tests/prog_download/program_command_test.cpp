@@ -102,3 +102,17 @@ TEST(ProgramCommand, ModelOrExtensionChoosesTheDownload) {
         EXPECT_EQ(terminal->Record().packetsSeen, 0);
     }
 }
+
+// The installer tells a program file it cannot read only as a failed install ("例外エラー"),
+// after the line was opened: rukht looks at the file first and names it with the reason.
+TEST(ProgramCommand, UnreadableHexProgramIsNamedBeforeTheLineIsOpened) {
+    TempFolder folder;
+    int status = -1;
+    const std::string output = Output("./rukht download --device /nonexistent-rukht-tty --folder " +
+                                          folder.path() + " --program NONE.HEX",
+                                      &status);
+    EXPECT_EQ(status, 5) << output;  // a file failure; 3 had the line been tried
+    EXPECT_NE(output.find(folder.File("NONE.HEX") + ": No such file or directory; nothing was sent"),
+              std::string::npos)
+        << output;
+}

@@ -12,7 +12,7 @@
 #include "platform/dialog_automation.h"
 #include "screen_dialogs/xvfb_display.h"
 #include "ui/dialog_tables.h"
-#include "ui/windowing_platform.h"
+#include "platform/windowing_platform.h"
 
 using namespace rukht;
 using namespace rukht::testing;

@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RukHTCom.h"
 #include "platform/clock.h"
+#include "platform/os_error.h"
 #include "serial/port_devices.h"
 #include "support/serial_faults.h"
 #include "support/sim_port.h"
@@ -233,25 +236,49 @@ TEST(ComPort, WritesKeepTheirGap) {
     RukCloseCom(port);
 }
 
+// The platform's clock, noting for every sleep until a deadline how far off the deadline was.
+struct SleepUntil {
+    uint64_t deadline, calledAt;
+};
+std::vector<SleepUntil> g_sleepsUntil;
+
+void RecordingSleepUntil(uint64_t deadline) {
+    g_sleepsUntil.push_back({deadline, rukht::PlatformClock().micros()});
+    rukht::PlatformClock().sleepUntilMicros(deadline);
+}
+
 // However long the host works between a receive and its answer, the answer starts at least
-// 2 ms after the last byte the line carried, whether the terminal sent it or the host did.
+// 2 ms after the last byte the line carried, whether the terminal sent it or the host did; a
+// write after 2 ms or more of quiet waits for nothing.
 TEST(ComPort, WritesComeTwoMillisecondsAfterTheLinesLastByte) {
     SimPort sim("expect GO\nsend R1\r\nexpect ACK\nsend R2\r\nexpect ACK\nsend R3\r\nexpect ACK\n"
                 "send R4\r\nexpect ACK\nexpect ACK\nexpect ACK\n");
     SerialFaults faults;
+    rukht::ClockBackend clock = rukht::PlatformClock();
+    clock.sleepUntilMicros = RecordingSleepUntil;
+    rukht::SetClockForTesting(&clock);
+    g_sleepsUntil.clear();
     RukPortHandle port = RukOpenCom(static_cast<int16_t>(sim.port()), 115200, 0);
     ASSERT_NE(port, nullptr);
     ASSERT_NE(RukWriteCom(port, "GO\r"), 0);
     char out[256];
+    std::vector<SleepUntil> afterQuiet;  // the writes' sleeps after 3 ms of work
     for (unsigned workMs : {0u, 1u, 3u, 0u}) {
         ASSERT_GT(RukReadCom(port, out, 13), 0) << sim.Report();
-        if (workMs) rukht::SleepMs(workMs);  // storing the record
+        if (workMs) rukht::SleepAtLeastMs(workMs);  // storing the record
+        const size_t sleepsBefore = g_sleepsUntil.size();
         ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
+        if (workMs == 3)
+            afterQuiet.assign(g_sleepsUntil.begin() + static_cast<long>(sleepsBefore), g_sleepsUntil.end());
     }
     ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
     ASSERT_NE(RukWriteCom(port, "ACK\r"), 0);
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     RukCloseCom(port);
+    rukht::SetClockForTesting(nullptr);
+
+    // The line's last byte came before the 3 ms of work: the write went out at once.
+    for (const SleepUntil &sleep : afterQuiet) EXPECT_LE(sleep.deadline, sleep.calledAt);
 
     const std::vector<rukht::testing::RecordedWrite> writes = faults.writes();
     ASSERT_EQ(writes.size(), 7u);
@@ -264,27 +291,49 @@ TEST(ComPort, WritesComeTwoMillisecondsAfterTheLinesLastByte) {
     }
 }
 
-// A peer that takes nothing: the write is abandoned after 50 + 5 ms per byte instead of hanging.
+// A peer that takes nothing: once the line's buffer is full, a write is abandoned after its
+// time-out (50 + 5 ms per byte) instead of hanging. The buffer is filled beforehand through a
+// second descriptor of the same device, at once rather than at the line's pace.
 TEST(ComPort, WriteToAPeerThatTakesNothingEnds) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
+    int filler = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    // Raw, as the port sets the line: in cooked mode the kernel keeps room back for output
+    // processing, which the port's switch to raw would free for its write.
+    struct termios raw;
+    ASSERT_EQ(tcgetattr(filler, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(filler, TCSANOW, &raw), 0);
+    const std::string block(1000, 'x');
+    size_t buffered = 0;
+    // Full once a few short pauses free no more room (the kernel moves bytes on behind the
+    // writes).
+    for (int pauses = 0; pauses < 5;) {
+        const ssize_t n = write(filler, block.data(), block.size());
+        if (n > 0) {
+            buffered += static_cast<size_t>(n);
+            pauses = 0;
+        } else {
+            usleep(20 * 1000);
+            ++pauses;
+        }
+    }
+    ASSERT_GT(buffered, 0u);
     ASSERT_NE(RukHTSetPortDevice(4, ptsname(master)), 0);
     RukPortHandle port = RukOpenCom(4, 115200, 0);
-    ASSERT_NE(port, nullptr);
-    std::string block(1000, 'x');
-    bool failed = false;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000 && !failed; ++i) {
-        start = std::chrono::steady_clock::now();
-        failed = RukWriteComEx(port, block.data(), 1000) == 0;
-    }
-    ASSERT_TRUE(failed);
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(5000));  // 50 + 5 * 1000 ms
+    char reason[256] = "";
+    rukht::LastOsError(reason, sizeof reason);
+    ASSERT_NE(port, nullptr) << reason;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RukWriteComEx(port, block.data(), 100), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(500));  // 50 + 5 * 100 ms, on a coarser tick
     EXPECT_LT(took, std::chrono::seconds(30));
     RukCloseCom(port);
+    close(filler);
     close(master);
     RukHTSetPortDevice(4, nullptr);
 }

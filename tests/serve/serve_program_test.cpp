@@ -2,6 +2,7 @@
 // side, several simulated terminals on pseudo-terminals on the other, all at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,9 @@ class Serve : public ::testing::Test {
             dir.File("serve.out"));
         ASSERT_TRUE(serve->started());
     }
-    // Stops the serve with SIGTERM and expects exit status 0.
-    void StopServe() {
-        serve->Signal(SIGTERM);
+    // Stops the serve (SIGTERM or SIGINT) and expects exit status 0.
+    void StopServe(int signal = SIGTERM) {
+        serve->Signal(signal);
         int status = -1;
         ASSERT_TRUE(serve->WaitExit(&status, 30000)) << "the serve did not stop";
         EXPECT_EQ(status, 0) << serve->Output();
@@ -166,7 +167,10 @@ TEST_F(Serve, AKilledWorkerIsStartedAgainAndWhatItStoredIsFiledAsPartial) {
     StopServe();
 }
 
-TEST_F(Serve, StoppingDuringTransfersKeepsEveryAcknowledgedRecord) {
+// Both stop requests: SIGTERM (systemctl stop, kill) and SIGINT (Ctrl+C).
+class ServeStop : public Serve, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServeStop, StoppingDuringTransfersKeepsEveryAcknowledgedRecord) {
     const std::string out = dir.Folder("out");
     sim::Terminal &a = AddTerminal(), &b = AddTerminal();
     WriteJobs(JobLine(1, a.DevicePath(), out) + JobLine(2, b.DevicePath(), out));
@@ -177,7 +181,7 @@ TEST_F(Serve, StoppingDuringTransfersKeepsEveryAcknowledgedRecord) {
     ASSERT_TRUE(WaitUntil([&] {
         return FileLines(Staged(out, 1)).size() >= 5 && FileLines(Staged(out, 2)).size() >= 5;
     })) << Explain();
-    StopServe();
+    StopServe(GetParam());
 
     const struct {
         sim::Terminal *terminal;
@@ -201,6 +205,39 @@ TEST_F(Serve, StoppingDuringTransfersKeepsEveryAcknowledgedRecord) {
     EXPECT_EQ(FilesIn(out).size(), 2u);
     EXPECT_EQ(ReadJournal(journal()).back().result, "SERVE_STOPPED");
     EXPECT_EQ(ReadJournal(journal()).back().note, "2 workers stopped") << Explain();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+// A worker that keeps dying soon after its start waits twice as long each time before it is
+// started again; the journal tells each death and the wait.
+TEST_F(Serve, AWorkerThatKeepsDyingIsStartedAgainAfterALongerWaitEachTime) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(5, t.DevicePath(), out));
+    StartServe();
+    for (size_t deaths = 1; deaths <= 3; ++deaths) {
+        ASSERT_TRUE(WaitJournal("COM5", "WORKER_STARTED", deaths)) << Explain();
+        const long pid = Pid(JournalOf(journal(), "COM5", "WORKER_STARTED")[deaths - 1]);
+        ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        ASSERT_TRUE(WaitJournal("COM5", "WORKER_DIED", deaths)) << Explain();
+    }
+    ASSERT_TRUE(WaitJournal("COM5", "WORKER_STARTED", 4)) << Explain();
+    const std::vector<JournalLine> died = JournalOf(journal(), "COM5", "WORKER_DIED");
+    const char *waits[] = {"started again in 200 ms", "started again in 400 ms", "started again in 800 ms"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(died[i].note.find("killed by signal 9"), std::string::npos) << died[i].note;
+        EXPECT_NE(died[i].note.find(waits[i]), std::string::npos) << died[i].note;
+    }
+    // The fourth worker still works.
+    const std::vector<std::string> records = Records("D", 3);
+    t.Start(FreshUpload(UploadOf("AGAIN", records)));
+    ASSERT_TRUE(WaitJournal("COM5", "OK")) << Explain();
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM5", "OK")[0].file), records);
+    StopServe(SIGINT);
 }
 
 TEST_F(Serve, ABadJobsFileIsRefusedWithItsLineNumbersBeforeAnythingStarts) {
@@ -252,6 +289,32 @@ TEST_F(Serve, AReloadStartsNewLinesStopsRemovedOnesAndRefusesABadFile) {
     EXPECT_EQ(FilesIn(out).size(), 3u);
 }
 
+// Counts the opens of one file, as they happen (inotify).
+class OpenCounter {
+  public:
+    explicit OpenCounter(const std::string &path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~OpenCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    long Count() {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = read(fd_, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(events + at)->len)
+                opens_ += (reinterpret_cast<inotify_event *>(events + at)->mask & IN_OPEN) != 0;
+        return opens_;
+    }
+
+  private:
+    int fd_;
+    long opens_ = 0;
+};
+
 TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     const std::string out = dir.Folder("out");
     const std::string cradle = dir.File("tty-cradle");
@@ -259,16 +322,66 @@ TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     WriteJobs(JobLine(1, cradle, out));
     StartServe();
     ASSERT_TRUE(WaitJournal("COM1", "DEVICE_UNAVAILABLE")) << Explain();
-    usleep(1000000);  // five retries
+
+    // Something that is no serial device shows up there: it is tried at every retry (each try
+    // opens it), and the journal says no more than that the device is there.
+    WriteText(cradle, "");
+    OpenCounter opens(cradle);
+    ASSERT_TRUE(opens.watching());
+    ASSERT_TRUE(WaitUntil([&] { return opens.Count() >= 3; })) << Explain();
     EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
 
-    fs::create_symlink(t.DevicePath(), cradle);
+    // The cradle's device, in place at once (no moment without a device there).
+    fs::create_symlink(t.DevicePath(), cradle + ".new");
+    fs::rename(cradle + ".new", cradle);
     const std::vector<std::string> records = Records("P", 4);
     t.Start(FreshUpload(UploadOf("PLUGGED", records)));
     ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
-    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u);
-    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u);
+    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u) << Explain();
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
     EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), records);
+    StopServe();
+}
+
+// A cradle unplugged during a transfer (its device goes away with the line): what the worker
+// acknowledged is filed as partial, the journal says once that the device is gone, and the
+// terminal plugged in there next is served.
+TEST_F(Serve, ADeviceUnpluggedDuringATransferKeepsWhatWasAcknowledged) {
+    const std::string out = dir.Folder("out");
+    const std::string cradle = dir.File("tty-cradle");
+    sim::Terminal &first = AddTerminal();
+    fs::create_symlink(first.DevicePath(), cradle);
+    WriteJobs(JobLine(1, cradle, out));
+    const std::vector<std::string> records = Records("U", 300);
+    first.Start(FreshUpload(UploadOf("STOCK", records, 20)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return FileLines(Staged(out, 1)).size() >= 10; })) << Explain();
+    fs::remove(cradle);
+    first.Stop();  // the line ends with the terminal
+    const size_t acknowledged = AcknowledgedRecords(first);
+    ASSERT_TRUE(WaitJournal("COM1", "DEVICE_UNAVAILABLE")) << Explain();
+
+    std::vector<JournalLine> transfers;
+    for (const JournalLine &line : JournalOf(journal(), "COM1"))
+        if (line.terminal == "STOCK") transfers.push_back(line);
+    ASSERT_EQ(transfers.size(), 1u) << Explain();
+    EXPECT_NE(transfers[0].result, "OK");
+    EXPECT_NE(transfers[0].file.find("_STOCK.partial.CSV"), std::string::npos) << Explain();
+    // Every record acknowledged is in the file; one more may be, stored before its answer went.
+    const std::vector<std::string> kept = FileLines(transfers[0].file);
+    EXPECT_GE(kept.size(), acknowledged);
+    EXPECT_LE(kept.size(), acknowledged + 1);
+    EXPECT_EQ(kept, Prefix(records, kept.size()));
+    EXPECT_EQ(transfers[0].records, std::to_string(kept.size()));
+
+    sim::Terminal &next = AddTerminal();
+    fs::create_symlink(next.DevicePath(), cradle);
+    const std::vector<std::string> more = Records("V", 4);
+    next.Start(FreshUpload(UploadOf("AGAIN", more)));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), more);
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
+    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u) << Explain();
     StopServe();
 }
 

@@ -23,6 +23,8 @@ TEST(MessageBox, InstalledHandlerAnswers) {
     EXPECT_EQ(g_seen, std::string("HT通信|上書き？|2")) << "code page 932 texts";
 }
 
+#if !defined(_WIN32)
+// Windows shows the system's box instead.
 TEST(MessageBox, WithoutHandlerTheTextGoesToStandardError) {
     testing::internal::CaptureStderr();
     int answer = ShowMessageBox("ファイルがオープンできません", MessageButtons::OkCancel);
@@ -30,6 +32,7 @@ TEST(MessageBox, WithoutHandlerTheTextGoesToStandardError) {
     EXPECT_EQ(answer, kMessageOk);
     EXPECT_EQ(err, std::string(u8"HT通信: ファイルがオープンできません\n"));
 }
+#endif
 
 }  // namespace
 }  // namespace rukht

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/secret_store.h"
 #include "settings/password_forms.h"
@@ -77,24 +79,32 @@ TEST_F(PasswordTest, ProtectedFormRoundTrip) {
 
 TEST_F(PasswordTest, UnrecoverableValuesGiveAnEmptyPassword) {
     std::string good = Encoded("secret");
+    // A byte of the end, which holds the seal's check (the middle of a Windows blob holds
+    // fields that its check leaves out).
     std::string flipped = good;
-    flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == 'A' ? 'B' : 'A';
-    const std::string bad[] = {
+    char &sealed = flipped[flipped.size() - 6];
+    sealed = sealed == 'A' ? 'B' : 'A';
+    std::vector<std::string> bad = {
         flipped,
         good.substr(0, good.size() - 3),
-        good + "AAAA",
         "$",
         "zz",
         "12G4",
         "$S1$" + std::string(700, 'A'),
         "hello world",
     };
+#if !defined(_WIN32)
+    bad.push_back(good + "AAAA");  // the user's data protection of Windows ignores a tail
+#endif
     for (const std::string &value : bad) EXPECT_EQ(Decoded(value), "") << value;
 
-    // Protected under another user's key.
+#if !defined(_WIN32)
+    // Protected under another user's key (a key folder: Windows ties the protection to the
+    // user's logon instead).
     SetSecretKeyFolder(Path("other-key").c_str());
     EXPECT_EQ(Decoded(good), "");
     EXPECT_EQ(Decoded(Encoded("secret")), "secret");
+#endif
 }
 
 }  // namespace

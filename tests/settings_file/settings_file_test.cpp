@@ -2,9 +2,11 @@
 // round trip of every kind of field, the reader's rules case by case, files that cannot be
 // opened.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -309,6 +311,9 @@ TEST_F(SettingsFileTest, UncreatableFileShowsTheBoxAndCreatesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
 }
 
+#if !defined(_WIN32)
+// A full device, a key folder that cannot be made and a child process with a file size limit
+// are POSIX's; the user's data protection of Windows has no key folder.
 TEST_F(SettingsFileTest, FailedWriteIsReported) {
     ComSetting s = FullRecord();
     if (std::filesystem::exists("/dev/full")) {
@@ -351,6 +356,7 @@ TEST_F(SettingsFileTest, AWriteThatFailsKeepsTheSettingsSavedBefore) {
             << "left behind: " << entry.path();
     EXPECT_TRUE(boxes_.empty());
 }
+#endif
 
 TEST_F(SettingsFileTest, NullRecordIsRefused) {
     EXPECT_EQ(RukHTComSettingGet(Path("x.RHS").c_str(), nullptr), -1);

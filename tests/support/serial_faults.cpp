@@ -1,6 +1,7 @@
 // The wrapping serial back end of the tests.
 #include "support/serial_faults.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -18,6 +19,7 @@ struct State {
     int applyCalls = 0;
     size_t bytesRead = 0;
     uint64_t lastReceivedMicros = 0;
+    std::function<std::string(const std::string &)> watcher;
 } g_state;
 
 const SerialBackend &Real() { return PlatformSerial(); }
@@ -79,10 +81,17 @@ bool Read(SerialDevice *d, void *buffer, size_t capacity, size_t *got) {
 bool WaitReadable(SerialDevice *d, uint32_t ms) { return Vanished() ? true : Real().waitReadable(d, ms); }
 
 bool Write(SerialDevice *d, const void *data, size_t length) {
+    const uint64_t at = MonotonicMicros();
+    const std::string bytes(static_cast<const char *>(data), length);
+    std::function<std::string(const std::string &)> watcher;
     {
         std::lock_guard<std::mutex> lock(g_state.mutex);
-        g_state.writes.push_back({std::string(static_cast<const char *>(data), length), g_state.current,
-                                  MonotonicMicros(), g_state.lastReceivedMicros});
+        watcher = g_state.watcher;
+    }
+    std::string note = watcher ? watcher(bytes) : std::string();
+    {
+        std::lock_guard<std::mutex> lock(g_state.mutex);
+        g_state.writes.push_back({bytes, g_state.current, at, g_state.lastReceivedMicros, std::move(note)});
         if (g_state.plan.vanished || g_state.plan.failWrites) return false;
     }
     return Real().write(d, data, length);
@@ -96,6 +105,24 @@ const SerialBackend kWrapper = {Open, SetQueueSizes, GetTimeouts, SetTimeouts, A
 
 }  // namespace
 
+std::string GapViolation(const std::vector<RecordedWrite> &writes, uint32_t baudRate) {
+    constexpr uint64_t kGapMicros = 2000;
+    uint64_t sentUntil = 0;  // when the wire has carried the writes so far (counted from their calls)
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const RecordedWrite &w = writes[i];
+        const uint64_t lastReceived = w.lastReceivedMicros;
+        if (lastReceived != 0 && w.atMicros < lastReceived + kGapMicros)
+            return "write " + std::to_string(i) + " came " + std::to_string(static_cast<int64_t>(w.atMicros - lastReceived)) +
+                   " us after the last byte received";
+        if (i > 0 && w.atMicros < sentUntil + kGapMicros)
+            return "write " + std::to_string(i) + " came " + std::to_string(static_cast<int64_t>(w.atMicros - sentUntil)) +
+                   " us after the wire carried the writes before it";
+        const uint64_t wire = w.bytes.size() * 10u * 1000000u / baudRate;
+        sentUntil = std::max(sentUntil, w.atMicros) + wire;
+    }
+    return "";
+}
+
 SerialFaults::SerialFaults() {
     std::lock_guard<std::mutex> lock(g_state.mutex);
     g_state.plan = FaultPlan();
@@ -105,10 +132,20 @@ SerialFaults::SerialFaults() {
     g_state.readCalls = g_state.applyCalls = 0;
     g_state.bytesRead = 0;
     g_state.lastReceivedMicros = 0;
+    g_state.watcher = nullptr;
     SetSerialBackendForTesting(&kWrapper);
 }
 
-SerialFaults::~SerialFaults() { SetSerialBackendForTesting(nullptr); }
+SerialFaults::~SerialFaults() {
+    SetSerialBackendForTesting(nullptr);
+    std::lock_guard<std::mutex> lock(g_state.mutex);
+    g_state.watcher = nullptr;
+}
+
+void SerialFaults::WatchWrites(std::function<std::string(const std::string &)> watcher) {
+    std::lock_guard<std::mutex> lock(g_state.mutex);
+    g_state.watcher = std::move(watcher);
+}
 
 FaultPlan &SerialFaults::plan() { return g_state.plan; }
 

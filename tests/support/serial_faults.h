@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,15 @@ struct RecordedWrite {
     uint64_t atMicros = 0;  // MonotonicMicros() when the write was called
     // MonotonicMicros() when the last read that brought bytes had returned them (0: none yet).
     uint64_t lastReceivedMicros = 0;
+    // What the watcher (SerialFaults::WatchWrites) said when the write was called, before its
+    // bytes went out.
+    std::string note;
 };
+
+// The first write that started less than 2 ms after the last byte the line carried (received
+// before it, or sent by the writes before it at `baudRate`, 10 bits a byte), described; empty
+// when every write kept the gap.
+std::string GapViolation(const std::vector<RecordedWrite> &writes, uint32_t baudRate);
 
 class SerialFaults {
   public:
@@ -50,6 +59,9 @@ class SerialFaults {
     FaultPlan &plan();
     std::vector<LineSettings> applied() const;
     std::vector<RecordedWrite> writes() const;
+    // Asks `watcher` at every write, on the writing thread before the bytes go out, and keeps
+    // its answer with the write (RecordedWrite::note): what the host had done by then.
+    void WatchWrites(std::function<std::string(const std::string &bytes)> watcher);
     int readCalls() const;
     size_t bytesRead() const;
 };

@@ -53,7 +53,8 @@ bool WaitReadable(SerialDevice *device, uint32_t milliseconds) {
     return false;
 }
 
-constexpr ClockBackend kClock{Ticks, Sleep, SleepAtLeast};
+// No microsecond entries: the 2 ms gap before writes stays on the platform's clock.
+constexpr ClockBackend kClock{Ticks, Sleep, SleepAtLeast, nullptr, nullptr};
 
 }  // namespace
 

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "store/text_records.h"
 #include "text_records/settings_records.h"
@@ -62,16 +69,44 @@ TEST(RecordToLine, LineStaysWithinTheUploadLine) {
     EXPECT_LE(ToLine(many.c_str(), nullptr, &single).size(), 1022u);
 }
 
+// Empties a file that is open for writing.
+int TruncateToEmpty(FILE *file) {
+#if defined(_WIN32)
+    return _chsize(_fileno(file), 0);
+#else
+    return ftruncate(fileno(file), 0);
+#endif
+}
+
 // A temporary file with the given bytes, read back record by record.
 std::vector<std::string> ReadAll(const std::string &bytes, const EditTbl *table,
                                  const CsvSet *csv, int capacity = 256) {
-    FILE *file = std::tmpfile();
+    // One scratch file of the temporary folder, emptied for every call (tmpfile would make its
+    // files in the root of the current drive on Windows, and a file made per call is slow
+    // under Wine).
+    struct Scratch {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("rukht-lines-" + std::to_string(std::random_device()()) + ".txt"))
+                               .string();
+        FILE *file = std::fopen(path.c_str(), "w+b");
+        ~Scratch() {
+            if (file) std::fclose(file);
+            std::remove(path.c_str());
+        }
+    };
+    static Scratch scratch;
+    FILE *file = scratch.file;
+    EXPECT_NE(file, nullptr) << scratch.path;
+    if (file == nullptr) return {};
+    std::fflush(file);
+    std::clearerr(file);
+    EXPECT_EQ(TruncateToEmpty(file), 0);
+    std::rewind(file);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     std::vector<std::string> records;
     std::vector<char> out(capacity);
     while (ReadLineRecord(file, capacity, table, csv, out.data())) records.emplace_back(out.data());
-    std::fclose(file);
     return records;
 }
 

@@ -1,10 +1,15 @@
-// ResolveFilePath, FileExists and the reduction of announced names to plain file names.
+// ResolveFilePath, FileExists and the reduction of announced names to plain file names. The
+// separator and what makes a path absolute are the platform's: the cases of each platform are
+// its own, the rest holds everywhere.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/path_rules.h"
 #include "protocol/ht_status.h"
 #include "store/file_path.h"
 
@@ -18,6 +23,7 @@ std::string Resolve(const char *folder, const char *name, int capacity = 1024) {
     return out;
 }
 
+#if !defined(_WIN32)
 TEST(ResolveFilePath, JoinsAndCompletesRelativeNames) {
     const std::string module = ModuleFolder();
     ASSERT_FALSE(module.empty());
@@ -41,14 +47,84 @@ TEST(ResolveFilePath, CutsToTheCapacity) {
     EXPECT_EQ(Resolve("", "", 1), "");
 }
 
+#else
+// Table of cases: folder, name, the path they give ("~" stands for ModuleFolder()).
+struct ResolveCase {
+    const char *folder;
+    const char *name;
+    const char *path;
+};
+
+std::string Expanded(const char *path) {
+    std::string out = path;
+    if (!out.empty() && out[0] == '~') out = ModuleFolder() + out.substr(1);
+    return out;
+}
+
+TEST(ResolveFilePath, JoinsAndCompletesRelativeNames) {
+    const std::string module = ModuleFolder();
+    ASSERT_FALSE(module.empty());
+    ASSERT_EQ(module.back(), '\\');
+    const ResolveCase cases[] = {
+        {"C:\\data", "x.CSV", "C:\\data\\x.CSV"},
+        {"C:\\data\\", "x.CSV", "C:\\data\\x.CSV"},
+        {"", "x.CSV", "~x.CSV"},
+        {"", "D:\\in\\m.PDT", "D:\\in\\m.PDT"},
+        {"", "\\in\\m.PDT", "\\in\\m.PDT"},  // the current drive's root
+        {"", "C:x.CSV", "C:x.CSV"},          // a drive makes it absolute
+        {"C:\\out\\", "", "C:\\out"},
+        {"sub", "x.CSV", "~sub\\x.CSV"},     // relative folder kept
+    };
+    for (const ResolveCase &c : cases)
+        EXPECT_EQ(Resolve(c.folder, c.name), Expanded(c.path)) << c.folder << " + " << c.name;
+}
+
+// "表" is 0x95 0x5C and "ソ" 0x83 0x5C: their second byte is the separator's, and neither is a
+// separator, so no separator is dropped or added after them.
+TEST(ResolveFilePath, DoubleByteCharactersEndingInTheSeparatorByte) {
+    const ResolveCase cases[] = {
+        {"C:\\\x95\x5C", "x.CSV", "C:\\\x95\x5C\\x.CSV"},
+        {"C:\\\x95\x5C\\", "x.CSV", "C:\\\x95\x5C\\x.CSV"},
+        {"C:\\data\\\x83\x5C", "", "C:\\data\\\x83\x5C"},
+        {"", "\x83\x5C\x95\x5C.CSV", "~\x83\x5C\x95\x5C.CSV"},
+    };
+    for (const ResolveCase &c : cases)
+        EXPECT_EQ(Resolve(c.folder, c.name), Expanded(c.path)) << c.folder << " + " << c.name;
+
+    const char path[] = "C:\\\x95\x5C\\\x83\x5C.CSV";
+    EXPECT_EQ(LastPathSeparator(path), path + 5);
+    char folder[64], name[64];
+    SplitAtLastSeparator(path, folder, name, sizeof folder);
+    EXPECT_STREQ(folder, "C:\\\x95\x5C");
+    EXPECT_STREQ(name, "\x83\x5C.CSV");
+    EXPECT_EQ(LastPathSeparator("C:\x95\x5C"), nullptr);
+}
+
+TEST(ResolveFilePath, CutsToTheCapacity) {
+    EXPECT_EQ(Resolve("C:\\a", "defgh", 8), "C:\\a\\de");
+    EXPECT_EQ(Resolve("C:\\abcdefgh", "x", 6), "C:\\ab");
+    std::string name(3000, 'n');
+    EXPECT_EQ(Resolve("", name.c_str(), 2048).size(), 2047u);
+    EXPECT_EQ(Resolve("", "", 1), "");
+}
+
+TEST(PortDevice, ComNIsThePortItself) {
+    char device[32];
+    DefaultPortDevice(1, device, sizeof device);
+    EXPECT_STREQ(device, "\\\\.\\COM1");
+    DefaultPortDevice(8, device, sizeof device);
+    EXPECT_STREQ(device, "\\\\.\\COM8");
+}
+#endif
+
 TEST(FileExists, FilesOnly) {
-    char path[] = "/tmp/rukht-exists-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    EXPECT_TRUE(FileExists(path));
-    EXPECT_FALSE(FileExists("/tmp"));
-    std::remove(path);
-    EXPECT_FALSE(FileExists(path));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string path = (folder / ("rukht-exists-" + std::to_string(std::rand()))).string();
+    std::ofstream(path) << "x";
+    EXPECT_TRUE(FileExists(path.c_str()));
+    EXPECT_FALSE(FileExists(folder.string().c_str()));
+    std::remove(path.c_str());
+    EXPECT_FALSE(FileExists(path.c_str()));
 }
 
 std::string Plain(const char *name, int capacity = 256) {

@@ -4,16 +4,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "store/text_store.h"
+#include "support/temp_folder.h"
 #include "text_records/settings_records.h"
 
 using namespace rukht;
@@ -22,24 +27,10 @@ namespace {
 
 class TextStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rukht-store-XXXXXX";
-        int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = pattern;
-    }
-    void TearDown() override { std::remove(path_.c_str()); }
+    void SetUp() override { Put(""); }
 
-    void Put(const std::string &bytes) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    std::string Get() {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Put(const std::string &bytes) { rukht::testing::WriteBytes(path_, bytes); }
+    std::string Get() { return rukht::testing::ReadBytes(path_); }
     std::vector<std::string> ReadRecords(TextStore *store, const CsvSet *csv) {
         std::vector<std::string> records;
         char record[256];
@@ -47,7 +38,8 @@ protected:
         return records;
     }
 
-    std::string path_;
+    rukht::testing::TempFolder folder_;
+    std::string path_ = folder_.File("store.txt");
 };
 
 const auto Csv = rukht::testing::CsvSettings;
@@ -76,26 +68,31 @@ TEST_F(TextStoreTest, UploadAppendsOrOverwritesWithCrLf) {
 TEST_F(TextStoreTest, OpenFailuresAndWriteFailures) {
     TextStore store;
     CsvSet csv = Csv(1, 2, 1, 1);
-    EXPECT_FALSE(TextOpenUpload(&store, "/nonexistent-folder/x.CSV", &csv));
-    EXPECT_FALSE(TextOpenUpload(&store, "/tmp", &csv));
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string missing = folder + "/nonexistent-folder/x.CSV";
+    EXPECT_FALSE(TextOpenUpload(&store, missing.c_str(), &csv));
+    EXPECT_FALSE(TextOpenUpload(&store, folder.c_str(), &csv));
     int32_t total = 7;
-    EXPECT_FALSE(TextOpenDownload(&store, "/nonexistent-folder/x.CSV", &csv, &total));
+    EXPECT_FALSE(TextOpenDownload(&store, missing.c_str(), &csv, &total));
     char barcode[256];
-    EXPECT_FALSE(MenuOpenDownload(&store, "/nonexistent/m.PDT", &total, barcode, 256));
-    // A folder opens as a stream here but holds no lines: it is no file to download.
-    EXPECT_FALSE(TextOpenDownload(&store, "/tmp", &csv, &total));
-    EXPECT_FALSE(MenuOpenDownload(&store, "/tmp", &total, barcode, 256));
+    EXPECT_FALSE(MenuOpenDownload(&store, missing.c_str(), &total, barcode, 256));
+    // A folder opens as a stream on Linux but holds no lines: it is no file to download.
+    EXPECT_FALSE(TextOpenDownload(&store, folder.c_str(), &csv, &total));
+    EXPECT_FALSE(MenuOpenDownload(&store, folder.c_str(), &total, barcode, 256));
     EXPECT_EQ(store.file, nullptr);
     EXPECT_FALSE(TextWriteRecord(&store, "a", nullptr, &csv));  // nothing open
 
+#if !defined(_WIN32)
     FILE *full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full";
     std::fclose(full);
     ASSERT_TRUE(TextOpenUpload(&store, "/dev/full", &csv));
     EXPECT_FALSE(TextWriteRecord(&store, "a,b", nullptr, &csv));
     TextClose(&store);
+#endif
 }
 
+#if !defined(_WIN32)
 // Files of this process cannot grow past `bytes` while it lives: a write that crosses the
 // limit writes what fits and fails, as on a disk that fills up during the write.
 class FileSizeLimit {
@@ -127,7 +124,9 @@ TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
         CsvSet csv = Csv(1, openmode, 1, 1);
         TextStore store;
         ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &csv));
-        if (openmode == 2) ASSERT_TRUE(TextWriteRecord(&store, "A,1", nullptr, &csv));
+        if (openmode == 2) {
+            ASSERT_TRUE(TextWriteRecord(&store, "A,1", nullptr, &csv));
+        }
         {
             FileSizeLimit full(before.size() + 5);  // room for the first bytes of the record
             ASSERT_TRUE(full.ok());
@@ -140,6 +139,7 @@ TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
         EXPECT_EQ(Get(), before + "\"LONGER\",\"RECORD\"\r\n");
     }
 }
+#endif  // the file size limit of a process is POSIX's
 
 TEST_F(TextStoreTest, DownloadCountsAndSkipsTheTitleRow) {
     Put("name,qty\r\nA,1\r\nB,2\nC,3\r\nD,4");

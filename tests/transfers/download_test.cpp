@@ -11,6 +11,7 @@
 #include "RukHTCom.h"
 #include "sim/download_exchange.h"
 #include "sim/frames.h"
+#include "support/serial_faults.h"
 #include "support/sim_port.h"
 #include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
@@ -124,6 +125,25 @@ TEST(DownloadCsv, SeparatorsQuotesOrdersAndTitleRow) {
         EXPECT_EQ(terminal.stored().records, c.records);
         EXPECT_TRUE(terminal.stored().ended);
     }
+}
+
+// On a line paced like a wire at 115200 bit/s every frame starts at least 2 ms after the last
+// byte the line carried: the terminal's answer to the frame before, or the host's own bytes.
+TEST(DownloadCsv, EveryWriteKeepsTheGapOnAPacedLine) {
+    TempFolder folder;
+    WriteBytes(folder.File("IN.CSV"), "A1,10\r\nA2,20\r\nA3,30\r\nA4,40\r\nA5,50\r\n");
+    Terminal terminal;
+    terminal.options.title = "MASTER";
+    sim::TerminalOptions paced;
+    paced.wireBaudRate = 115200;
+    SimPort port(sim::DownloadScenario(terminal.options), paced);
+    SerialFaults faults;
+    Download download = CsvDownload(folder.File("IN.CSV"), CsvSettings(1, 2, 1, 1), nullptr);
+    ASSERT_TRUE(port.WaitDone()) << port.Report();
+    ASSERT_EQ(download.result, 0) << download.message;
+    EXPECT_EQ(terminal.stored().records, (Lines{"A1,10", "A2,20", "A3,30", "A4,40", "A5,50"}));
+    EXPECT_GE(faults.writes().size(), 7u);  // the title, five frames, "END"
+    EXPECT_EQ(GapViolation(faults.writes(), 115200), "");
 }
 
 TEST(DownloadCsv, EmptyLineSkippedWithoutBreakingTheDigits) {

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "support/serial_faults.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
 
 using namespace rukht::testing;
@@ -71,9 +72,9 @@ TEST(LineLost, EveryTransferEndsWithItsOwnResultAndMessage) {
         const char *cue;  // hung up once the host has sent this
         std::function<int32_t()> transfer;
     } cases[] = {
-        {"upload, waiting for the file name", "ignore 100000", "VOL\rVOL\r",
+        {"upload, waiting for the file name", "ignore 100000", "VOL\r",
          [&] { return RukHTUploadCsv(f.c_str(), "U.CSV", &line, nullptr, &csv); }},
-        {"download, waiting for the title's answer", "ignore 100000", "MASTER\rMASTER\r",
+        {"download, waiting for the title's answer", "ignore 100000", "MASTER\r",
          [&] { return RukHTDownloadCsv("", f.c_str(), "D.CSV", &line, nullptr, &csv); }},
         {"download, waiting for a record's answer", "expect MASTER\nsend ACK\nignore 100000",
          "Apple",
@@ -120,10 +121,12 @@ TEST(LineLost, AnUploadKeepsWhatItAcknowledgedAndSendsNothingMore) {
 TEST(LineLost, ASilentLineIsNoLostLine) {
     TempFolder folder;
     SimPort terminal("ignore 100000");
+    TestClock clock;  // the silence passes at once; a lost line would still show at every wait
     CancelLater cancel(1500);
     const ComSet line = LineSettings();
     const CsvSet csv = CsvSettings(1, 2, 1, 1);
     EXPECT_EQ(RukHTUploadCsv(folder.path().c_str(), "U.CSV", &line, nullptr, &csv), HTE_CANCEL);
+    EXPECT_TRUE(terminal.terminal().WaitTookHostBytes(20000));
     EXPECT_TRUE(Contains(terminal.HostBytes(), "VOL\rVOL\rVOL\r"));
 }
 

@@ -10,6 +10,7 @@
 #include "sim/download_exchange.h"
 #include "sim/frames.h"
 #include "sim/upload_exchange.h"
+#include "support/serial_faults.h"
 #include "support/sim_port.h"
 #include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
@@ -72,6 +73,38 @@ TEST(Upload, TwoRecordsWithSequenceDigitsByteForByte) {
     EXPECT_EQ(start, (std::vector<std::string>{"", "通信ポート初期化中  .....", "通信ポート正常オープン",
                                                "ファイル名受信待ち .....", "初期処理中 .....",
                                                "データ受信待ち....."}));
+}
+
+size_t CountLines(const std::string &path) {
+    const std::string bytes = ReadBytes(path);
+    return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// On a line paced like a wire at 115200 bit/s: each record is in the file when its "ACK" is
+// written, however little of the 2 ms gap is left, and every write of the host starts at least
+// 2 ms after the last byte the line carried, received or sent.
+TEST(Upload, EachRecordIsStoredBeforeItsAckAndEveryWriteKeepsTheGap) {
+    TempFolder folder;
+    sim::TerminalOptions paced;
+    paced.wireBaudRate = 115200;
+    SimPort port(sim::UploadScenario(Terminal("GAP@5", {"A1,10", "A2,20", "A3,30", "A4,40", "A5,50"})),
+                 paced);
+    SerialFaults faults;
+    const std::string path = folder.File("GAP.CSV");
+    faults.WatchWrites([&path](const std::string &bytes) {
+        return bytes == "ACK\r" ? std::to_string(CountLines(path)) : std::string();
+    });
+    CsvSet csv = CsvSettings(1, 2, 1, 1);
+    Upload upload = RunCsvUpload(folder.path(), "", LineSettings(), nullptr, &csv);
+    ASSERT_TRUE(port.WaitDone()) << port.Report();
+    ASSERT_EQ(upload.result, 0) << upload.message;
+
+    std::vector<std::string> linesAtAcks;
+    for (const RecordedWrite &w : faults.writes())
+        if (w.bytes == "ACK\r") linesAtAcks.push_back(w.note);
+    // The file name's, the five records', "END"'s.
+    EXPECT_EQ(linesAtAcks, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "5"}));
+    EXPECT_EQ(GapViolation(faults.writes(), 115200), "");
 }
 
 struct FileCase {

@@ -89,6 +89,7 @@ TEST(ChooseFile, StartsWhereTheTransfersWouldCompleteThePathInItsMode) {
         {"", kChooseSave, FileChooserMode::Save, module.substr(0, module.rfind('/')),
          module.substr(module.rfind('/') + 1)},
         {"/data/OUT.RHS", kChooseSaveAskOverwrite, FileChooserMode::SaveAskOverwrite, "/data", "OUT.RHS"},
+        {"/TOP.CSV", kChooseOpen, FileChooserMode::Open, "/", "TOP.CSV"},  // the root folder stays a folder
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);

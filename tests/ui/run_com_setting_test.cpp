@@ -106,6 +106,24 @@ TEST(RunComSetting, EmptyOutputOrderIsRefusedBeforeAnythingIsSentOrTouched) {
     EXPECT_EQ(Status().callback, nullptr);
 }
 
+// A record whose direction names no transfer (a mask the host narrowed to it): 2048, nothing
+// called, no message, and the callback installed before comes back.
+TEST(RunComSetting, RecordThatNamesNoTransferGivesTheNoTransferResult) {
+    UnopenablePort port;
+    ComSetting host = TransferRecord(1, 16, "/nonexistent/OUT.CSV");
+    host.direct = 4;
+    host.direct_perm = 4;
+    host.itemedit = 2;
+    ResetStatus();
+    SetProgressCallback(Before);
+    g_seen.clear();
+    EXPECT_EQ(RukHTRunComSetting(&host, Seen), 2048);
+    EXPECT_EQ(g_seen, std::vector<std::string>{});
+    EXPECT_EQ(StatusMessage(), "");
+    EXPECT_EQ(Status().callback, Before);
+    SetProgressCallback(nullptr);
+}
+
 // Every byte of the host's record 'Z': texts without their end, numbers out of every range.
 // The run normalises it into something it can try and fails cleanly (the port is not there).
 TEST(RunComSetting, GarbageRecordFailsCleanly) {

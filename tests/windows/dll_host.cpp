@@ -11,7 +11,10 @@
 //   dll_host upload-xls FOLDER FILE      into an Excel 97 workbook through XlsCrt2.DLL
 //   dll_host upload-mdb DATABASE TABLE   into a table through the ODBC driver manager
 //   dll_host settings FILE               a settings file written and read back, password too
-//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll
+//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll, with
+//                                        progress from the thread timer
+//   dll_host run-setting FILE            a settings record's CSV upload into FILE through
+//                                        RukHTRunComSetting, with a __cdecl progress callback
 //
 // Every command prints the result and the last status message, and exits 0 when the call
 // returned 0 (for exports: when every check held).
@@ -186,10 +189,24 @@ int UploadMdb(const char *database, const char *table) {
     return Report("upload-mdb", Function<Fn>("RukHTUploadMdb")("", database, &kLine, nullptr, &mdb));
 }
 
+// Progress messages of the install: only the 500 ms thread timer (SetTimer, its WM_TIMER
+// dispatched by the pump the installer calls) posts them.
+int g_installTicks = 0;
+void RUKHT_CDECL CountInstallTicks(const char *message, int32_t, int32_t, int32_t) {
+    static const char kProgress[] = "プログラム ";
+    if (message && std::strncmp(message, kProgress, sizeof kProgress - 1) == 0) ++g_installTicks;
+}
+
+// The terminal's answers come late enough for the install to outlast the timer's period
+// whatever the machine's speed (wine_transfers.sh), so the timer must have ticked.
 int DownloadHex(const char *folder, const char *file) {
     using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *);
-    return Report("download-hex",
-                  Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine));
+    using SetCallbackFn = void(RUKHT_CALL *)(ProgressCallback);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(CountInstallTicks);
+    const int32_t result = Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(nullptr);
+    std::printf("download-hex: %d progress ticks\n", g_installTicks);
+    return Report("download-hex", result) == 0 && g_installTicks > 0 ? 0 : 1;
 }
 
 int SettingsRoundTrip(const char *file) {
@@ -210,10 +227,49 @@ int SettingsRoundTrip(const char *file) {
     return put == 0 && got == 0 && same ? 0 : 1;
 }
 
+// The callback a host hands to the configured run: __cdecl, unlike the exports.
+int g_progressCalls = 0;
+int32_t g_lastCount = 0;
+void RUKHT_CDECL CountProgress(const char *, int32_t, int32_t count, int32_t) {
+    ++g_progressCalls;
+    g_lastCount = count;
+}
+
+int RunSetting(const char *file) {
+    using EnableFn = ComSetting *(RUKHT_CALL *)(ComSetting *);
+    using RunFn = int32_t(RUKHT_CALL *)(const ComSetting *, ProgressCallback);
+    using UploadFn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *,
+                                           const CsvSet *);
+    static ComSetting job, before;
+    Function<EnableFn>("RukHTComSetEnable")(&job);
+    job.direct = 1;  // upload into a CSV file that it replaces, items as the terminal sends them
+    job.filetype = 16;
+    job.foldfile = 1;
+    job.itemedit = 2;
+    job.csv.openmode = 2;
+    job.comset.mode = 1;
+    job.comset.port = kLine.port;
+    std::snprintf(job.filename, sizeof job.filename, "%s", file);
+    before = job;
+    const int32_t result = Function<RunFn>("RukHTRunComSetting")(&job, CountProgress);
+    const bool kept = std::memcmp(&job, &before, sizeof job) == 0;
+    const int calls = g_progressCalls;
+    const int32_t count = g_lastCount;
+    // The callback was for that call only: a transfer refused afterwards (no CsvSet) posts its
+    // message without it.
+    Function<UploadFn>("RukHTUploadCsv")("", file, &kLine, nullptr, nullptr);
+    const bool left = g_progressCalls != calls;
+    std::printf("run-setting: %d progress calls, last count %ld, record %s, callback %s\n", calls,
+                static_cast<long>(count), kept ? "unchanged" : "WRITTEN", left ? "LEFT" : "removed");
+    const bool held = result == 0 && calls > 0 && count == 3 && kept && !left;
+    std::printf("run-setting: result %ld\n", static_cast<long>(result));
+    return held ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
                          "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
-                         "settings FILE | download-hex FOLDER FILE\n");
+                         "settings FILE | download-hex FOLDER FILE | run-setting FILE\n");
     return 2;
 }
 
@@ -234,5 +290,6 @@ int main(int argc, char **argv) {
     if (command == "upload-mdb" && argc == 4) return UploadMdb(argv[2], argv[3]);
     if (command == "settings" && argc == 3) return SettingsRoundTrip(argv[2]);
     if (command == "download-hex" && argc == 4) return DownloadHex(argv[2], argv[3]);
+    if (command == "run-setting" && argc == 3) return RunSetting(argv[2]);
     return Usage();
 }

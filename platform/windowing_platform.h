@@ -2,7 +2,7 @@
 // dialog platform that RukHTComFunc runs its dialogs on.
 #pragma once
 
-#include "ui/dialog_platform.h"
+#include "platform/dialog_platform.h"
 
 namespace rukht::ui {
 
