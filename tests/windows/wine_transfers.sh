@@ -148,7 +148,8 @@ upload-mdb)
 download-hex)
   # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
   # the terminal checks every packet and the end packet's count and checksum against what it
-  # stored. Its answers come late enough for the progress timer to tick in between.
+  # stored. Its answers (18, 60 ms each) make the install last over a second whatever the
+  # machine's speed, so the 500 ms progress timer must have ticked (dll_host checks it).
   /usr/bin/python3 - "$work/APP.HEX" <<'PY'
 import sys
 data = bytes((i * 31 + 5) & 0xFF for i in range(4096))
@@ -160,8 +161,8 @@ lines += [record(0, 0x2000 + i, data[i:i + 16]) for i in range(0, len(data), 16)
 lines.append(record(1, 0, b''))
 open(sys.argv[1], 'w', newline='').write(''.join(lines))
 PY
-  start_terminal --scenario "hex-install=delay=40"
-  host download-hex "$win_work" "APP.HEX" || fail "the install failed"
+  start_terminal --scenario "hex-install=delay=60"
+  host download-hex "$win_work" "APP.HEX" || fail "the install failed, or its progress timer never ticked"
   terminal_passed
   ;;
 run-setting)
@@ -171,6 +172,22 @@ run-setting)
   host run-setting "$win_work\\STOCK.CSV" || fail "the configured run failed"
   terminal_passed
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
+serial)
+  # The raw serial functions, on a direct line and through an RE-705 adapter (found at 9600 by
+  # its probe, then set to 38400: the terminal behind it hears only that rate).
+  cat >"$work/answer.script" <<'EOF'
+expect ENQ
+send ACK
+expect XYZ
+delay 1500
+EOF
+  start_terminal --script "$work/answer.script"
+  host serial 0 || fail "the raw serial functions on a direct line"
+  terminal_passed
+  start_terminal --adapter 9600 --rate 38400 --script "$work/answer.script"
+  host serial 1 || fail "the raw serial functions through the adapter"
+  terminal_passed
   ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
