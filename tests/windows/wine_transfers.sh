@@ -173,6 +173,22 @@ run-setting)
   terminal_passed
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
   ;;
+serial)
+  # The raw serial functions, on a direct line and through an RE-705 adapter (found at 9600 by
+  # its probe, then set to 38400: the terminal behind it hears only that rate).
+  cat >"$work/answer.script" <<'EOF'
+expect ENQ
+send ACK
+expect XYZ
+delay 1500
+EOF
+  start_terminal --script "$work/answer.script"
+  host serial 0 || fail "the raw serial functions on a direct line"
+  terminal_passed
+  start_terminal --adapter 9600 --rate 38400 --script "$work/answer.script"
+  host serial 1 || fail "the raw serial functions through the adapter"
+  terminal_passed
+  ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
   host settings "$win_work\\settings.rhs" || fail "the settings did not come back"
