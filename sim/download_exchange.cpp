@@ -49,7 +49,10 @@ class Receiver {
     Receiver(Line &line, const DownloadOptions &options, DownloadResult &result, std::ofstream *output)
         : line_(line), options_(options), result_(result), output_(output), faultsLeft_(options.faultTimes) {}
 
-    // Takes frames until "END" or until the host falls silent.
+    // Takes frames until "END", until the host falls silent, or until a line that is no record
+    // in its turn: that fails the scenario and ends it. A host that is not downloading (an
+    // upload asking for the file name again and again) would otherwise keep the terminal
+    // answering for ever, and itself waiting for ever on the terminal's answers.
     void Run() {
         std::string text;
         while (line_.ReadLine(&text)) {
@@ -57,7 +60,7 @@ class Receiver {
                 TakeEnd();
                 return;
             }
-            TakeRecord(text);
+            if (!TakeRecord(text)) return;
         }
     }
 
@@ -81,10 +84,11 @@ class Receiver {
                (text == result_.title || (options_.menu && text == result_.barcodeSetting));
     }
 
-    void TakeRecord(const std::string &text) {
+    // False when the line failed the scenario (answered "NAK", the exchange is over).
+    bool TakeRecord(const std::string &text) {
         if (IsRepeatedHeader(text)) {
             Answer(line_, options_, DownloadAnswer::Ack);
-            return;
+            return true;
         }
         char command = 0;
         std::string record;
@@ -93,7 +97,7 @@ class Receiver {
             line_.Fail(std::string(check == FrameCheck::BadChecksum ? "bad checksum" : "malformed frame") +
                        " from the host: " + text);
             line_.SendLine("NAK");
-            return;
+            return false;
         }
         const long number = result_.stored + 1;
         const char expected = static_cast<char>('0' + (number - 1) % 10);
@@ -101,20 +105,21 @@ class Receiver {
             // The same record again after an answer the host did not take: store it once.
             if (number > 1 && command == '0' + (number - 2) % 10 && record == result_.lastRecord) {
                 Answer(line_, options_, DownloadAnswer::Ack);
-                return;
+                return true;
             }
             line_.Fail("record " + std::to_string(number) + " came with digit " + command +
                        ", expected " + expected);
             line_.SendLine("NAK");
-            return;
+            return false;
         }
         if (number == options_.faultAt && faultsLeft_ != 0) {
             if (faultsLeft_ > 0) --faultsLeft_;
             Answer(line_, options_, options_.fault);
-            return;
+            return true;
         }
         Store(record);
         Answer(line_, options_, DownloadAnswer::Ack);
+        return true;
     }
 
     void Store(const std::string &record) {
