@@ -2,6 +2,7 @@
 // and message, Ctrl-C and SIGTERM, the progress bar on a console, and help for every command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,10 +96,9 @@ TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
              waited += 10)
             usleep(10000);
         kill(pid, c.signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const int status = clitest::WaitForChild(pid, "rukht after the signal");
         const std::string text = FileText(output);
-        ASSERT_TRUE(WIFEXITED(status)) << text;
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << text;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
         EXPECT_NE(text.find("HTE_CANCEL"), std::string::npos) << text;
         EXPECT_NE(text.find(c.said), std::string::npos) << text;
@@ -110,7 +111,7 @@ TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
 // console window, and returns everything it wrote there.
 Outcome RukhtOnTerminal(const std::vector<std::string> &arguments) {
     Outcome run;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
     const std::string slave = ptsname(master);
     posix_spawn_file_actions_t actions;
@@ -128,15 +129,19 @@ Outcome RukhtOnTerminal(const std::vector<std::string> &arguments) {
         return run;
     }
     char buffer[4096];
-    for (;;) {  // ends with EIO once the program has exited and its side is closed
+    // Ends with EIO once the program has exited and its side is closed; a program that does
+    // not end is stopped by WaitForChild.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(clitest::kChildLimitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct pollfd ready = {master, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         run.output.append(buffer, static_cast<size_t>(n));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = clitest::WaitForChild(pid, "rukht on a console");
     close(master);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
@@ -174,6 +179,20 @@ TEST(RukhtProgram, EveryCommandHasHelp) {
     }
     EXPECT_EQ(Rukht("--help").status, 0);
     EXPECT_NE(Rukht("nonsense").status, 0);
+}
+
+// An upload meeting a terminal that takes a download (a line that reaches the wrong terminal):
+// the terminal takes the first request for the file name as the title, fails on the next one
+// and ends, and the upload hears the line go. Answering each request with "NAK" instead, the
+// terminal and the upload, which asks again for as long as it is not cancelled, would keep
+// each other waiting for ever.
+TEST(RukhtProgram, AnUploadMeetingATerminalThatTakesADownloadEnds) {
+    Folder folder;
+    clitest::Sim terminal("download");
+    const Outcome run = clitest::RukhtApart({"upload", "-q", "-d", terminal.device(), "--folder", folder.path()});
+    EXPECT_EQ(terminal.Finish(), 1) << "the terminal failed on the second request";
+    EXPECT_EQ(run.status, 3) << run.errors;
+    EXPECT_NE(run.errors.find("HTE_LOST"), std::string::npos) << run.errors;
 }
 
 }  // namespace

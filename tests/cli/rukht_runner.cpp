@@ -1,34 +1,88 @@
 #include "rukht_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char **environ;
 
 namespace clitest {
+namespace {
+
+// Polls for the child's end until the deadline; true with its status once it ended.
+bool EndedBy(pid_t pid, std::chrono::steady_clock::time_point deadline, int *status) {
+    for (;;) {
+        const pid_t got = waitpid(pid, status, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Starts `argv` with standard output and standard error in the files (both in `out` when
+// `err` is empty) and the environment; 0 when it could not start.
+pid_t Start(const std::vector<std::string> &arguments, const std::string &out, const std::string &err,
+            char *const *env) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err.empty())
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+int ExitStatus(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+int WaitForChild(pid_t pid, const std::string &what) {
+    using Clock = std::chrono::steady_clock;
+    int status = 0;
+    if (EndedBy(pid, Clock::now() + std::chrono::seconds(kChildLimitSeconds), &status)) return status;
+    ADD_FAILURE() << what << " did not end within " << kChildLimitSeconds << " s: stopped";
+    kill(pid, SIGTERM);
+    if (!EndedBy(pid, Clock::now() + std::chrono::seconds(5), &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return -1;
+}
 
 Outcome Rukht(const std::string &arguments) { return RukhtIn(".", arguments); }
 
+// Through the shell, which becomes the program (exec): the arguments are shell words.
 Outcome RukhtIn(const std::string &folder, const std::string &arguments) {
     Outcome run;
+    Folder files;
+    const std::string out = files.File("output");
     const std::string program = (std::filesystem::current_path() / "rukht").string();
-    FILE *pipe = popen(("cd '" + folder + "' && '" + program + "' " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pid_t pid = Start({"/bin/sh", "-c", "cd '" + folder + "' && exec '" + program + "' " + arguments},
+                            out, "", environ);
+    if (pid == 0) return run;
+    run.status = ExitStatus(WaitForChild(pid, "rukht " + arguments));
+    run.output = FileText(out);
     return run;
 }
 
@@ -36,46 +90,57 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
     Outcome run;
     Folder folder;
     const std::string out = folder.File("stdout"), err = folder.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
-    std::vector<char *> argv{const_cast<char *>("./rukht")};
-    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> argv{"./rukht"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char *> env;
     for (char **e = environ; *e != nullptr; ++e) env.push_back(*e);
     for (const std::string &entry : environment) env.push_back(const_cast<char *>(entry.c_str()));
     env.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pid_t pid = Start(argv, out, err, env.data());
+    if (pid == 0) return run;
+    std::string named = "rukht";
+    for (const std::string &argument : arguments) named += " " + argument;
+    run.status = ExitStatus(WaitForChild(pid, named));
     run.output = FileText(out);
     run.errors = FileText(err);
     return run;
 }
 
+// The terminal's standard output is a pipe of which only the first line (the device) is read;
+// its standard error is the test's.
 Sim::Sim(const std::string &scenario) {
-    pipe_ = popen(("./rukht-sim --linger 0 --expect-timeout 3000 --scenario " + scenario).c_str(), "r");
-    if (pipe_ == nullptr) return;
-    char line[256] = "";
-    if (std::fgets(line, sizeof line, pipe_) != nullptr) {
-        line[std::strcspn(line, "\r\n")] = '\0';
-        device_ = line;
+    int line[2];
+    if (pipe2(line, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, line[1], 1);
+    const char *argv[] = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000", "--scenario", scenario.c_str(),
+                          nullptr};
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(line[1]);
+    // The device comes at once; a terminal that cannot start ends (end of file) instead.
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildLimitSeconds);
+    while (pid_ != 0 && text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        struct pollfd ready = {line[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(line[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
     }
+    close(line[0]);  // the terminal writes nothing more there
+    device_ = text.substr(0, text.find_first_of("\r\n"));
+    if (pid_ != 0 && device_.empty()) ADD_FAILURE() << "rukht-sim --scenario " << scenario << " gave no device";
 }
 
 Sim::~Sim() { Finish(); }
 
 int Sim::Finish() {
-    if (pipe_ != nullptr) {
-        const int status = pclose(pipe_);
-        pipe_ = nullptr;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pid_ != 0) {
+        status_ = ExitStatus(WaitForChild(pid_, "rukht-sim (" + device_ + ")"));
+        pid_ = 0;
     }
     return status_;
 }

@@ -2,6 +2,8 @@
 // exit status and what it wrote, with the simulated terminal (rukht-sim) on a pseudo-terminal.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,17 +25,25 @@ Outcome RukhtIn(const std::string &folder, const std::string &arguments);
 // environment entries ("NAME=VALUE").
 Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {});
 
+// Waits for a child process of the test (`what` names it in the failure message) and returns
+// its wait status. No wait is without a limit: a child still running after kChildLimitSeconds
+// fails the test, is stopped (SIGTERM, which a transfer answers with a clean cancel, then
+// SIGKILL) and -1 is returned.
+constexpr int kChildLimitSeconds = 60;
+int WaitForChild(pid_t pid, const std::string &what);
+
 // rukht-sim with a scenario, started and left running; device() is its line.
 class Sim {
   public:
     explicit Sim(const std::string &scenario);
     ~Sim();
     const std::string &device() const { return device_; }
-    // Waits for the terminal to end; its exit status (0: the scenario passed).
+    // Waits for the terminal to end; its exit status (0: the scenario passed, -1: it did not
+    // end within the limit of WaitForChild, or it could not start).
     int Finish();
 
   private:
-    FILE *pipe_ = nullptr;
+    pid_t pid_ = 0;
     std::string device_;
     int status_ = -1;
 };
