@@ -18,6 +18,8 @@ run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
 work=$win/wine-cases/$case_name
 rm -rf "$work"
 mkdir -p "$work"
+# The first use of the prefix makes it (seconds): before any simulated terminal starts waiting.
+"${run[@]}" --prepare
 # The case's folder as Wine names it (drive Z: is the Linux root).
 win_work="Z:${work//\//\\}"
 
@@ -172,6 +174,20 @@ run-setting)
   host run-setting "$win_work\\STOCK.CSV" || fail "the configured run failed"
   terminal_passed
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
+serial)
+  # The raw serial functions on a direct line. (The RE-705 adapter's set-up is left to the
+  # Linux tests: its probe must be answered within 100 ms, which a loaded machine running Wine
+  # does not always manage.)
+  cat >"$work/answer.script" <<'EOF'
+expect ENQ
+send ACK
+expect XYZ
+delay 1500
+EOF
+  start_terminal --script "$work/answer.script"
+  host serial || fail "the raw serial functions"
+  terminal_passed
   ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.
