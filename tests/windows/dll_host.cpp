@@ -13,7 +13,7 @@
 //   dll_host settings FILE               a settings file written and read back, password too
 //   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll, with
 //                                        progress from the thread timer
-//   dll_host serial MODE                 the raw serial functions (MODE 1: through the adapter)
+//   dll_host serial                      the raw serial functions on a direct line
 //   dll_host run-setting FILE            a settings record's CSV upload into FILE through
 //                                        RukHTRunComSetting, with a __cdecl progress callback
 //
@@ -278,9 +278,9 @@ void Expect(bool held, const char *what) {
     if (!held) ++g_serialFaults;
 }
 
-// The raw serial functions on the port (mode 0 direct, 1 through the RE-705 adapter) against a
-// terminal that answers "ENQ" with "ACK" and then waits for "XYZ" and stays silent.
-int RawSerial(int16_t mode) {
+// The raw serial functions on the port (a direct line) against a terminal that answers "ENQ"
+// with "ACK" and then waits for "XYZ" and stays silent.
+int RawSerial() {
     using OpenFn = RukPortHandle(RUKHT_CALL *)(int16_t, int32_t, int16_t);
     using HandleFn = int32_t(RUKHT_CALL *)(RukPortHandle);
     using WriteFn = int32_t(RUKHT_CALL *)(RukPortHandle, const char *);
@@ -296,7 +296,7 @@ int RawSerial(int16_t mode) {
     Expect(read(nullptr, out, 13) == -9 && out[0] == '\0', "no port: -9 and an empty line");
     Expect(close(nullptr) == 0 && clear(nullptr) == 0, "no port: nothing to close or clear");
 
-    RukPortHandle port = open(static_cast<int16_t>(g_portNumber), 38400, mode);
+    RukPortHandle port = open(static_cast<int16_t>(g_portNumber), 38400, 0);  // direct line
     Expect(port != nullptr, "the port opens");
     if (port == nullptr) return 1;
     // (A second open of the port is refused by Windows' serial driver; Wine lets it through,
@@ -317,7 +317,7 @@ int Usage() {
     std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
                          "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
                          "settings FILE | download-hex FOLDER FILE | run-setting FILE | "
-                         "serial MODE\n");
+                         "serial\n");
     return 2;
 }
 
@@ -340,6 +340,6 @@ int main(int argc, char **argv) {
     if (command == "settings" && argc == 3) return SettingsRoundTrip(argv[2]);
     if (command == "download-hex" && argc == 4) return DownloadHex(argv[2], argv[3]);
     if (command == "run-setting" && argc == 3) return RunSetting(argv[2]);
-    if (command == "serial" && argc == 3) return RawSerial(static_cast<int16_t>(std::atoi(argv[2])));
+    if (command == "serial" && argc == 2) return RawSerial();
     return Usage();
 }

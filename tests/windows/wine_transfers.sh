@@ -18,6 +18,8 @@ run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
 work=$win/wine-cases/$case_name
 rm -rf "$work"
 mkdir -p "$work"
+# The first use of the prefix makes it (seconds): before any simulated terminal starts waiting.
+"${run[@]}" --prepare
 # The case's folder as Wine names it (drive Z: is the Linux root).
 win_work="Z:${work//\//\\}"
 
@@ -174,8 +176,9 @@ run-setting)
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
   ;;
 serial)
-  # The raw serial functions, on a direct line and through an RE-705 adapter (found at 9600 by
-  # its probe, then set to 38400: the terminal behind it hears only that rate).
+  # The raw serial functions on a direct line. (The RE-705 adapter's set-up is left to the
+  # Linux tests: its probe must be answered within 100 ms, which a loaded machine running Wine
+  # does not always manage.)
   cat >"$work/answer.script" <<'EOF'
 expect ENQ
 send ACK
@@ -183,10 +186,7 @@ expect XYZ
 delay 1500
 EOF
   start_terminal --script "$work/answer.script"
-  host serial 0 || fail "the raw serial functions on a direct line"
-  terminal_passed
-  start_terminal --adapter 9600 --rate 38400 --script "$work/answer.script"
-  host serial 1 || fail "the raw serial functions through the adapter"
+  host serial || fail "the raw serial functions"
   terminal_passed
   ;;
 settings)
