@@ -1,9 +1,10 @@
 // Memory over many transfers in one process: batches of uploads of each kind (CSV file,
-// workbook, database table) against the simulated terminal on a pseudo-terminal, with the
-// resident memory after every batch. Memory that grows batch after batch is a leak or a cache
-// without a bound; run it under valgrind's leak checker with a small count to tell which.
+// workbook, database table), then of the three in turn, against the simulated terminal on a
+// pseudo-terminal, with the resident memory after every batch. Memory that grows batch after
+// batch is a leak or a cache without a bound; run it under valgrind's leak checker (or an
+// AddressSanitizer build) to tell which.
 //   build/bench_many_transfers [transfers-per-batch] [batches]        (100 5)
-//   valgrind --leak-check=full build/bench_many_transfers 20 2
+//   valgrind --leak-check=full build/bench_many_transfers 100 3
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,19 @@ int main(int argc, char **argv) {
     Batches("workbook", perBatch, batches, [&](const ComSet &line) {
         return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls);
     });
-    Batches("database", perBatch, batches, [&](const ComSet &line) {
+    const auto database = [&](const ComSet &line) {
         return RukHTUploadMdb("", db.path().c_str(), &line, nullptr, &mdb);
+    };
+    Batches("database", perBatch, batches, database);
+    // The three kinds taken in turn, as a host serving mixed jobs would: a heap that one kind's
+    // frees cannot serve the next kind's requests from shows here as growth.
+    int turn = 0;
+    Batches("mixed", perBatch, batches, [&](const ComSet &line) {
+        switch (turn++ % 3) {
+            case 0: return RukHTUploadCsv(folder.c_str(), "SOAK.CSV", &line, nullptr, &csv);
+            case 1: return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls);
+            default: return database(line);
+        }
     });
     return 0;
 }

@@ -249,8 +249,11 @@ bool Worker::TakeOneUpload(Trouble *trouble) {
     }
     if (!began) {
         if (result == HTE_CANCEL && watch_->stopRequested()) return true;  // stopped while waiting
-        // No transfer began: the line failed.
-        *trouble = {"DEVICE_UNAVAILABLE", ResultName(result) + ": " + status.message};
+        // No transfer began: the line failed (the system's reason when it could not be opened).
+        std::string reason;
+        char kept[1024] = "";
+        if (result == HTE_OPEN && RukHTLastOsError(kept, sizeof kept) != 0) reason = " (" + ConsoleText(kept) + ")";
+        *trouble = {"DEVICE_UNAVAILABLE", ResultName(result) + ": " + status.message + reason};
         return false;
     }
     if (result != 0 && !watch_->stopRequested()) watch_->Rest(settings_.pauseMs);

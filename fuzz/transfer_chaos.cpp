@@ -37,6 +37,7 @@
 #include "support/sim_port.h"
 
 namespace sim = rukht::sim;
+using rukht::testing::ReadBytes;
 using rukht::testing::SimPort;
 using rukht::testing::TempFolder;
 
@@ -56,13 +57,6 @@ CsvSet Unconverted() {
     csv.textsep = 16;
     csv.textquote = 1;
     return csv;
-}
-
-std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 ComSet LineSettings(int crctype, int protocol = 1) {

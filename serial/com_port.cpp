@@ -228,10 +228,15 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
             std::memcpy(out, line, length + 1);
             return static_cast<int32_t>(length);
         }
-        if (readOk && got > 0) {
+        // A read that filled its buffer may have left more behind; one that did not took all
+        // there was, and the next bytes are waited for (a frame on a paced line comes in many
+        // pieces: a read after each that would find nothing costs a system call per piece).
+        // Terminator 0 means "what has arrived": that read, finding nothing, ends the line.
+        if (readOk && (got == sizeof chunk || (got > 0 && terminator == 0))) {
             saidReady = false;
             continue;
         }
+        if (readOk && got > 0) saidReady = false;
         // A failing device, or one that reports itself ready and then has nothing, would make
         // this loop spin: it sleeps a little instead.
         if (!readOk || saidReady) {

@@ -215,13 +215,16 @@ private:
     void TakeFormula(const Record &r);
     void TakeString(const Record &r);
     void TakeStringContinue(const Record &r);
+    void TakeRichContinue(const Record &r);
 
     Book *book_;
     Sheet *sheet_;
     const std::vector<uint32_t> &sstIndex_;
     bool biff8_;
     int formulaRow_ = -1, formulaColumn_ = -1;  // the formula that STRING, SHRFMLA ... follow
-    Segments stringParts_;  // a BIFF8 STRING record and the CONTINUE records after it
+    int richRow_ = -1, richColumn_ = -1;        // the rich-text cell that CONTINUE records follow
+    // A BIFF8 STRING record (or the text of a long RSTRING) and the CONTINUE records after it.
+    Segments stringParts_;
 };
 
 uint32_t CellReader::LabelText(const Record &r) {
@@ -283,9 +286,29 @@ void CellReader::TakeStringContinue(const Record &r) {
         cell->text = AddText(chars);
 }
 
+// A long rich text runs on into CONTINUE records: they stay with its kept record, and the text
+// is taken once it is whole.
+void CellReader::TakeRichContinue(const Record &r) {
+    Cell *cell = const_cast<Cell *>(FindCell(*sheet_, richRow_, richColumn_));
+    if (cell == nullptr || cell->formula >= sheet_->formulas.size()) return;
+    sheet_->formulas[cell->formula].append(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
+    if (stringParts_.empty()) return;
+    stringParts_.emplace_back(r.data, r.size);
+    std::u16string chars;
+    if (ReadContinuedString(stringParts_, &chars)) {
+        cell->text = AddText(chars);
+        stringParts_.clear();  // the rest is formatting runs
+    }
+}
+
 bool CellReader::Take(const Record &r) {
     const uint8_t *p = r.data;
     if (r.type != rec::Continue && r.type != rec::String) stringParts_.clear();
+    if (r.type == rec::Continue && richRow_ >= 0) {
+        TakeRichContinue(r);
+        return true;
+    }
+    richRow_ = -1;
     switch (r.type) {
     case rec::Row:
         if (r.size >= 16) {
@@ -336,6 +359,10 @@ bool CellReader::Take(const Record &r) {
                 c->xf = GetU16(p + 4), c->kind = CellKind::Text, c->text = LabelText(r);
                 c->formula = static_cast<uint32_t>(sheet_->formulas.size());
                 sheet_->formulas.emplace_back(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
+                richRow_ = GetU16(p), richColumn_ = GetU16(p + 2);
+                std::u16string whole;
+                if (biff8_) stringParts_.assign(1, {r.data + 6, r.size - 6u});
+                if (biff8_ && ReadContinuedString(stringParts_, &whole)) stringParts_.clear();
             }
         break;
     case rec::BoolErr:

@@ -40,8 +40,11 @@ class Sim {
 
 using Folder = rukht::testing::TempFolder;
 
-std::string FileText(const std::string &path);
-void WriteFile(const std::string &path, const std::string &text);
+// The tests' whole files (support/temp_folder.h) under the names these tests use.
+inline std::string FileText(const std::string &path) { return rukht::testing::ReadBytes(path); }
+inline void WriteFile(const std::string &path, const std::string &text) {
+    rukht::testing::WriteBytes(path, text);
+}
 int LineCount(const std::string &text);
 
 }  // namespace clitest

@@ -13,6 +13,7 @@
 
 #include "RukHTCom.h"
 #include "protocol/comm_log.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using rukht::LogDirection;
@@ -20,12 +21,7 @@ using rukht::WriteLogLine;
 
 namespace {
 
-std::string ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadAll(const fs::path &path) { return rukht::testing::ReadBytes(path.string()); }
 
 int OpenDescriptors() {
     int n = 0;

@@ -13,11 +13,13 @@
 #include "platform/clock.h"
 #include "platform/message_pump.h"
 #include "protocol/ht_status.h"
+#include "support/temp_folder.h"
 
 namespace progtest {
 
+// The tests' whole files (support/temp_folder.h) under the name these tests use.
 inline void WriteFile(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    rukht::testing::WriteBytes(path, bytes);
 }
 
 // A .SYN file whose every byte differs from its neighbours, so misplaced bytes show.

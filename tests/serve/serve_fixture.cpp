@@ -27,17 +27,6 @@ std::string ServeFolder::Folder(const std::string &name) const {
     return File(name);
 }
 
-void WriteText(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> FileLines(const std::string &path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);

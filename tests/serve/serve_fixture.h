@@ -30,8 +30,9 @@ class ServeFolder : public TempFolder {
     std::string Folder(const std::string &name) const;
 };
 
-void WriteText(const std::string &path, const std::string &text);
-std::string ReadText(const std::string &path);
+// The tests' whole files (support/temp_folder.h) under the names these tests use.
+inline void WriteText(const std::string &path, const std::string &text) { WriteBytes(path, text); }
+inline std::string ReadText(const std::string &path) { return ReadBytes(path); }
 // The lines of a file, line ends removed; empty when it cannot be read.
 std::vector<std::string> FileLines(const std::string &path);
 // The regular files in a folder (names only, sorted); hidden ones left out.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,48 @@ TEST_F(Serve, AMissingDeviceIsLookedForQuietlyUntilItIsPluggedIn) {
     StopServe();
 }
 
+// A cradle unplugged during a transfer (its device goes away with the line): what the worker
+// acknowledged is filed as partial, the journal says once that the device is gone, and the
+// terminal plugged in there next is served.
+TEST_F(Serve, ADeviceUnpluggedDuringATransferKeepsWhatWasAcknowledged) {
+    const std::string out = dir.Folder("out");
+    const std::string cradle = dir.File("tty-cradle");
+    sim::Terminal &first = AddTerminal();
+    fs::create_symlink(first.DevicePath(), cradle);
+    WriteJobs(JobLine(1, cradle, out));
+    const std::vector<std::string> records = Records("U", 300);
+    first.Start(FreshUpload(UploadOf("STOCK", records, 20)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return FileLines(Staged(out, 1)).size() >= 10; })) << Explain();
+    fs::remove(cradle);
+    first.Stop();  // the line ends with the terminal
+    const size_t acknowledged = AcknowledgedRecords(first);
+    ASSERT_TRUE(WaitJournal("COM1", "DEVICE_UNAVAILABLE")) << Explain();
+
+    std::vector<JournalLine> transfers;
+    for (const JournalLine &line : JournalOf(journal(), "COM1"))
+        if (line.terminal == "STOCK") transfers.push_back(line);
+    ASSERT_EQ(transfers.size(), 1u) << Explain();
+    EXPECT_NE(transfers[0].result, "OK");
+    EXPECT_NE(transfers[0].file.find("_STOCK.partial.CSV"), std::string::npos) << Explain();
+    // Every record acknowledged is in the file; one more may be, stored before its answer went.
+    const std::vector<std::string> kept = FileLines(transfers[0].file);
+    EXPECT_GE(kept.size(), acknowledged);
+    EXPECT_LE(kept.size(), acknowledged + 1);
+    EXPECT_EQ(kept, Prefix(records, kept.size()));
+    EXPECT_EQ(transfers[0].records, std::to_string(kept.size()));
+
+    sim::Terminal &next = AddTerminal();
+    fs::create_symlink(next.DevicePath(), cradle);
+    const std::vector<std::string> more = Records("V", 4);
+    next.Start(FreshUpload(UploadOf("AGAIN", more)));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    EXPECT_EQ(FileLines(JournalOf(journal(), "COM1", "OK")[0].file), more);
+    EXPECT_EQ(Count("COM1", "DEVICE_UNAVAILABLE"), 1u) << Explain();
+    EXPECT_EQ(Count("COM1", "DEVICE_FOUND"), 1u) << Explain();
+    StopServe();
+}
+
 // A worker whose serve ended while it was starting (before it could ask to be stopped with its
 // parent) stops at once instead of holding its port for ever.
 TEST_F(Serve, AWorkerWhoseServeHasAlreadyEndedStopsAtOnce) {
@@ -389,6 +432,84 @@ TEST_F(Serve, DatabaseAndWorkbookJobsStoreTheirOwnWay) {
     EXPECT_NE(book.file.find("_BOOK.XLS"), std::string::npos) << book.file;
     EXPECT_EQ(ReadText(book.file).substr(0, 4), "\xD0\xCF\x11\xE0");  // a compound file
     EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(book.file).filename().string()});
+}
+
+// The rows of a workbook's first sheet, as xlrd (an independent reader) sees them: the cells
+// of each row joined by commas, whole numbers without a fraction.
+std::vector<std::string> WorkbookRows(const std::string &path, const std::string &scriptPath) {
+    const std::string script =
+        "import sys, xlrd\n"
+        "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(sheet.nrows):\n"
+        "    cells = [int(v) if isinstance(v, float) and v.is_integer() else v for v in sheet.row_values(r)]\n"
+        "    print(','.join(str(v) for v in cells))\n";
+    WriteText(scriptPath, script);
+    std::string output;
+    FILE *pipe = popen(("/usr/bin/python3 '" + scriptPath + "' '" + path + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) return {};
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    std::vector<std::string> rows;
+    std::stringstream in(output);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+// A workbook job stopped during its transfer files a workbook of its own that holds every
+// record acknowledged, and only those.
+TEST_F(Serve, AWorkbookJobStoppedDuringItsTransferFilesTheAcknowledgedRecords) {
+    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"}, {"xls.xls_type", "1"}, {"xls.spsheet", "1"},
+                                          {"xls.startrow", "1"}, {"xls.titlerow", "0"}});
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs("1 " + t.DevicePath() + " book.RHS " + out + "\n");
+    const std::vector<std::string> records = Records("W", 300);
+    t.Start(FreshUpload(UploadOf("BOOK", records, 10)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
+    StopServe();
+
+    ASSERT_TRUE(t.WaitDone(10000));
+    EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
+    const std::vector<JournalLine> cancelled = JournalOf(journal(), "COM1", "HTE_CANCEL");
+    ASSERT_EQ(cancelled.size(), 1u) << Explain();
+    EXPECT_NE(cancelled[0].file.find("_BOOK.partial.XLS"), std::string::npos) << cancelled[0].file;
+    const size_t acknowledged = AcknowledgedRecords(t);
+    EXPECT_LT(acknowledged, records.size());
+    EXPECT_EQ(WorkbookRows(cancelled[0].file, dir.File("rows.py")), Prefix(records, acknowledged));
+    EXPECT_EQ(cancelled[0].records, std::to_string(acknowledged));
+}
+
+// A database job stopped during its transfer: every record acknowledged is a row of its table.
+TEST_F(Serve, ADatabaseJobStoppedDuringItsTransferKeepsTheAcknowledgedRows) {
+    rukht_test::AccessDatabase db;
+    db.Sql("CREATE TABLE t (CODE TEXT, JAN TEXT, QTY INTEGER);");
+    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"filename", db.path()},
+                                        {"mdb.mdb_type", "1"}, {"mdb.tablename", "t"}});
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs("1 " + t.DevicePath() + " db.RHS " + out + "\n");
+    const std::vector<std::string> records = Records("M", 300);
+    t.Start(FreshUpload(UploadOf("STOCK", records, 10)));
+    StartServe();
+    ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
+    StopServe();
+
+    ASSERT_TRUE(t.WaitDone(10000));
+    EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
+    const std::vector<JournalLine> cancelled = JournalOf(journal(), "COM1", "HTE_CANCEL");
+    ASSERT_EQ(cancelled.size(), 1u) << Explain();
+    EXPECT_EQ(cancelled[0].file, db.path());
+    const size_t acknowledged = AcknowledgedRecords(t);
+    std::string rows;
+    for (std::string record : Prefix(records, acknowledged)) {
+        std::replace(record.begin(), record.end(), ',', '|');  // as sqlite3 shows a row
+        rows += record + "\n";
+    }
+    EXPECT_EQ(db.Sql("SELECT * FROM t;"), rows);
+    EXPECT_EQ(cancelled[0].records, std::to_string(acknowledged));
+    EXPECT_TRUE(FilesIn(out).empty());
 }
 
 }  // namespace

@@ -33,14 +33,9 @@ protected:
     std::string Path(const std::string &name) const { return temp_->File(name); }
 
     void WriteBytes(const std::string &name, const std::string &bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        rukht::testing::WriteBytes(Path(name), bytes);
     }
-    std::string ReadBytes(const std::string &name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string ReadBytes(const std::string &name) const { return rukht::testing::ReadBytes(Path(name)); }
 
     std::unique_ptr<rukht::testing::TempFolder> temp_;
     std::string folder_;

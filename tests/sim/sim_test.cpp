@@ -20,6 +20,7 @@
 #include "sim/frames.h"
 #include "sim/script.h"
 #include "sim/terminal.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -302,14 +303,7 @@ TEST(SimProgram, PacesItsLineAndWritesTheTranscriptAsItGoes) {
 
 }  // namespace
 
-namespace {
-
-std::string FileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
+using rukht::testing::ReadBytes;
 
 // The program's download writes each record to its output file as it stores it (it keeps none
 // in memory), so the file already holds them while the exchange still runs.
@@ -333,12 +327,12 @@ TEST(SimProgram, DownloadWritesEachRecordAsItIsStored) {
         EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
         host.Send(BuildFrame('1', "りんご,3", 1));
         EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
-        EXPECT_EQ(FileText(outputPath), "A01,12\nりんご,3\n");
+        EXPECT_EQ(ReadBytes(outputPath), "A01,12\nりんご,3\n");
         host.Send("END\r");
         EXPECT_EQ(host.Receive(4, 20000), "ACK\r");
     }
     int status = pclose(sim);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(FileText(outputPath), "A01,12\nりんご,3\n");
+    EXPECT_EQ(ReadBytes(outputPath), "A01,12\nりんご,3\n");
     unlink(outputPath);
 }

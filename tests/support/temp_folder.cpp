@@ -2,6 +2,8 @@
 #include "support/temp_folder.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -37,5 +39,17 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::File(const std::string &name) const { return path_ + kSeparator + name; }
+
+std::string ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace rukht::testing

@@ -1,8 +1,9 @@
 // The one temporary folder of the tests: a fresh folder under the system's temporary folder
-// ($TMPDIR or /tmp; %TMP% on Windows), removed with everything in it on destruction.
+// ($TMPDIR or /tmp; %TMP% on Windows), removed with everything in it on destruction; and
+// whole files, byte for byte.
 //
 //   TempFolder folder;
-//   WriteBytes(folder.File("IN.CSV"), "r1\r\n");   ... folder.path() ...
+//   WriteBytes(folder.File("IN.CSV"), "r1\r\n");   ... ReadBytes(folder.File("OUT.CSV")) ...
 #pragma once
 
 #include <string>
@@ -23,5 +24,10 @@ class TempFolder {
   private:
     std::string path_;
 };
+
+// The whole file; empty when it cannot be read.
+std::string ReadBytes(const std::string &path);
+// Writes `bytes` as the whole file, replacing what it held.
+void WriteBytes(const std::string &path, const std::string &bytes);
 
 }  // namespace rukht::testing

@@ -18,6 +18,7 @@
 #endif
 
 #include "store/text_store.h"
+#include "support/temp_folder.h"
 #include "text_records/settings_records.h"
 
 using namespace rukht;
@@ -26,24 +27,10 @@ namespace {
 
 class TextStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("rukht-store-" + std::to_string(random()) + std::to_string(random())))
-                    .string();
-        Put("");
-    }
-    void TearDown() override { std::remove(path_.c_str()); }
+    void SetUp() override { Put(""); }
 
-    void Put(const std::string &bytes) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    std::string Get() {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Put(const std::string &bytes) { rukht::testing::WriteBytes(path_, bytes); }
+    std::string Get() { return rukht::testing::ReadBytes(path_); }
     std::vector<std::string> ReadRecords(TextStore *store, const CsvSet *csv) {
         std::vector<std::string> records;
         char record[256];
@@ -51,7 +38,8 @@ protected:
         return records;
     }
 
-    std::string path_;
+    rukht::testing::TempFolder folder_;
+    std::string path_ = folder_.File("store.txt");
 };
 
 const auto Csv = rukht::testing::CsvSettings;

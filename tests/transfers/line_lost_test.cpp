@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "support/serial_faults.h"
 #include "support/sim_port.h"
+#include "support/test_clock.h"
 #include "transfers/transfer_fixture.h"
 
 using namespace rukht::testing;
@@ -120,10 +121,12 @@ TEST(LineLost, AnUploadKeepsWhatItAcknowledgedAndSendsNothingMore) {
 TEST(LineLost, ASilentLineIsNoLostLine) {
     TempFolder folder;
     SimPort terminal("ignore 100000");
+    TestClock clock;  // the silence passes at once; a lost line would still show at every wait
     CancelLater cancel(1500);
     const ComSet line = LineSettings();
     const CsvSet csv = CsvSettings(1, 2, 1, 1);
     EXPECT_EQ(RukHTUploadCsv(folder.path().c_str(), "U.CSV", &line, nullptr, &csv), HTE_CANCEL);
+    EXPECT_TRUE(terminal.terminal().WaitTookHostBytes(20000));
     EXPECT_TRUE(Contains(terminal.HostBytes(), "VOL\rVOL\rVOL\r"));
 }
 

@@ -41,17 +41,6 @@ ComSet LineSettings(int protocol, int sendcod, int crctype) {
     return line;
 }
 
-std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 PostedMessages::PostedMessages() {
     g_messages.clear();
     SetProgressCallback(OnStatus);

@@ -1,4 +1,5 @@
-// What the transfer tests share: line and CSV settings, files, the messages the library
+// What the transfer tests share: line and CSV settings, files (support/temp_folder.h), the
+// messages the library
 // posted, and a cancel request made from inside the message pump (as a dialog's abort
 // button makes it) once a wait has gone on long enough.
 #pragma once
@@ -15,9 +16,6 @@
 namespace rukht::testing {
 
 ComSet LineSettings(int protocol = 1, int sendcod = 1, int crctype = 1);
-
-std::string ReadBytes(const std::string &path);
-void WriteBytes(const std::string &path, const std::string &bytes);
 
 // Records every status message (code page 932) while alive.
 class PostedMessages {

@@ -11,7 +11,9 @@
 //   dll_host upload-xls FOLDER FILE      into an Excel 97 workbook through XlsCrt2.DLL
 //   dll_host upload-mdb DATABASE TABLE   into a table through the ODBC driver manager
 //   dll_host settings FILE               a settings file written and read back, password too
-//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll
+//   dll_host download-hex FOLDER FILE    a .HEX program installed through HUDUTY.dll, with
+//                                        progress from the thread timer
+//   dll_host serial                      the raw serial functions on a direct line
 //   dll_host run-setting FILE            a settings record's CSV upload into FILE through
 //                                        RukHTRunComSetting, with a __cdecl progress callback
 //
@@ -188,10 +190,24 @@ int UploadMdb(const char *database, const char *table) {
     return Report("upload-mdb", Function<Fn>("RukHTUploadMdb")("", database, &kLine, nullptr, &mdb));
 }
 
+// Progress messages of the install: only the 500 ms thread timer (SetTimer, its WM_TIMER
+// dispatched by the pump the installer calls) posts them.
+int g_installTicks = 0;
+void RUKHT_CDECL CountInstallTicks(const char *message, int32_t, int32_t, int32_t) {
+    static const char kProgress[] = "プログラム ";
+    if (message && std::strncmp(message, kProgress, sizeof kProgress - 1) == 0) ++g_installTicks;
+}
+
+// The terminal's answers come late enough for the install to outlast the timer's period
+// whatever the machine's speed (wine_transfers.sh), so the timer must have ticked.
 int DownloadHex(const char *folder, const char *file) {
     using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *);
-    return Report("download-hex",
-                  Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine));
+    using SetCallbackFn = void(RUKHT_CALL *)(ProgressCallback);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(CountInstallTicks);
+    const int32_t result = Function<Fn>("RukHTDownloadProgHex")("HT01ABCD", folder, file, &kLine);
+    Function<SetCallbackFn>("RukHTSetProgressCallback")(nullptr);
+    std::printf("download-hex: %d progress ticks\n", g_installTicks);
+    return Report("download-hex", result) == 0 && g_installTicks > 0 ? 0 : 1;
 }
 
 int SettingsRoundTrip(const char *file) {
@@ -251,10 +267,57 @@ int RunSetting(const char *file) {
     return held ? 0 : 1;
 }
 
+// ---- raw serial access -------------------------------------------------------------------
+
+int g_portNumber = 1;
+
+// Checks one expectation of the raw serial functions, counting the faults.
+int g_serialFaults = 0;
+void Expect(bool held, const char *what) {
+    std::printf("serial: %s: %s\n", what, held ? "ok" : "FAULT");
+    if (!held) ++g_serialFaults;
+}
+
+// The raw serial functions on the port (a direct line) against a terminal that answers "ENQ"
+// with "ACK" and then waits for "XYZ" and stays silent.
+int RawSerial() {
+    using OpenFn = RukPortHandle(RUKHT_CALL *)(int16_t, int32_t, int16_t);
+    using HandleFn = int32_t(RUKHT_CALL *)(RukPortHandle);
+    using WriteFn = int32_t(RUKHT_CALL *)(RukPortHandle, const char *);
+    using WriteExFn = int32_t(RUKHT_CALL *)(RukPortHandle, const void *, int16_t);
+    using ReadFn = int32_t(RUKHT_CALL *)(RukPortHandle, char *, int16_t);
+    const auto open = Function<OpenFn>("RukOpenCom");
+    const auto close = Function<HandleFn>("RukCloseCom");
+    const auto clear = Function<HandleFn>("RukClearCom");
+    const auto read = Function<ReadFn>("RukReadCom");
+    char out[256] = "left over";
+
+    Expect(open(0, 38400, 0) == nullptr && open(9, 38400, 0) == nullptr, "ports 0 and 9 refused");
+    Expect(read(nullptr, out, 13) == -9 && out[0] == '\0', "no port: -9 and an empty line");
+    Expect(close(nullptr) == 0 && clear(nullptr) == 0, "no port: nothing to close or clear");
+
+    RukPortHandle port = open(static_cast<int16_t>(g_portNumber), 38400, 0);  // direct line
+    Expect(port != nullptr, "the port opens");
+    if (port == nullptr) return 1;
+    // (A second open of the port is refused by Windows' serial driver; Wine lets it through,
+    // so it is not checked here.)
+    Expect(Function<WriteFn>("RukWriteCom")(port, "ENQ\r") != 0, "ENQ written");
+    const int32_t got = read(port, out, 13);
+    Expect(got == 4 && std::strcmp(out, "ACK\r") == 0, "the answer ACK and its CR");
+    Expect(Function<WriteExFn>("RukWriteComEx")(port, "XYZ\r", 4) != 0, "XYZ written");
+    std::strcpy(out, "left over");
+    Expect(read(port, out, 13) == -1 && out[0] == '\0', "silence: -1 and an empty line");
+    Expect(clear(port) == 0, "cleared");
+    Expect(close(port) != 0, "closed");
+    std::printf("serial: %d faults\n", g_serialFaults);
+    return g_serialFaults == 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
                          "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
-                         "settings FILE | download-hex FOLDER FILE | run-setting FILE\n");
+                         "settings FILE | download-hex FOLDER FILE | run-setting FILE | "
+                         "serial\n");
     return 2;
 }
 
@@ -263,7 +326,8 @@ int Usage() {
 int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc > 2 && std::strcmp(argv[1], "--port") == 0) {
-        kLine.port = 1 << (std::atoi(argv[2]) - 1);
+        g_portNumber = std::atoi(argv[2]);
+        kLine.port = 1 << (g_portNumber - 1);
         argc -= 2;
         argv += 2;
     }
@@ -276,5 +340,6 @@ int main(int argc, char **argv) {
     if (command == "settings" && argc == 3) return SettingsRoundTrip(argv[2]);
     if (command == "download-hex" && argc == 4) return DownloadHex(argv[2], argv[3]);
     if (command == "run-setting" && argc == 3) return RunSetting(argv[2]);
+    if (command == "serial" && argc == 2) return RawSerial();
     return Usage();
 }

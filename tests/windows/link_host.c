@@ -19,7 +19,8 @@ int main(void) {
     if (name == NULL || strcmp(name, "HTE_TIMEOUT") != 0) ++faults;
     if (total != -1 || count != 0) ++faults; /* the idle status block after loading */
     if (RukHTSetPortDevice(9, NULL) != 0 || RukHTSetPortDevice(2, "\\\\.\\COM12") == 0) ++faults;
-    /* No dialogs in this build yet: the dialog call answers -1 at once. */
+    /* Run without a display (the Wine of the tests has none here): the dialog cannot open, and
+       the call answers -1 at once. */
     static ComSetting setting;
     RukHTComSetEnable(&setting);
     if (RukHTComFunc(&setting) != -1) ++faults;

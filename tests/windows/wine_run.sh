@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the build under Wine:  wine_run.sh PREFIX PROGRAM [ARGS...]
-# PREFIX is a 32-bit Wine prefix of the build folder, made on first use. Wine runs in a Japanese
-# locale (its ANSI code page is then 932), without a display and without debug output. COM1 to
-# COM8 of the prefix lead to the links PREFIX/lines/com1..com8, which a test points at the
-# pseudo-terminal of a simulated terminal before it opens the port.
+# PREFIX is a 32-bit Wine prefix of the build folder, made on first use (which takes a while;
+# "wine_run.sh PREFIX --prepare" only makes it, so that a test can do so before it starts a
+# simulated terminal that waits a limited time for the host). Wine runs in a Japanese locale
+# (its ANSI code page is then 932), without debug output, and without a display unless
+# RUKHT_WINE_DISPLAY names one. COM1 to COM8 of the prefix lead to the links
+# PREFIX/lines/com1..com8, which a test points at the pseudo-terminal of a simulated terminal
+# before it opens the port.
 set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# Without a display, unless the caller names one for Wine's windows (RUKHT_WINE_DISPLAY).
 unset DISPLAY WAYLAND_DISPLAY
+if [ -n "${RUKHT_WINE_DISPLAY:-}" ]; then export DISPLAY=$RUKHT_WINE_DISPLAY; fi
 
 make_prefix() {
   mkdir -p "$prefix/lines"
@@ -39,6 +44,7 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   [ -e "$prefix/.ready" ] || make_prefix
 ) 9>"$prefix.lock"
+[ "${1:-}" = --prepare ] && exit 0
 
 # The server is started here, with its output in a log of the prefix: it takes the
 # pseudo-terminals it opens for its controlling terminal, and the hang-up when a simulated

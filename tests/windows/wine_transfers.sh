@@ -18,6 +18,8 @@ run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
 work=$win/wine-cases/$case_name
 rm -rf "$work"
 mkdir -p "$work"
+# The first use of the prefix makes it (seconds): before any simulated terminal starts waiting.
+"${run[@]}" --prepare
 # The case's folder as Wine names it (drive Z: is the Linux root).
 win_work="Z:${work//\//\\}"
 
@@ -30,6 +32,7 @@ fail() {
 # Starts the simulated terminal with the given arguments and points COM<port> at its line.
 start_terminal() {
   [ -x "$sim" ] || fail "no simulated terminal at $sim (build the Linux tree first)"
+  rm -f "$work/sim.out"  # a case may start a second terminal: never read the first one's line
   "$sim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do
@@ -81,6 +84,22 @@ upload-csv)
   terminal_passed
   [ -f "$work/表ソ/能力.CSV" ] || fail "no file $work/表ソ/能力.CSV"
   cmp <(quoted_csv "$work/records.txt") "$work/表ソ/能力.CSV" || fail "the CSV file differs"
+
+  # A bare file name lands in the folder of the host program, not in the current folder: the
+  # program is "表示.exe" in the folder "表示ソ", so that its path holds the byte of "\" as
+  # the second byte of a double-byte character both in the folder's name and after the last
+  # separator.
+  mkdir -p "$work/表示ソ" "$work/elsewhere"
+  cp "$win/dll_host.exe" "$work/表示ソ/表示.exe"
+  cp "$win/RukHTCom.dll" "$work/表示ソ/"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  (cd "$work/elsewhere" && "${run[@]}" "$work/表示ソ/表示.exe" --port "$port" upload-csv "" "能力.CSV") |
+    tee "$work/host.out"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the upload by a bare file name failed"
+  terminal_passed
+  [ -f "$work/表示ソ/能力.CSV" ] || fail "no file 能力.CSV in the host program's folder"
+  cmp <(quoted_csv "$work/records.txt") "$work/表示ソ/能力.CSV" || fail "the CSV file differs"
+  [ -z "$(ls -A "$work/elsewhere")" ] || fail "a file landed in the current folder"
   ;;
 download-csv)
   make_records "$work/records.txt"
@@ -131,7 +150,8 @@ upload-mdb)
 download-hex)
   # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
   # the terminal checks every packet and the end packet's count and checksum against what it
-  # stored. Its answers come late enough for the progress timer to tick in between.
+  # stored. Its answers (18, 60 ms each) make the install last over a second whatever the
+  # machine's speed, so the 500 ms progress timer must have ticked (dll_host checks it).
   /usr/bin/python3 - "$work/APP.HEX" <<'PY'
 import sys
 data = bytes((i * 31 + 5) & 0xFF for i in range(4096))
@@ -143,8 +163,8 @@ lines += [record(0, 0x2000 + i, data[i:i + 16]) for i in range(0, len(data), 16)
 lines.append(record(1, 0, b''))
 open(sys.argv[1], 'w', newline='').write(''.join(lines))
 PY
-  start_terminal --scenario "hex-install=delay=40"
-  host download-hex "$win_work" "APP.HEX" || fail "the install failed"
+  start_terminal --scenario "hex-install=delay=60"
+  host download-hex "$win_work" "APP.HEX" || fail "the install failed, or its progress timer never ticked"
   terminal_passed
   ;;
 run-setting)
@@ -154,6 +174,20 @@ run-setting)
   host run-setting "$win_work\\STOCK.CSV" || fail "the configured run failed"
   terminal_passed
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
+serial)
+  # The raw serial functions on a direct line. (The RE-705 adapter's set-up is left to the
+  # Linux tests: its probe must be answered within 100 ms, which a loaded machine running Wine
+  # does not always manage.)
+  cat >"$work/answer.script" <<'EOF'
+expect ENQ
+send ACK
+expect XYZ
+delay 1500
+EOF
+  start_terminal --script "$work/answer.script"
+  host serial || fail "the raw serial functions"
+  terminal_passed
   ;;
 settings)
   # A settings file with a protected password, written and read back by the DLL.

@@ -27,13 +27,6 @@ std::vector<std::string> SplitTabs(const std::string &line) {
     return parts;
 }
 
-std::string ReadWholeFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 BookCell BookDump::At(int sheet, int row, int column) const {
@@ -97,7 +90,7 @@ std::string ConvertWithLibreOffice(const std::string &path, const std::string &f
     if (std::system(command.c_str()) != 0) return "";
     std::string name = std::filesystem::path(path).stem().string() + ".csv";
     std::string cp932;
-    rukht::Utf8ToCp932(ReadWholeFile(out + "/" + name), &cp932);
+    rukht::Utf8ToCp932(rukht::testing::ReadBytes(out + "/" + name), &cp932);
     return cp932;
 }
 

@@ -450,3 +450,55 @@ TEST_F(RealWorldBooks, RichTextCellsKeepTheirFormattingRunsThroughARewrite) {
         EXPECT_EQ(content.find("Bold then written"), std::string::npos);
     }
 }
+
+// A rich text too long for one record runs on into CONTINUE records (its characters, then its
+// runs): read whole, and written back whole with them while the cell is not written over.
+TEST_F(RealWorldBooks, LongRichTextContinuedOverRecordsReadsWholeAndIsWrittenBackWhole) {
+    const std::u16string chars = std::u16string(3000, u'a') + std::u16string(3000, u'字');
+    Book book;
+    InitNewBook(&book, BiffVersion::Biff8, 1);
+    std::string first, rest, records;
+    PutU16(&first, 0), PutU16(&first, 0), PutU16(&first, book.defaultXf);
+    PutU16(&first, static_cast<unsigned>(chars.size())), PutU8(&first, 1);
+    const size_t inFirst = 4000;  // characters in the RSTRING record itself (8,009 bytes)
+    for (size_t i = 0; i < inFirst; ++i) PutU16(&first, chars[i]);
+    PutU8(&rest, 1);
+    for (size_t i = inFirst; i < chars.size(); ++i) PutU16(&rest, chars[i]);
+    PutU16(&rest, 2), PutU16(&rest, 0), PutU16(&rest, 5), PutU16(&rest, 3000), PutU16(&rest, 0);
+    AppendRecord(&records, rec::RString, first);
+    AppendRecord(&records, rec::Continue, rest);
+    Sheet &sheet = book.sheets[0];
+    Cell *cell = PutCell(&sheet, 0, 0, book.defaultXf);
+    cell->kind = CellKind::Text;
+    cell->text = book.strings.Add(EncodeUnicodeEntry(chars));
+    cell->formula = 0;
+    sheet.formulas.push_back(records);
+    const std::string path = dir.Path("long.xls");
+    Failure failure;
+    ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
+
+    std::string cp932;
+    ASSERT_TRUE(rukht::Utf16ToCp932(chars, &cp932));
+    ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+    ASSERT_TRUE(XlsSheetNo(0));
+    std::vector<char> buffer(20000);
+    ASSERT_TRUE(XlsMove(POS(0, 0, 0, 0)));
+    ASSERT_TRUE(XlsGetStr(buffer.data(), static_cast<int>(buffer.size()), 0));
+    EXPECT_EQ(std::string(buffer.data()), cp932);
+    Put(1, 0, "beside", false);
+    ASSERT_TRUE(XlsCloseBook(1));
+
+    Book again;
+    ASSERT_TRUE(LoadBookFile(path.c_str(), &again, &failure)) << failure.message;
+    const Cell *kept = FindCell(again.sheets.at(0), 0, 0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_LT(kept->formula, again.sheets[0].formulas.size());
+    EXPECT_TRUE(again.sheets[0].formulas[kept->formula] == records);  // both records, byte for byte
+    // LibreOffice reads the same text.
+    ASSERT_TRUE(ConvertToCsv({path}, dir.Path(""), dir.Path("profile")));
+    std::string utf8;
+    ASSERT_TRUE(rukht::Cp932ToUtf8(cp932, &utf8));
+    const std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path("long-Sheet1.csv")));
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_TRUE(csv[0] == "\"" + utf8 + "\",\"beside\"");
+}

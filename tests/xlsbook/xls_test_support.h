@@ -15,8 +15,11 @@ public:
     std::string Path(const std::string &name) const { return File(name); }
 };
 
-std::string ReadFileBytes(const std::string &path);
-void WriteFileBytes(const std::string &path, const std::string &bytes);
+// The tests' whole files (support/temp_folder.h) under the names these tests use.
+inline std::string ReadFileBytes(const std::string &path) { return rukht::testing::ReadBytes(path); }
+inline void WriteFileBytes(const std::string &path, const std::string &bytes) {
+    rukht::testing::WriteBytes(path, bytes);
+}
 // Runs a shell command; its standard output, or "" with *status set on failure.
 std::string Run(const std::string &command, int *status = nullptr);
 // Lines of `xls_probe.py ARGS` (UTF-8).
