@@ -201,10 +201,18 @@ std::string Beside(const char *name) {
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+// The transcript of the latest terminal, for a failed transfer's report.
+std::string TranscriptPath() { return g_folder + "/transcript.txt"; }
+
+// What the line carried last before a failure.
+void ReportTranscriptTail() {
+    std::system(("tail -n 6 '" + TranscriptPath() + "' >&2").c_str());
+}
+
 // Starts rukht-sim paced at `rate` with the scenario; *device gets its pseudo-terminal.
 FILE *StartTerminal(long rate, const std::string &scenario, std::string *device) {
     const std::string command = Beside("rukht-sim") + " --linger 0 --baud " + std::to_string(rate) +
-                                " --scenario " + scenario;
+                                " --transcript '" + TranscriptPath() + "' --scenario " + scenario;
     FILE *sim = popen(command.c_str(), "r");
     char line[512] = "";
     if (sim == nullptr || std::fgets(line, sizeof line, sim) == nullptr) return nullptr;
@@ -240,6 +248,7 @@ Figures RunIdeal(long rate, bool upload) {
     }
     if (pc) pclose(pc);
     pclose(sim);
+    if (!f.ok) ReportTranscriptTail();
     return f;
 }
 
@@ -260,6 +269,7 @@ Figures RunLibrary(long rate, bool upload, const std::function<int32_t(const Com
     pclose(sim);
     if (result != 0) {
         std::fprintf(stderr, "transfer failed: %s\n", RukHTResultName(result));
+        ReportTranscriptTail();
         return {};
     }
     return upload ? UploadFigures() : DownloadFigures();

@@ -64,4 +64,16 @@ bool Settled();
 // Writes the innermost dialog (or the open box) as a PNG image; false when it cannot.
 bool SaveScreenshot(const std::string &pngPath);
 
+// What the display itself shows, read back from the screen (not drawn anew for the picture):
+// the innermost dialog's control `id` (its whole box, frame included), pixels 0xRRGGBB row by
+// row; empty when the dialog is not on screen.
+struct ScreenPicture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;
+    unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+ScreenPicture CaptureControl(int id);
+// The innermost dialog (or the open box) as the screen shows it, written as a PNG image.
+bool SaveScreenCapture(const std::string &pngPath);
+
 }  // namespace rukht::automation

@@ -27,11 +27,13 @@ std::deque<Step> &Steps() {
 }
 unsigned g_timer = 0;
 int g_running = 0;
+int g_holding = 0;  // > 0 while a step takes a picture: the steps after it wait
 
 // One step per tick, so that what a step set going (a box closing, a dialog opening) happens
 // before the next one looks. A step may block in a box or a transfer that runs an event loop
 // of its own; the timer ticks again inside it, so the steps after it go on meanwhile.
 gboolean RunNextStep(gpointer) {
+    if (g_holding > 0) return G_SOURCE_CONTINUE;
     if (Steps().empty()) {
         if (g_running > 0) return G_SOURCE_CONTINUE;
         g_timer = 0;
@@ -249,10 +251,15 @@ bool Settled() {
     return true;
 }
 
+// The pending events run first, so that the picture shows what was laid out last; the script's
+// own steps do not run meanwhile: the next one (a press that opens another dialog, say) would
+// change the dialog before it is drawn.
 bool SaveScreenshot(const std::string &pngPath) {
     GtkWidget *widget = Shown();
     if (widget == nullptr || !gtk_widget_get_realized(widget)) return false;
+    ++g_holding;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    --g_holding;
     const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t *cr = cairo_create(surface);
@@ -262,4 +269,52 @@ bool SaveScreenshot(const std::string &pngPath) {
     return written;
 }
 
+namespace {
+
+// The screen's pixels under `widget`, read from the root window: what the X server shows
+// there, whoever drew it. It runs no events: a step that looks must not set the next going.
+GdkPixbuf *ScreenUnder(GtkWidget *widget) {
+    if (widget == nullptr || !gtk_widget_get_mapped(widget)) return nullptr;
+    gdk_display_sync(gtk_widget_get_display(widget));
+    GtkWidget *top = gtk_widget_get_toplevel(widget);
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y)) return nullptr;
+    gdk_window_get_origin(gtk_widget_get_window(top), &rootX, &rootY);
+    GtkAllocation topAllocation;
+    gtk_widget_get_allocation(top, &topAllocation);  // a toplevel's own window starts at its allocation
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0) return nullptr;
+    return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rootX + x - topAllocation.x,
+                                      rootY + y - topAllocation.y, width, height);
+}
+
+}  // namespace
+
+ScreenPicture CaptureControl(int id) {
+    ScreenPicture picture;
+    Control *control = Find(id);
+    GdkPixbuf *pixbuf = control ? ScreenUnder(control->outer) : nullptr;
+    if (pixbuf == nullptr) return picture;
+    picture.width = gdk_pixbuf_get_width(pixbuf);
+    picture.height = gdk_pixbuf_get_height(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar *data = gdk_pixbuf_read_pixels(pixbuf);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const guchar *p = data + y * stride + x * channels;
+            picture.pixels.push_back((unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]);
+        }
+    g_object_unref(pixbuf);
+    return picture;
+}
+
+bool SaveScreenCapture(const std::string &pngPath) {
+    GdkPixbuf *pixbuf = ScreenUnder(Shown());
+    if (pixbuf == nullptr) return false;
+    const bool written = gdk_pixbuf_save(pixbuf, pngPath.c_str(), "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
+    return written;
+}
+
 }  // namespace rukht::automation
+

@@ -1,6 +1,6 @@
 // Pictures of every dialog as a user meets it, for the documentation: run with
 // RUKHT_SCREENSHOT_DIR set (scripts/screenshots.sh writes them into docs/). Each picture is
-// taken while the dialog is open in the middle of a real session: the main dialog after an
+// taken while the dialog is open in the middle of a real session: the main dialog during an
 // upload, the settings dialogs opened from it, the name dialog from the output order editor.
 #include <gtest/gtest.h>
 

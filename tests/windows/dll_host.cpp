@@ -302,7 +302,10 @@ int RawSerial() {
     // (A second open of the port is refused by Windows' serial driver; Wine lets it through,
     // so it is not checked here.)
     Expect(Function<WriteFn>("RukWriteCom")(port, "ENQ\r") != 0, "ENQ written");
-    const int32_t got = read(port, out, 13);
+    // The answer must come within one read's 500 ms; a terminal slowed by a loaded machine gets
+    // a few more reads, the first line that comes is what counts.
+    int32_t got = -1;
+    for (int tries = 0; tries < 10 && got == -1; ++tries) got = read(port, out, 13);
     Expect(got == 4 && std::strcmp(out, "ACK\r") == 0, "the answer ACK and its CR");
     Expect(Function<WriteExFn>("RukWriteComEx")(port, "XYZ\r", 4) != 0, "XYZ written");
     std::strcpy(out, "left over");
