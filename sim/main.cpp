@@ -2,6 +2,7 @@
 // open on its first output line, plays one scenario, writes the transcript and exits 0 when the
 // scenario passed.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,8 @@ const char kUsage[] =
     "Plays the handheld terminal on a new pseudo-terminal (its path is printed on the first\n"
     "line of output) or on a given device.\n"
     "  --device PATH        use this device instead of a new pseudo-terminal\n"
+    "  --link PATH          also make PATH a symbolic link to the line and print PATH as its\n"
+    "                       device; the link goes before the line closes\n"
     "  --device-rate RATE   line rate set on the device at the start (9600)\n"
     "  --rate RATE          the terminal understands only bytes at this rate (any)\n"
     "  --crc 1|2            checksum type of the terminal's frames (1)\n"
@@ -50,7 +53,7 @@ bool NumberArgument(const char *text, unsigned long *value) {
 int main(int argc, char **argv) {
     using namespace rukht::sim;
     TerminalOptions options;
-    std::string scenarioName, scenarioArgument, transcriptPath;
+    std::string scenarioName, scenarioArgument, transcriptPath, linkPath;
     unsigned long lingerMs = 500;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -70,6 +73,8 @@ int main(int argc, char **argv) {
             return 0;
         } else if (option == "--device" && (text = value(nullptr))) {
             options.device = text;
+        } else if (option == "--link" && (text = value(nullptr))) {
+            linkPath = text;
         } else if (option == "--device-rate" && value(&number)) {
             options.deviceBaudRate = static_cast<uint32_t>(number);
         } else if (option == "--rate" && value(&number)) {
@@ -135,7 +140,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "rukht-sim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", terminal.DevicePath().c_str());
+    // A pseudo-terminal's number is given to the next one made once this one closes: a host
+    // that comes after the end would open somebody else's line by it. By the link it finds
+    // none.
+    if (!linkPath.empty() && symlink(terminal.DevicePath().c_str(), linkPath.c_str()) != 0) {
+        std::fprintf(stderr, "rukht-sim: cannot make the link %s: %s\n", linkPath.c_str(), std::strerror(errno));
+        terminal.Stop();
+        return 1;
+    }
+    std::printf("%s\n", linkPath.empty() ? terminal.DevicePath().c_str() : linkPath.c_str());
     std::fflush(stdout);
     while (!g_interrupted && !terminal.WaitDone(100)) {
     }
@@ -143,6 +156,7 @@ int main(int argc, char **argv) {
     // read it.
     if (!g_interrupted) terminal.WaitHostTookAll(kTakeAllMs);
     for (unsigned long waited = 0; !g_interrupted && waited < lingerMs; waited += 50) terminal.WaitDone(50);
+    if (!linkPath.empty()) unlink(linkPath.c_str());
     terminal.Stop();
 
     if (transcriptFile && transcriptFile != stderr) std::fclose(transcriptFile);

@@ -195,4 +195,20 @@ TEST(RukhtProgram, AnUploadMeetingATerminalThatTakesADownloadEnds) {
     EXPECT_NE(run.errors.find("HTE_LOST"), std::string::npos) << run.errors;
 }
 
+// The terminal's device is a link of its own (--link), gone by the time the terminal has
+// ended: a host that comes too late finds no device, where the pseudo-terminal's number may
+// already belong to the next terminal made on the machine.
+TEST(RukhtProgram, AHostThatComesAfterTheTerminalEndedFindsNoDevice) {
+    clitest::Sim terminal("upload");
+    const std::filesystem::path line = terminal.device();
+    ASSERT_TRUE(std::filesystem::is_symlink(line)) << line;
+    EXPECT_EQ(std::filesystem::read_symlink(line).string().rfind("/dev/pts/", 0), 0u) << line;
+    EXPECT_EQ(terminal.Finish(), 1) << "no host came";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(line)));
+    Folder folder;
+    const Outcome late = clitest::RukhtApart({"upload", "-q", "-d", line.string(), "--folder", folder.path()});
+    EXPECT_EQ(late.status, 3) << late.errors;
+    EXPECT_NE(late.errors.find(line.string() + ": No such file or directory"), std::string::npos) << late.errors;
+}
+
 }  // namespace

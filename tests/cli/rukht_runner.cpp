@@ -107,15 +107,18 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
 }
 
 // The terminal's standard output is a pipe of which only the first line (the device) is read;
-// its standard error is the test's.
+// its standard error is the test's. The device is a link of the terminal's own, which is gone
+// before its pseudo-terminal closes: a rukht that comes after the end (a machine so loaded
+// that it starts after the terminal's first wait) finds no device instead of the next test's.
 Sim::Sim(const std::string &scenario) {
+    const std::string link = folder_.File("line");
     int line[2];
     if (pipe2(line, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, line[1], 1);
-    const char *argv[] = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000", "--scenario", scenario.c_str(),
-                          nullptr};
+    const char *argv[] = {"./rukht-sim", "--linger",   "0",         "--expect-timeout", "3000",
+                          "--link",      link.c_str(), "--scenario", scenario.c_str(),  nullptr};
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv), environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(line[1]);

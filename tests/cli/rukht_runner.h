@@ -43,6 +43,7 @@ class Sim {
     int Finish();
 
   private:
+    rukht::testing::TempFolder folder_;  // where its line's link is
     pid_t pid_ = 0;
     std::string device_;
     int status_ = -1;
