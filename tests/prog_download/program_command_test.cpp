@@ -44,7 +44,10 @@ TEST(ProgramCommand, SimulatedTerminalProgramRefusesTheHeader) {
     TempFolder folder;
     WriteFile(folder.File("APP.SYN"), SynFile(1, 0));
     WriteFile(folder.File("APP.ini"), "ini");
-    FILE *sim = popen("./rukht-sim --linger 0 --expect-timeout 2000 --scenario syn-download=refuse=1:FUL", "r");
+    // Its line by a link that goes before the line closes: a rukht too late finds no device.
+    FILE *sim = popen(("./rukht-sim --linger 0 --expect-timeout 2000 --link '" + folder.File("line") +
+                       "' --scenario syn-download=refuse=1:FUL").c_str(),
+                      "r");
     ASSERT_NE(sim, nullptr);
     char device[256] = "";
     ASSERT_NE(std::fgets(device, sizeof device, sim), nullptr);
