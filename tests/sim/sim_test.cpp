@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -268,8 +269,15 @@ TEST(SimProgram, PacesItsLineAndWritesTheTranscriptAsItGoes) {
     int fd = mkstemp(transcriptPath);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 300 --baud 19200 --transcript ") + transcriptPath +
-                          " --scenario upload=name=S,count=2,size=20";
+    // The terminal's waits are long and the host ends the exchange with "CAN": a host that a
+    // loaded machine starts late still finds the terminal. The line is a link that goes before
+    // the line closes, so that a host later still finds no device, rather than another
+    // program's pseudo-terminal that got the number next.
+    char linkFolder[] = "/tmp/rukht-sim-link-XXXXXX";
+    ASSERT_NE(mkdtemp(linkFolder), nullptr);
+    const std::string link = std::string(linkFolder) + "/line";
+    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 20000 --baud 19200 --link ") + link +
+                          " --transcript " + transcriptPath + " --scenario upload=name=S,count=2,size=20";
     FILE *sim = popen(command.c_str(), "r");
     ASSERT_NE(sim, nullptr);
     char device[256] = "";
@@ -282,9 +290,13 @@ TEST(SimProgram, PacesItsLineAndWritesTheTranscriptAsItGoes) {
         ASSERT_EQ(write(host, "VOL\r", 4), 4);
         const std::string name = ReceivePaced(host, 4, 9, 19200, sent);  // ^#S@2*XX\r
         EXPECT_EQ(name.substr(0, 5), "^#S@2") << name;
+        ASSERT_EQ(write(host, "CAN\r", 4), 4);  // the host gives up: the terminal ends at once
         close(host);
     }
-    pclose(sim);
+    const int status = pclose(sim);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    rmdir(linkFolder);
     std::FILE *file = std::fopen(transcriptPath, "rb");
     ASSERT_NE(file, nullptr);
     char text[4096] = "";
