@@ -29,11 +29,16 @@ fail() {
   exit 1
 }
 
-# Starts the simulated terminal with the given arguments and points COM<port> at its line.
+# Starts the simulated terminal with the given arguments and points COM<port> at its line, by
+# a link the terminal removes before its line closes: a host that starts after the terminal
+# ended (Wine can be slow to start) finds no device, where the pseudo-terminal's number may
+# already be another program's.
+terminals=0
 start_terminal() {
   [ -x "$sim" ] || fail "no simulated terminal at $sim (build the Linux tree first)"
   rm -f "$work/sim.out"  # a case may start a second terminal: never read the first one's line
-  "$sim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+  terminals=$((terminals + 1))
+  "$sim" --link "$work/line$terminals" "$@" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/sim.out" ] && break
