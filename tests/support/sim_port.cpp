@@ -27,9 +27,26 @@ void SimPort::Begin(sim::Scenario scenario) {
     if (!terminal_.Start(std::move(scenario), &error)) throw std::runtime_error("simulated terminal: " + error);
     if (!RukHTSetPortDevice(port_, terminal_.DevicePath().c_str()))
         throw std::runtime_error("cannot map COM" + std::to_string(port_));
+    watchdog_ = std::thread([this] { Watch(); });
+}
+
+void SimPort::Watch() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point failedAt{};
+    bool failed = false;
+    while (!ending_) {
+        if (!failed && terminal_.Done() && !terminal_.Failure().empty()) {
+            failed = true;
+            failedAt = Clock::now();
+        }
+        if (failed && Clock::now() - failedAt >= std::chrono::milliseconds(kWatchdogGraceMs)) RukHTCancelCom();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 SimPort::~SimPort() {
+    ending_ = true;
+    if (watchdog_.joinable()) watchdog_.join();
     terminal_.Stop();
     RukHTSetPortDevice(port_, nullptr);
 }

@@ -12,7 +12,9 @@
 //   EXPECT_TRUE(sim.WaitDone()) << sim.Report();
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/script.h"
@@ -47,8 +49,17 @@ class SimPort {
 
   private:
     void Begin(sim::Scenario scenario);
+    // A terminal whose scenario failed answers nothing any more, and a transfer of the test's
+    // waits for the terminal without a limit. Once the failure is kWatchdogGraceMs old (far
+    // longer than any host takes to notice a closed line or give up by itself), the watchdog
+    // cancels the running transfer (RukHTCancelCom, every 100 ms), so that the test fails with
+    // the terminal's report instead of waiting until its time-out.
+    static constexpr int kWatchdogGraceMs = 20000;
+    void Watch();
     sim::Terminal terminal_;
     int port_;
+    std::atomic<bool> ending_{false};
+    std::thread watchdog_;
 };
 
 }  // namespace rukht::testing
