@@ -18,16 +18,20 @@ using rukht::testing::TempFolder;
 
 namespace {
 
+// rukht waits for the terminal without a limit: a run that has not ended after a minute is
+// stopped (exit status 124, from timeout).
+const char kLimited[] = "timeout -k 5 60 ";
+
 // Tests run in the build folder, where the program lies. Exit status, output dropped.
 int Rukht(const std::string &arguments) {
-    int status = std::system(("./rukht " + arguments + " >/dev/null 2>&1").c_str());
+    int status = std::system((kLimited + std::string("./rukht ") + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs a command; its standard output and error, and its exit status.
 std::string Output(const std::string &command, int *exitStatus) {
     std::string output;
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE *pipe = popen((kLimited + command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return output;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;

@@ -125,7 +125,8 @@ bool ServeProgram::WaitExit(int *status, uint32_t timeoutMs) {
 }
 
 int RunRukht(const std::vector<std::string> &arguments, std::string *output) {
-    std::string command = "./rukht";
+    // A serve that does not end by itself is stopped after a minute (exit status 124).
+    std::string command = "timeout -k 5 60 ./rukht";
     for (const std::string &argument : arguments) command += " '" + argument + "'";
     FILE *pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return -1;

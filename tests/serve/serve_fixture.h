@@ -68,7 +68,8 @@ class ServeProgram {
     std::string output_;
 };
 
-// Runs ./rukht with the arguments and returns its exit status; its output in *output.
+// Runs ./rukht with the arguments and returns its exit status (124: stopped after a minute);
+// its output in *output.
 int RunRukht(const std::vector<std::string> &arguments, std::string *output);
 
 struct JournalLine {
