@@ -150,4 +150,15 @@ int Sim::Finish() {
 
 int LineCount(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
+std::string WithoutEmptyItems(const std::string &lines) {
+    std::string out;
+    size_t start = 0;
+    for (size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = lines.substr(start, end - start);
+        while (!line.empty() && line.back() == ',') line.pop_back();
+        out += line + "\n";
+    }
+    return out;
+}
+
 }  // namespace clitest

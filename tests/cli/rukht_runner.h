@@ -57,5 +57,8 @@ inline void WriteFile(const std::string &path, const std::string &text) {
     rukht::testing::WriteBytes(path, text);
 }
 int LineCount(const std::string &text);
+// Records as the terminal stored them: the lines without the trailing empty items a workbook
+// row or a table row brings along.
+std::string WithoutEmptyItems(const std::string &lines);
 
 }  // namespace clitest

@@ -112,19 +112,6 @@ const char kHexProgram[] =
     ":020000040000FA\r\n:1001000000070E151C232A31383F464D545B6269A7\r\n"
     ":1001100070777E858C939AA1A8AFB6BDC4CBD2D997\r\n:00000001FF\r\n";
 
-// Records as the terminal stored them, without the empty items a workbook row or a table row
-// brings along.
-std::string WithoutEmptyItems(const std::string &lines) {
-    std::string out;
-    size_t start = 0;
-    for (size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = lines.substr(start, end - start);
-        while (!line.empty() && line.back() == ',') line.pop_back();
-        out += line + "\n";
-    }
-    return out;
-}
-
 // One job of each kind, written by `rukht settings write` and run by `rukht run` against the
 // simulated terminal; each checks what reached the other side.
 struct Job {

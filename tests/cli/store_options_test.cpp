@@ -15,6 +15,7 @@ namespace {
 using clitest::FileText;
 using clitest::Folder;
 using clitest::LineCount;
+using clitest::WithoutEmptyItems;
 using clitest::Outcome;
 using clitest::RukhtApart;
 using clitest::Sim;
@@ -23,18 +24,6 @@ using clitest::Sim;
 const char kSample[] =
     "4901234567894,\x82\xE8\x82\xF1\x82\xB2,12\n4901234567900,\x82\xDD\x82\xA9\x82\xF1,30\n"
     "4901234567917,\x83o\x83i\x83i,7\n";
-
-// Lines without their trailing empty items (a workbook row is sent with all its columns).
-std::string Trimmed(const std::string &lines) {
-    std::string out;
-    size_t start = 0;
-    for (size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = lines.substr(start, end - start);
-        while (!line.empty() && line.back() == ',') line.pop_back();
-        out += line + "\n";
-    }
-    return out;
-}
 
 // The sheets of a workbook as xlrd reads them: "NAME:ROWS" per sheet, then the cell A1 of the
 // first sheet.
@@ -79,7 +68,7 @@ TEST(StoreOptions, WorkbookUploadAndDownload) {
     EXPECT_EQ(XlrdView(folder.File("STOCK.XLS")), "Sheet1:3\n4901234567894.0\n");
 
     Outcome sent;
-    EXPECT_EQ(Trimmed(Download(folder, {"--xls", folder.File("STOCK.XLS")}, &sent)), kSample);
+    EXPECT_EQ(WithoutEmptyItems(Download(folder, {"--xls", folder.File("STOCK.XLS")}, &sent)), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;
     EXPECT_EQ(sent.output, "result 0, 3 of 3 records\n");
 
