@@ -1,5 +1,5 @@
 // The dialog platform: what the dialogs of the front end need from whatever draws them. A
-// dialog is a table of controls (DialogSpec) plus its logic (DialogLogic); a back end (GTK,
+// dialog is a table of controls (DialogTable) plus its logic (DialogLogic); a back end (GTK,
 // Win32, or the headless one of the tests) realises the table, runs the dialog modally and
 // calls the logic, which speaks to its controls only through this interface, by control id.
 // Texts are code page 932 on both sides; a back end converts at its own edge.
@@ -16,7 +16,7 @@ namespace rukht::ui {
 enum class ControlKind : uint8_t {
     PushButton,         // caption on it; sends Clicked
     DefaultPushButton,  // the button the Enter key presses
-    IconButton,         // push button showing an icon (ControlSpec::icon), caption as its text
+    IconButton,         // push button showing an icon (ControlRow::icon), caption as its text
     CheckBox,           // caption beside it; sends Clicked after its tick has changed
     GroupBox,           // frame with its caption
     Label,              // static text: a caption, or text that the logic sets
@@ -24,10 +24,10 @@ enum class ControlKind : uint8_t {
     DropDownList,       // list without typing, one entry selected, a value stored per entry
     ItemList,           // list with extended (several) selection, a number stored per entry
     ProgressBar,        // range and position set by the logic
-    Icon,               // static icon (ControlSpec::icon)
+    Icon,               // static icon (ControlRow::icon)
 };
 
-// Style bits of ControlSpec::style.
+// Style bits of ControlRow::style.
 constexpr uint32_t kStyleMultiLine = 1u << 0;
 constexpr uint32_t kStyleReadOnly = 1u << 1;
 constexpr uint32_t kStylePassword = 1u << 2;  // every character shown as "*"
@@ -39,7 +39,7 @@ constexpr int kNoControlId = -1;
 
 // One control; places are dialog units (x, y, width, height), as in a Win32 dialog template.
 // For drop-down lists the height is that of the opened list.
-struct ControlSpec {
+struct ControlRow {
     int id;
     ControlKind kind;
     const char *caption;  // code page 932; null for none
@@ -49,14 +49,14 @@ struct ControlSpec {
     const char *icon;     // Icon and IconButton: resource name ("UPARW"); null otherwise
 };
 
-struct DialogSpec {
+struct DialogTable {
     const char *resource;   // resource name of the dialog ("RukHtComDlg")
     const char *title;      // window title, code page 932
     int width, height;      // dialog units
     const char *font;       // font face, code page 932, and its size in points
     int fontPoints;
     const char *smallIcon;  // resource name of the window's small icon
-    const ControlSpec *controls;
+    const ControlRow *controls;
     int controlCount;
 };
 
@@ -126,7 +126,7 @@ class DialogPlatform {
 
     // Creates the dialog from its table, owned by the window that has the keyboard focus,
     // calls logic.Open, runs it modally until EndDialog, and returns the end value.
-    virtual int RunModal(const DialogSpec &spec, DialogLogic &logic) = 0;
+    virtual int RunModal(const DialogTable &layout, DialogLogic &logic) = 0;
     virtual void EndDialog(DialogHandle dialog, int value) = 0;
     // Moves the dialog, keeping its size, to the middle of the screen
     // ((screen - dialog) / 2 in both directions) and shows it.

@@ -12,7 +12,7 @@ namespace rukht {
 FILE *OpenFile(const char *path, const char *mode);
 
 // Text mode: lines end with CR LF when written; when read, a CR LF arrives as "\n" alone
-// (as the text mode of the specified platform delivers it). Reads at most size-1 characters,
+// (as Windows' text mode delivers it). Reads at most size-1 characters,
 // like fgets; returns false at the end of the file.
 bool ReadTextLine(FILE *file, char *buffer, int size);
 // Writes the text followed by the line end; true when everything was written.

@@ -83,7 +83,7 @@ void RunScript(std::vector<Step> steps) {
 
 bool ScriptDone() { return Steps().empty() && g_running == 0; }
 
-std::string TopDialog() { return Top() ? Top()->spec->resource : ""; }
+std::string TopDialog() { return Top() ? Top()->layout->resource : ""; }
 
 bool Click(int id) {
     Control *control = Find(id);
@@ -219,7 +219,7 @@ std::vector<Place> ControlPlaces() {
         gtk_widget_translate_coordinates(control.outer, window->fixed, 0, 0, &x, &y);
         GtkAllocation allocation;
         gtk_widget_get_allocation(control.outer, &allocation);
-        places.push_back({control.spec->id, x, y, allocation.width, allocation.height});
+        places.push_back({control.layout->id, x, y, allocation.width, allocation.height});
     }
     return places;
 }

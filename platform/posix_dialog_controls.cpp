@@ -13,7 +13,7 @@ namespace rukht::gtk_dialogs {
 namespace {
 
 using ui::ControlKind;
-using ui::ControlSpec;
+using ui::ControlRow;
 using ui::kNoControlId;
 using ui::Notification;
 
@@ -80,7 +80,7 @@ bool AllDigits(const char *text, int length) {
 // characters than its limit (the logic's own texts are not held to it, as on Windows). Returns
 // how many bytes of `text` may go in, or -1 for all of them.
 int TypedBytes(const Control &control, int have, const char *text, int length) {
-    if ((control.spec->style & ui::kStyleDigits) && !AllDigits(text, length)) return 0;
+    if ((control.layout->style & ui::kStyleDigits) && !AllDigits(text, length)) return 0;
     if (control.limit <= 0) return -1;
     const int adding = static_cast<int>(g_utf8_strlen(text, length));
     if (have + adding <= control.limit) return -1;
@@ -195,11 +195,11 @@ GtkWidget *Clipped(GtkWidget *inner) {
     return scrolled;
 }
 
-GtkWidget *MakeLabel(const ControlSpec &spec, const std::string &caption) {
+GtkWidget *MakeLabel(const ControlRow &layout, const std::string &caption) {
     GtkWidget *label = gtk_label_new(caption.c_str());
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-    const bool centred = (spec.style & ui::kStyleCentred) != 0;
+    const bool centred = (layout.style & ui::kStyleCentred) != 0;
     gtk_label_set_justify(GTK_LABEL(label), centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
     gtk_label_set_xalign(GTK_LABEL(label), centred ? 0.5f : 0.0f);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
@@ -212,9 +212,9 @@ struct Made {
 };
 
 Made MakeEdit(Control &control, const std::string &caption) {
-    const ControlSpec &spec = *control.spec;
-    const bool readOnly = (spec.style & ui::kStyleReadOnly) != 0;
-    if (spec.style & ui::kStyleMultiLine) {
+    const ControlRow &layout = *control.layout;
+    const bool readOnly = (layout.style & ui::kStyleReadOnly) != 0;
+    if (layout.style & ui::kStyleMultiLine) {
         GtkWidget *view = gtk_text_view_new();
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
         gtk_text_view_set_editable(GTK_TEXT_VIEW(view), !readOnly);
@@ -229,11 +229,11 @@ Made MakeEdit(Control &control, const std::string &caption) {
     gtk_entry_set_text(GTK_ENTRY(entry), caption.c_str());
     gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
     gtk_editable_set_editable(GTK_EDITABLE(entry), !readOnly);
-    if (spec.style & ui::kStylePassword) {
+    if (layout.style & ui::kStylePassword) {
         gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
         gtk_entry_set_invisible_char(GTK_ENTRY(entry), '*');
     }
-    if (spec.style & ui::kStyleCentred) gtk_entry_set_alignment(GTK_ENTRY(entry), 0.5f);
+    if (layout.style & ui::kStyleCentred) gtk_entry_set_alignment(GTK_ENTRY(entry), 0.5f);
     g_signal_connect(entry, "insert-text", G_CALLBACK(OnEntryInsert), &control);
     return {entry, entry};
 }
@@ -264,9 +264,9 @@ GtkWidget *WithCutCaption(GtkWidget *button) {
 }
 
 Made MakeControl(Window &window, Control &control) {
-    const ControlSpec &spec = *control.spec;
-    const std::string caption = ToUtf8(spec.caption ? spec.caption : "");
-    switch (spec.kind) {
+    const ControlRow &layout = *control.layout;
+    const std::string caption = ToUtf8(layout.caption ? layout.caption : "");
+    switch (layout.kind) {
         case ControlKind::IconButton: {  // the icon alone; the caption stays its text
             GtkWidget *button = gtk_button_new();
             gtk_widget_set_name(button, caption.c_str());
@@ -289,7 +289,7 @@ Made MakeControl(Window &window, Control &control) {
             return {frame, frame};
         }
         case ControlKind::Label: {
-            GtkWidget *label = MakeLabel(spec, caption);
+            GtkWidget *label = MakeLabel(layout, caption);
             return {label, Clipped(label)};
         }
         case ControlKind::Edit:
@@ -314,16 +314,16 @@ Made MakeControl(Window &window, Control &control) {
 }
 
 // A drop-down list's height in its table is that of its opened list; closed, it is one line.
-int ClosedHeight(const Window &window, const ControlSpec &spec) {
-    return spec.kind == ControlKind::DropDownList ? Px(std::min(spec.height, 14), window.unitY)
-                                                  : Px(spec.height, window.unitY);
+int ClosedHeight(const Window &window, const ControlRow &layout) {
+    return layout.kind == ControlKind::DropDownList ? Px(std::min(layout.height, 14), window.unitY)
+                                                  : Px(layout.height, window.unitY);
 }
 
 void Place(Window &window, Control &control, int tableIndex) {
-    const ControlSpec &spec = *control.spec;
-    const int width = Px(spec.width, window.unitX), height = ClosedHeight(window, spec);
+    const ControlRow &layout = *control.layout;
+    const int width = Px(layout.width, window.unitX), height = ClosedHeight(window, layout);
     gtk_widget_set_size_request(control.outer, width, height);
-    gtk_fixed_put(GTK_FIXED(window.fixed), control.outer, Px(spec.x, window.unitX), Px(spec.y, window.unitY));
+    gtk_fixed_put(GTK_FIXED(window.fixed), control.outer, Px(layout.x, window.unitX), Px(layout.y, window.unitY));
     g_signal_connect(control.widget, "button-press-event", G_CALLBACK(OnPress), &window);
     (void)tableIndex;
 }
@@ -339,17 +339,17 @@ int ControlIdOf(const Window &window, GtkWidget *widget) {
 }
 
 void BuildControls(Window &window) {
-    const ui::DialogSpec &spec = *window.spec;
+    const ui::DialogTable &layout = *window.layout;
     GList *focusChain = nullptr;
     // Controls without an id (labels, group boxes) are placed too, under a key of their own
     // below every real id, so that the logic can never reach them.
     int anonymous = -1000000;
-    for (int i = 0; i < spec.controlCount; ++i) {
-        const ControlSpec &row = spec.controls[i];
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const ControlRow &row = layout.controls[i];
         const int key = row.id == kNoControlId ? anonymous++ : row.id;
         Control &control = window.controls[key];
         control.window = &window;
-        control.spec = &row;
+        control.layout = &row;
         control.limit = row.textLimit;
         const Made made = MakeControl(window, control);
         control.widget = made.widget;
@@ -394,16 +394,16 @@ std::string DialogFontFamilies(const char *cp932Face) {
 // the font's height; a dialog unit is a quarter of the one and an eighth of the other.
 void MeasureDialogUnits(Window &window) {
     const std::string description =
-        DialogFontFamilies(window.spec->font) + " " + std::to_string(window.spec->fontPoints > 0 ? window.spec->fontPoints : 9);
+        DialogFontFamilies(window.layout->font) + " " + std::to_string(window.layout->fontPoints > 0 ? window.layout->fontPoints : 9);
     PangoFontDescription *font = pango_font_description_from_string(description.c_str());
-    PangoLayout *layout = gtk_widget_create_pango_layout(window.window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    pango_layout_set_font_description(layout, font);
+    PangoLayout *sample = gtk_widget_create_pango_layout(window.window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    pango_layout_set_font_description(sample, font);
     int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    PangoFontMetrics *metrics = pango_context_get_metrics(pango_layout_get_context(layout), font, nullptr);
+    pango_layout_get_pixel_size(sample, &width, &height);
+    PangoFontMetrics *metrics = pango_context_get_metrics(pango_layout_get_context(sample), font, nullptr);
     const int lineHeight = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics));
     pango_font_metrics_unref(metrics);
-    g_object_unref(layout);
+    g_object_unref(sample);
     pango_font_description_free(font);
     const int averageWidth = (width / 26 + 1) / 2;
     window.unitX = std::max(1, averageWidth) / 4.0;

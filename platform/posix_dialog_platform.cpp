@@ -95,10 +95,10 @@ void ShowProgress(Control &control) {
 
 class GtkDialogPlatform final : public ui::DialogPlatform {
   public:
-    int RunModal(const ui::DialogSpec &spec, ui::DialogLogic &logic) override {
+    int RunModal(const ui::DialogTable &layout, ui::DialogLogic &logic) override {
         InstallDialogStyle();
         auto window = std::make_unique<Window>();
-        window->spec = &spec;
+        window->layout = &layout;
         window->logic = &logic;
         CreateWindow(*window);
         BuildControls(*window);
@@ -133,8 +133,8 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
     void SetControlIcon(DialogHandle handle, int id, const char *icon) override {
         Control *control = Find(handle, id);
         if (control == nullptr) return;
-        const int size = static_cast<int>(std::min(control->spec->width * WindowOf(handle)->unitX,
-                                                   control->spec->height * WindowOf(handle)->unitY));
+        const int size = static_cast<int>(std::min(control->layout->width * WindowOf(handle)->unitX,
+                                                   control->layout->height * WindowOf(handle)->unitY));
         GdkPixbuf *image = DrawIcon(icon, std::max(8, std::min(size - 4, 32)));
         if (image == nullptr) return;
         if (GTK_IS_IMAGE(control->widget)) {
@@ -155,7 +155,7 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
             if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), utf8.c_str());
             else if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), utf8.c_str());
             else if (GTK_IS_TEXT_VIEW(w)) SetViewText(w, utf8);
-            else if (GTK_IS_BUTTON(w) && control->spec->kind == ui::ControlKind::IconButton) gtk_widget_set_name(w, utf8.c_str());
+            else if (GTK_IS_BUTTON(w) && control->layout->kind == ui::ControlKind::IconButton) gtk_widget_set_name(w, utf8.c_str());
             else if (GTK_IS_BUTTON(w)) gtk_button_set_label(GTK_BUTTON(w), utf8.c_str());
             else if (GTK_IS_FRAME(w)) gtk_frame_set_label(GTK_FRAME(w), utf8.c_str());
         });
@@ -348,7 +348,7 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
 
   private:
     static void CreateWindow(Window &window) {
-        const ui::DialogSpec &spec = *window.spec;
+        const ui::DialogTable &layout = *window.layout;
         window.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow *gtkWindow = GTK_WINDOW(window.window);
         gtk_style_context_add_class(gtk_widget_get_style_context(window.window), "rukht-dialog");
@@ -356,7 +356,7 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
         gtk_window_set_modal(gtkWindow, TRUE);
         gtk_window_set_resizable(gtkWindow, FALSE);
         if (GtkWindow *owner = OwnerWindow()) gtk_window_set_transient_for(gtkWindow, owner);
-        const std::string title = ToUtf8(spec.title);
+        const std::string title = ToUtf8(layout.title);
         gtk_window_set_title(gtkWindow, title.c_str());
         // The title bar is drawn by the dialog itself, so it carries the small icon and the close
         // box also where no window manager draws one.
@@ -368,8 +368,8 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
         gtk_widget_show(bar);
         MeasureDialogUnits(window);
         window.fixed = gtk_fixed_new();
-        gtk_widget_set_size_request(window.fixed, static_cast<int>(spec.width * window.unitX + 0.5),
-                                    static_cast<int>(spec.height * window.unitY + 0.5));
+        gtk_widget_set_size_request(window.fixed, static_cast<int>(layout.width * window.unitX + 0.5),
+                                    static_cast<int>(layout.height * window.unitY + 0.5));
         gtk_container_add(GTK_CONTAINER(window.window), window.fixed);
         gtk_widget_show(window.fixed);
     }

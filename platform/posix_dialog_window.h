@@ -26,7 +26,7 @@ struct Window;
 
 struct Control {
     Window *window = nullptr;
-    const ui::ControlSpec *spec = nullptr;
+    const ui::ControlRow *layout = nullptr;
     GtkWidget *widget = nullptr;  // what the user acts on and what takes the focus
     GtkWidget *outer = nullptr;   // what stands in the dialog (a scrolled window around views)
     std::vector<Entry> entries;   // drop-down lists and item lists
@@ -36,7 +36,7 @@ struct Control {
 };
 
 struct Window {
-    const ui::DialogSpec *spec = nullptr;
+    const ui::DialogTable *layout = nullptr;
     ui::DialogLogic *logic = nullptr;
     GtkWidget *window = nullptr;
     GtkWidget *fixed = nullptr;

@@ -43,7 +43,7 @@ using ui::kNoControlId;
 
 // What a running dialog keeps, at DWLP_USER of its window.
 struct Dialog {
-    const ui::DialogSpec *spec = nullptr;
+    const ui::DialogTable *layout = nullptr;
     ui::DialogLogic *logic = nullptr;
     HWND window = nullptr;
     bool askingFocus = false;     // FocusLeaving is being asked: no second question meanwhile
@@ -64,15 +64,15 @@ HWND Control(DialogHandle handle, int id) {
     return window != nullptr && id != kNoControlId ? GetDlgItem(window, id) : nullptr;
 }
 
-const ui::ControlSpec *SpecOf(const Dialog &dialog, int id) {
-    for (int i = 0; i < dialog.spec->controlCount; ++i)
-        if (dialog.spec->controls[i].id == id) return &dialog.spec->controls[i];
+const ui::ControlRow *RowOf(const Dialog &dialog, int id) {
+    for (int i = 0; i < dialog.layout->controlCount; ++i)
+        if (dialog.layout->controls[i].id == id) return &dialog.layout->controls[i];
     return nullptr;
 }
 
 bool IsKind(DialogHandle handle, int id, ui::ControlKind kind) {
     Dialog *dialog = DialogOf(WindowOf(handle));
-    const ui::ControlSpec *control = dialog ? SpecOf(*dialog, id) : nullptr;
+    const ui::ControlRow *control = dialog ? RowOf(*dialog, id) : nullptr;
     return control != nullptr && control->kind == kind;
 }
 
@@ -117,8 +117,8 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
 }
 
 void PrepareControls(Dialog &dialog) {
-    for (int i = 0; i < dialog.spec->controlCount; ++i) {
-        const ui::ControlSpec &row = dialog.spec->controls[i];
+    for (int i = 0; i < dialog.layout->controlCount; ++i) {
+        const ui::ControlRow &row = dialog.layout->controls[i];
         HWND control = row.id == kNoControlId ? nullptr : GetDlgItem(dialog.window, row.id);
         if (control == nullptr) continue;
         if (row.kind == ui::ControlKind::Edit) {
@@ -147,7 +147,7 @@ bool CancelRefused(HWND window) {
 void Command(Dialog &dialog, WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     const DialogHandle handle = HandleOf(dialog.window);
-    const ui::ControlSpec *control = SpecOf(dialog, id);
+    const ui::ControlRow *control = RowOf(dialog, id);
     if (lParam == 0 || control == nullptr) {  // a key (Enter, Escape) rather than a control
         if (id == IDCANCEL && CancelRefused(dialog.window)) return;
         if (id == IDOK || id == IDCANCEL) dialog.logic->Command(handle, id, ui::Notification::Clicked);
@@ -201,10 +201,10 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 class Win32DialogPlatform final : public ui::DialogPlatform {
   public:
-    int RunModal(const ui::DialogSpec &spec, ui::DialogLogic &logic) override {
-        const std::vector<WORD> dialogTemplate = BuildDialogTemplate(spec);
+    int RunModal(const ui::DialogTable &layout, ui::DialogLogic &logic) override {
+        const std::vector<WORD> dialogTemplate = BuildDialogTemplate(layout);
         Dialog dialog;
-        dialog.spec = &spec;
+        dialog.layout = &layout;
         dialog.logic = &logic;
         const INT_PTR end = DialogBoxIndirectParamA(
             LibraryModule(), reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), FocusedOwner(), DialogProc,

@@ -70,7 +70,7 @@ DWORD EditStyle(uint32_t style) {
     return s;
 }
 
-void WriteControl(TemplateWriter &out, const ui::ControlSpec &control) {
+void WriteControl(TemplateWriter &out, const ui::ControlRow &control) {
     out.AlignToDword();
     out.Dword(ControlStyle(control.kind, control.style));
     out.Dword(0);  // extended style
@@ -112,21 +112,21 @@ DWORD ControlStyle(ControlKind kind, uint32_t style) {
     return s;
 }
 
-std::vector<WORD> BuildDialogTemplate(const ui::DialogSpec &spec) {
+std::vector<WORD> BuildDialogTemplate(const ui::DialogTable &layout) {
     TemplateWriter out;
     out.Dword(kDialogStyle);
     out.Dword(0);  // extended style
-    out.Word(static_cast<WORD>(spec.controlCount));
+    out.Word(static_cast<WORD>(layout.controlCount));
     out.Word(0);  // x and y: the dialog is centred once it exists
     out.Word(0);
-    out.Word(static_cast<WORD>(spec.width));
-    out.Word(static_cast<WORD>(spec.height));
+    out.Word(static_cast<WORD>(layout.width));
+    out.Word(static_cast<WORD>(layout.height));
     out.Word(0);  // no menu
     out.Word(0);  // the dialog class
-    out.Text(spec.title);
-    out.Word(static_cast<WORD>(spec.fontPoints > 0 ? spec.fontPoints : 9));
-    out.Text(spec.font);
-    for (int i = 0; i < spec.controlCount; ++i) WriteControl(out, spec.controls[i]);
+    out.Text(layout.title);
+    out.Word(static_cast<WORD>(layout.fontPoints > 0 ? layout.fontPoints : 9));
+    out.Text(layout.font);
+    for (int i = 0; i < layout.controlCount; ++i) WriteControl(out, layout.controls[i]);
     return out.Take();
 }
 

@@ -14,7 +14,7 @@ namespace rukht::win32_dialogs {
 
 // The in-memory dialog template of a table (DLGTEMPLATE with DS_SETFONT and one
 // DLGITEMTEMPLATE per control), DWORD-aligned as DialogBoxIndirectParam needs it.
-std::vector<WORD> BuildDialogTemplate(const ui::DialogSpec &spec);
+std::vector<WORD> BuildDialogTemplate(const ui::DialogTable &layout);
 
 // The window styles that a control of `kind` and `style` bits is created with.
 DWORD ControlStyle(ui::ControlKind kind, uint32_t style);

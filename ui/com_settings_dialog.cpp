@@ -67,7 +67,7 @@ class ComSettingsLogic : public DialogLogic {
 
 int RunComSettingsDialog() {
     ComSettingsLogic logic;
-    return Platform().RunModal(ComSettingsDialogSpec(), logic);
+    return Platform().RunModal(ComSettingsDialogTable(), logic);
 }
 
 }  // namespace rukht::ui

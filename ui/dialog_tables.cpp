@@ -20,7 +20,7 @@ using K = ControlKind;
 constexpr int N = kNoControlId;
 constexpr uint32_t kReadOnlyText = kStyleReadOnly | kStyleMultiLine;
 
-const ControlSpec kMainControls[] = {
+const ControlRow kMainControls[] = {
     {main_ids::kRun, K::PushButton, "実行", 224, 12, 52, 16, 0, 0, nullptr},
     {main_ids::kExit, K::PushButton, "終了", 224, 38, 52, 16, 0, 0, nullptr},
     {main_ids::kLoadSettings, K::PushButton, "設定の読込", 224, 84, 52, 16, 0, 0, nullptr},
@@ -40,7 +40,7 @@ const ControlSpec kMainControls[] = {
     {main_ids::kAbort, K::PushButton, "中断", 216, 206, 54, 18, 0, 0, nullptr},
 };
 
-const ControlSpec kComControls[] = {
+const ControlRow kComControls[] = {
     {N, K::Label, "機　種", 12, 10, 70, 12, 0, 0, nullptr},
     {com_ids::kModel, K::DropDownList, nullptr, 84, 8, 102, 85, 0, 0, nullptr},
     {N, K::Label, "ポ ー ト", 12, 30, 70, 12, 0, 0, nullptr},
@@ -60,7 +60,7 @@ const ControlSpec kComControls[] = {
     {com_ids::kCancel, K::PushButton, "キャンセル", 214, 32, 50, 14, 0, 0, nullptr},
 };
 
-const ControlSpec kFileControls[] = {
+const ControlRow kFileControls[] = {
     {N, K::Label, "通 信 方 向", 8, 12, 50, 10, 0, 0, nullptr},
     {file_ids::kDirect, K::DropDownList, nullptr, 60, 10, 165, 82, 0, 0, nullptr},
     {N, K::Label, "種　　　別", 8, 28, 50, 10, 0, 0, nullptr},
@@ -130,7 +130,7 @@ const ControlSpec kFileControls[] = {
     {file_ids::kNameType, K::DropDownList, nullptr, 304, 312, 151, 82, 0, 0, nullptr},
 };
 
-const ControlSpec kNameControls[] = {
+const ControlRow kNameControls[] = {
     {N, K::Label, "項目名", 10, 10, 38, 10, 0, 0, nullptr},
     {name_ids::kNewName, K::Edit, "", 50, 8, 96, 14, 0, 31, nullptr},
     {name_ids::kOk, K::DefaultPushButton, "OK", 164, 6, 50, 15, 0, 0, nullptr},
@@ -141,28 +141,28 @@ const ControlSpec kNameControls[] = {
 };
 
 template <size_t Count>
-constexpr DialogSpec Spec(const char *resource, const char *title, int width, int height,
-                          const ControlSpec (&controls)[Count]) {
-    return DialogSpec{resource, title, width, height, kDialogFont, kDialogFontPoints, kWindowIcon,
+constexpr DialogTable MakeTable(const char *resource, const char *title, int width, int height,
+                          const ControlRow (&controls)[Count]) {
+    return DialogTable{resource, title, width, height, kDialogFont, kDialogFontPoints, kWindowIcon,
                       controls, static_cast<int>(Count)};
 }
 
-const DialogSpec kMainSpec = Spec("RukHtComDlg", "ルクハンディターミナル通信", 283, 241, kMainControls);
-const DialogSpec kComSpec = Spec("ComPropertiesDlg", "通信設定", 275, 189, kComControls);
-const DialogSpec kFileSpec = Spec("FilePropertiesDlg", "ファイル設定", 467, 340, kFileControls);
-const DialogSpec kNameSpec = Spec("NAMEINPUTDLG", "名称変更", 223, 81, kNameControls);
+const DialogTable kMainTable = MakeTable("RukHtComDlg", "ルクハンディターミナル通信", 283, 241, kMainControls);
+const DialogTable kComTable = MakeTable("ComPropertiesDlg", "通信設定", 275, 189, kComControls);
+const DialogTable kFileTable = MakeTable("FilePropertiesDlg", "ファイル設定", 467, 340, kFileControls);
+const DialogTable kNameTable = MakeTable("NAMEINPUTDLG", "名称変更", 223, 81, kNameControls);
 
 }  // namespace
 
-const DialogSpec &MainDialogSpec() { return kMainSpec; }
-const DialogSpec &ComSettingsDialogSpec() { return kComSpec; }
-const DialogSpec &FileSettingsDialogSpec() { return kFileSpec; }
-const DialogSpec &ItemNameDialogSpec() { return kNameSpec; }
+const DialogTable &MainDialogTable() { return kMainTable; }
+const DialogTable &ComSettingsDialogTable() { return kComTable; }
+const DialogTable &FileSettingsDialogTable() { return kFileTable; }
+const DialogTable &ItemNameDialogTable() { return kNameTable; }
 
-const ControlSpec *FindControl(const DialogSpec &spec, int id) {
+const ControlRow *FindControl(const DialogTable &layout, int id) {
     if (id == kNoControlId) return nullptr;
-    for (int i = 0; i < spec.controlCount; ++i)
-        if (spec.controls[i].id == id) return &spec.controls[i];
+    for (int i = 0; i < layout.controlCount; ++i)
+        if (layout.controls[i].id == id) return &layout.controls[i];
     return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The front end's dialogs as tables of controls: one DialogSpec per dialog, which every back
+// The front end's dialogs as tables of controls: one DialogTable per dialog, which every back
 // end realises (the Win32 one can build its dialog template from it). Places are dialog units.
 #pragma once
 
@@ -7,16 +7,16 @@
 namespace rukht::ui {
 
 // "RukHtComDlg": the main communication dialog.
-const DialogSpec &MainDialogSpec();
+const DialogTable &MainDialogTable();
 // "ComPropertiesDlg": terminal model and line settings.
-const DialogSpec &ComSettingsDialogSpec();
+const DialogTable &ComSettingsDialogTable();
 // "FilePropertiesDlg": direction, file kind, files, store options and the output order.
-const DialogSpec &FileSettingsDialogSpec();
+const DialogTable &FileSettingsDialogTable();
 // "NAMEINPUTDLG": the new name of one item.
-const DialogSpec &ItemNameDialogSpec();
+const DialogTable &ItemNameDialogTable();
 
 // The control of `id` in a table; null when the table has none.
-const ControlSpec *FindControl(const DialogSpec &spec, int id);
+const ControlRow *FindControl(const DialogTable &layout, int id);
 
 // The font of every dialog and the icons they load.
 extern const char kDialogFont[];

@@ -115,10 +115,10 @@ void ShowTexts(DialogHandle dialog) {
 }
 
 void SetTextLimits(DialogHandle dialog) {
-    const DialogSpec &spec = FileSettingsDialogSpec();
-    for (int i = 0; i < spec.controlCount; ++i)
-        if (spec.controls[i].textLimit > 0)
-            Platform().SetTextLimit(dialog, spec.controls[i].id, spec.controls[i].textLimit);
+    const DialogTable &layout = FileSettingsDialogTable();
+    for (int i = 0; i < layout.controlCount; ++i)
+        if (layout.controls[i].textLimit > 0)
+            Platform().SetTextLimit(dialog, layout.controls[i].id, layout.controls[i].textLimit);
 }
 
 class FileSettingsLogic : public DialogLogic {
@@ -301,7 +301,7 @@ bool ItemCountFilter(DialogHandle dialog, int focusTo) {
 
 int RunFileSettingsDialog() {
     FileSettingsLogic logic;
-    return Platform().RunModal(FileSettingsDialogSpec(), logic);
+    return Platform().RunModal(FileSettingsDialogTable(), logic);
 }
 
 }  // namespace rukht::ui

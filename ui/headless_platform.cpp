@@ -95,7 +95,7 @@ int HeadlessDialog::Progress(int id) const {
 
 bool HeadlessDialog::Reachable(int id) const {
     const Control *control = Find(id);
-    return !ended_ && control && control->enabled && TakesFocus(control->spec->kind);
+    return !ended_ && control && control->enabled && TakesFocus(control->layout->kind);
 }
 
 bool HeadlessDialog::FocusOn(int id) {
@@ -109,7 +109,7 @@ bool HeadlessDialog::FocusOn(int id) {
 bool HeadlessDialog::Press(int id) {
     if (!FocusOn(id)) return false;
     Control *control = Find(id);
-    if (control->spec->kind == ControlKind::CheckBox) control->checked = !control->checked;
+    if (control->layout->kind == ControlKind::CheckBox) control->checked = !control->checked;
     logic_->Command(HandleOf(this), id, Notification::Clicked);
     return true;
 }
@@ -117,9 +117,9 @@ bool HeadlessDialog::Press(int id) {
 bool HeadlessDialog::Type(int id, const std::string &text) {
     if (!FocusOn(id)) return false;
     Control *control = Find(id);
-    if (control->spec->kind != ControlKind::Edit || (control->spec->style & kStyleReadOnly)) return false;
+    if (control->layout->kind != ControlKind::Edit || (control->layout->style & kStyleReadOnly)) return false;
     std::string typed = text;
-    if (control->spec->style & kStyleDigits)
+    if (control->layout->style & kStyleDigits)
         typed.erase(std::remove_if(typed.begin(), typed.end(), [](char c) { return c < '0' || c > '9'; }),
                     typed.end());
     control->text = CutToCharacters(typed, control->limit);
@@ -177,25 +177,25 @@ HeadlessPlatform::~HeadlessPlatform() { SetCurrentPlatform(previous_); }
 
 HeadlessDialog *HeadlessPlatform::Top() { return stack_.empty() ? nullptr : stack_.back(); }
 
-int HeadlessPlatform::RunModal(const DialogSpec &spec, DialogLogic &logic) {
+int HeadlessPlatform::RunModal(const DialogTable &layout, DialogLogic &logic) {
     HeadlessDialog dialog;
     dialog.platform_ = this;
-    dialog.spec_ = &spec;
+    dialog.layout_ = &layout;
     dialog.logic_ = &logic;
-    for (int i = 0; i < spec.controlCount; ++i) {
-        const ControlSpec &control = spec.controls[i];
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const ControlRow &control = layout.controls[i];
         if (control.id == kNoControlId) continue;
         HeadlessDialog::Control state;
-        state.spec = &control;
+        state.layout = &control;
         state.text = control.caption ? control.caption : "";
         state.limit = control.textLimit;
         dialog.controls_[control.id] = state;
     }
-    for (int i = 0; i < spec.controlCount && dialog.focus_ == kNoControlId; ++i)
-        if (spec.controls[i].id != kNoControlId && TakesFocus(spec.controls[i].kind))
-            dialog.focus_ = spec.controls[i].id;
+    for (int i = 0; i < layout.controlCount && dialog.focus_ == kNoControlId; ++i)
+        if (layout.controls[i].id != kNoControlId && TakesFocus(layout.controls[i].kind))
+            dialog.focus_ = layout.controls[i].id;
     stack_.push_back(&dialog);
-    opened.push_back(spec.resource);
+    opened.push_back(layout.resource);
     logic.Open(HandleOf(&dialog));
     if (!dialog.ended_ && user.onDialog) user.onDialog(dialog);
     if (!dialog.ended_) dialog.PressEscape();

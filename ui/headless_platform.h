@@ -22,8 +22,8 @@ class HeadlessPlatform;
 // One open dialog as the test sees it. Texts are code page 932.
 class HeadlessDialog {
   public:
-    const DialogSpec &spec() const { return *spec_; }
-    std::string resource() const { return spec_->resource; }
+    const DialogTable &layout() const { return *layout_; }
+    std::string resource() const { return layout_->resource; }
     bool Ended() const { return ended_; }
     int EndValue() const { return endValue_; }
 
@@ -71,7 +71,7 @@ class HeadlessDialog {
         bool selected;
     };
     struct Control {
-        const ControlSpec *spec;
+        const ControlRow *layout;
         std::string text;
         bool enabled = true;
         bool checked = false;
@@ -86,7 +86,7 @@ class HeadlessDialog {
     bool Reachable(int id) const;
 
     HeadlessPlatform *platform_ = nullptr;
-    const DialogSpec *spec_ = nullptr;
+    const DialogTable *layout_ = nullptr;
     DialogLogic *logic_ = nullptr;
     std::map<int, Control> controls_;
     int focus_ = kNoControlId;
@@ -131,7 +131,7 @@ class HeadlessPlatform : public DialogPlatform {
     // The dialog on top, or null.
     HeadlessDialog *Top();
 
-    int RunModal(const DialogSpec &spec, DialogLogic &logic) override;
+    int RunModal(const DialogTable &layout, DialogLogic &logic) override;
     void EndDialog(DialogHandle dialog, int value) override;
     void CenterDialog(DialogHandle dialog) override;
     void SetSmallIcon(DialogHandle dialog, const char *icon) override;

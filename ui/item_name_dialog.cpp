@@ -45,7 +45,7 @@ class ItemNameLogic : public DialogLogic {
 
 bool AskItemName(int number, char *name) {
     ItemNameLogic logic(number, name);
-    return Platform().RunModal(ItemNameDialogSpec(), logic) == kEndOk;
+    return Platform().RunModal(ItemNameDialogTable(), logic) == kEndOk;
 }
 
 }  // namespace rukht::ui

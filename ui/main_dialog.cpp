@@ -229,7 +229,7 @@ int RunMainDialog() {
     g_dialogThread = std::this_thread::get_id();
     g_previousPump = SetMessagePump(PumpCurrentPlatform);
     g_previousBox = SetMessageBoxHandler(ShowOnCurrentPlatform);
-    const int end = Platform().RunModal(MainDialogSpec(), logic);
+    const int end = Platform().RunModal(MainDialogTable(), logic);
     SetMessageBoxHandler(g_previousBox.load());
     SetMessagePump(g_previousPump.load());
     SetMainDialog(nullptr);

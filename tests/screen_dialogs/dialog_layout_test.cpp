@@ -21,11 +21,11 @@ namespace automation = rukht::automation;
 namespace {
 
 using ui::ControlKind;
-using ui::DialogSpec;
+using ui::DialogTable;
 
 struct Table {
     const char *name;
-    const DialogSpec &(*spec)();
+    const DialogTable &(*layout)();
 };
 
 class DoNothing final : public ui::DialogLogic {
@@ -42,7 +42,7 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
     ui::DialogPlatform *platform = ui::StartWindowingPlatform();
     ASSERT_NE(platform, nullptr);
-    const DialogSpec &spec = GetParam().spec();
+    const DialogTable &layout = GetParam().layout();
     std::vector<automation::Place> places;
     double unitX = 0, unitY = 0;
     DoNothing logic;
@@ -50,7 +50,7 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
     // The logic never ends the dialog itself: the last step does, as the close box would not.
     automation::RunScript({
         [&] {
-            if (automation::TopDialog() != spec.resource) return false;
+            if (automation::TopDialog() != layout.resource) return false;
             places = automation::ControlPlaces();
             return !places.empty() && places.front().width > 1;
         },
@@ -59,20 +59,20 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
             unitX = automation::UnitX();
             unitY = automation::UnitY();
             if (const char *folder = std::getenv("RUKHT_SCREENSHOT_DIR"))
-                automation::SaveScreenshot(std::string(folder) + "/" + spec.resource + "-layout.png");
+                automation::SaveScreenshot(std::string(folder) + "/" + layout.resource + "-layout.png");
             automation::EndTopDialog(0);
             return true;
         },
     });
-    platform->RunModal(spec, logic);
+    platform->RunModal(layout, logic);
     ui::SetCurrentPlatform(nullptr);
     ui::StopWindowingPlatform(platform);
 
     ASSERT_GT(unitX, 0.0);
-    ASSERT_EQ(places.size(), static_cast<size_t>(spec.controlCount));
+    ASSERT_EQ(places.size(), static_cast<size_t>(layout.controlCount));
     // Places come keyed by id; match each table row to its place by id and position.
-    for (int i = 0; i < spec.controlCount; ++i) {
-        const ui::ControlSpec &row = spec.controls[i];
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const ui::ControlRow &row = layout.controls[i];
         const int height = row.kind == ControlKind::DropDownList ? std::min(row.height, 14) : row.height;
         const int x = Px(row.x, unitX), y = Px(row.y, unitY);
         const int w = Px(row.width, unitX), h = Px(height, unitY);
@@ -80,17 +80,17 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
         for (const automation::Place &place : places) {
             if (place.id != row.id || place.x != x || place.y != y) continue;
             found = true;
-            EXPECT_EQ(place.width, w) << "control " << row.id << " row " << i << " of " << spec.resource;
-            EXPECT_EQ(place.height, h) << "control " << row.id << " row " << i << " of " << spec.resource;
+            EXPECT_EQ(place.width, w) << "control " << row.id << " row " << i << " of " << layout.resource;
+            EXPECT_EQ(place.height, h) << "control " << row.id << " row " << i << " of " << layout.resource;
         }
-        EXPECT_TRUE(found) << "no control at the place of row " << i << " (id " << row.id << ") of " << spec.resource;
+        EXPECT_TRUE(found) << "no control at the place of row " << i << " (id " << row.id << ") of " << layout.resource;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogLayout,
-                         ::testing::Values(Table{"Main", &ui::MainDialogSpec}, Table{"Com", &ui::ComSettingsDialogSpec},
-                                           Table{"File", &ui::FileSettingsDialogSpec},
-                                           Table{"ItemName", &ui::ItemNameDialogSpec}),
+                         ::testing::Values(Table{"Main", &ui::MainDialogTable}, Table{"Com", &ui::ComSettingsDialogTable},
+                                           Table{"File", &ui::FileSettingsDialogTable},
+                                           Table{"ItemName", &ui::ItemNameDialogTable}),
                          [](const ::testing::TestParamInfo<Table> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,10 +43,10 @@ bool WaitFor(Ready ready, int ms = 20000) {
     return ready();
 }
 
-HWND FindDialog(const ui::DialogSpec &spec) {
+HWND FindDialog(const ui::DialogTable &layout) {
     HWND found = nullptr;
     WaitFor([&] {
-        found = FindWindowA("#32770", spec.title);
+        found = FindWindowA("#32770", layout.title);
         return found != nullptr && IsWindowVisible(found);
     });
     return found;
@@ -90,11 +90,11 @@ const char *ClassOf(ui::ControlKind kind) {
 // Every control of the table, in its order, with its window class, id and caption, at its
 // place in dialog units of the dialog's own font (a drop-down list closed: its height is the
 // opened list's).
-void CheckLayout(HWND dialog, const ui::DialogSpec &spec) {
+void CheckLayout(HWND dialog, const ui::DialogTable &layout) {
     int faults = 0;
     HWND child = GetWindow(dialog, GW_CHILD);
-    for (int i = 0; i < spec.controlCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
-        const ui::ControlSpec &row = spec.controls[i];
+    for (int i = 0; i < layout.controlCount; ++i, child = GetWindow(child, GW_HWNDNEXT)) {
+        const ui::ControlRow &row = layout.controls[i];
         if (child == nullptr) {
             ++faults;
             std::printf("  row %d: no window\n", i);
@@ -126,7 +126,7 @@ void CheckLayout(HWND dialog, const ui::DialogSpec &spec) {
                         want.bottom, id, Text(child).c_str());
         }
     }
-    Check(faults == 0, std::string(spec.resource) + ": every control at its place, with its id, class and caption");
+    Check(faults == 0, std::string(layout.resource) + ": every control at its place, with its id, class and caption");
 }
 
 // The dialog as the screen shows it, into a 24-bit .bmp.
@@ -177,34 +177,34 @@ struct Session {
 
 // The first session: every dialog's layout, an upload with its progress, then "終了".
 void DriveUpload(const Session &session) {
-    HWND main = FindDialog(ui::MainDialogSpec());
+    HWND main = FindDialog(ui::MainDialogTable());
     Check(main != nullptr, "the main dialog opens");
     if (main == nullptr) return;
-    CheckLayout(main, ui::MainDialogSpec());
+    CheckLayout(main, ui::MainDialogTable());
 
     Press(main, main_ids::kComSettings);
-    HWND com = FindDialog(ui::ComSettingsDialogSpec());
+    HWND com = FindDialog(ui::ComSettingsDialogTable());
     Check(com != nullptr && GetWindow(com, GW_OWNER) == main, "通信設定 opens, owned by the main dialog");
     if (com != nullptr) {
-        CheckLayout(com, ui::ComSettingsDialogSpec());
+        CheckLayout(com, ui::ComSettingsDialogTable());
         Picture(com, session.pictures, "com-settings-dialog");
         PostMessageA(com, WM_CLOSE, 0, 0);  // the close box: as キャンセル
         Check(Gone(com), "the close box ends 通信設定");
     }
 
     Press(main, main_ids::kFileSettings);
-    HWND file = FindDialog(ui::FileSettingsDialogSpec());
+    HWND file = FindDialog(ui::FileSettingsDialogTable());
     Check(file != nullptr, "ファイル設定 opens");
     if (file != nullptr) {
-        CheckLayout(file, ui::FileSettingsDialogSpec());
+        CheckLayout(file, ui::FileSettingsDialogTable());
         Picture(file, session.pictures, "file-settings-dialog");
         HWND items = GetDlgItem(file, ui::file_ids::kInputItems);
         Ask(items, LB_SETSEL, TRUE, 0);
         PostMessageA(file, WM_COMMAND, MAKEWPARAM(ui::file_ids::kInputItems, LBN_DBLCLK), reinterpret_cast<LPARAM>(items));
-        HWND name = FindDialog(ui::ItemNameDialogSpec());
+        HWND name = FindDialog(ui::ItemNameDialogTable());
         Check(name != nullptr, "a double click on an item opens 名称変更");
         if (name != nullptr) {
-            CheckLayout(name, ui::ItemNameDialogSpec());
+            CheckLayout(name, ui::ItemNameDialogTable());
             Picture(name, session.pictures, "item-name-dialog");
             PostMessageA(name, WM_COMMAND, IDCANCEL, 0);  // Escape
             Check(Gone(name), "Escape ends 名称変更");
@@ -237,7 +237,7 @@ void DriveUpload(const Session &session) {
 
 // The second session: a slow upload cancelled with "中断".
 void DriveCancel() {
-    HWND main = FindDialog(ui::MainDialogSpec());
+    HWND main = FindDialog(ui::MainDialogTable());
     Check(main != nullptr, "the main dialog opens again");
     if (main == nullptr) return;
     Press(main, main_ids::kRun);
