@@ -164,5 +164,19 @@ std::string NativePath(const char *cp932Path) {
     return cp932Path;
 }
 
+bool DriverQueryText(const char *cp932, std::string *out) {
+    if (IsAscii(cp932)) {
+        out->assign(cp932);
+        return true;
+    }
+    return Cp932ToUtf8(cp932, out);
+}
+
+std::string LibraryTextOfDriver(const char *driverText) {
+    std::string text;
+    if (!Utf8ToCp932(driverText, &text) && text.empty()) text = driverText;
+    return text;
+}
+
 }  // namespace rukht
 #endif

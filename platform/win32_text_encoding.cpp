@@ -104,5 +104,13 @@ bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *
 
 std::string NativePath(const char *cp932Path) { return cp932Path ? cp932Path : ""; }
 
+// The ANSI functions of the driver manager take and give code page 932 as it stands.
+bool DriverQueryText(const char *cp932, std::string *out) {
+    out->assign(cp932);
+    return true;
+}
+
+std::string LibraryTextOfDriver(const char *driverText) { return driverText; }
+
 }  // namespace rukht
 #endif

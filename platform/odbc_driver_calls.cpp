@@ -1,55 +1,61 @@
-// ODBC on Windows through the system's driver manager (odbc32). Its ANSI functions take texts
-// in the ANSI code page, which is code page 932 on the systems the library is made for: texts
-// pass as they are. Parameters are bound to the caller's buffers directly; fetched columns go
-// through buffers of this file so that a value cut to the caller's capacity never ends in half
-// a double-byte character.
-#if defined(_WIN32)
+// ODBC through the platform's driver manager (unixODBC on POSIX, odbc32 on Windows), one
+// implementation for both. The library speaks code page 932; the drivers speak the platform's
+// text (text_encoding.h): this edge converts the connection string, queries, column names,
+// diagnostics and bound values. Bound values therefore live in buffers of this file and are
+// converted at execute and fetch, and a fetched value cut to the caller's capacity never ends
+// in half a double-byte character.
 #include "platform/odbc_calls.h"
 
-#include <windows.h>
+#if defined(_WIN32)
+#include <windows.h>  // before the ODBC headers, which build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/text_encoding.h"
 
 namespace rukht {
 namespace {
 
-constexpr int kColumnCapacity = 1024;
+// A 255-byte code page 932 value takes at most 765 bytes of UTF-8.
+constexpr int kNativeCapacity = 1024;
 
-struct Column {
+struct Binding {
     bool bound = false;
-    char *value = nullptr;
+    char *value = nullptr;  // the caller's code page 932 buffer
     int capacity = 0;
     int32_t *length = nullptr;
     SQLLEN nativeLength = 0;
-    char native[kColumnCapacity];
+    char native[kNativeCapacity];
 };
 
+// Our statement handle: the driver's, with the buffers the driver reads and fills.
 struct Statement {
     SQLHSTMT handle = SQL_NULL_HSTMT;
-    SQLLEN parameterLengths[kOdbcMaxBindings];
-    int32_t *callerLengths[kOdbcMaxBindings] = {};
-    Column columns[kOdbcMaxBindings];
+    Binding parameters[kOdbcMaxBindings];
+    Binding columns[kOdbcMaxBindings];
 };
-
-static_assert(sizeof(SQLLEN) == sizeof(int32_t), "a 32-bit driver manager");
 
 Statement *AsStatement(OdbcHandle stmt) { return static_cast<Statement *>(stmt); }
 SQLHSTMT DriverStatement(OdbcHandle stmt) {
     return stmt ? AsStatement(stmt)->handle : SQL_NULL_HSTMT;
 }
-SQLCHAR *Text(const char *text) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(text)); }
 
-// Copies text into out (capacity bytes), never splitting a double-byte character.
-int CopyCp932(const char *text, char *out, int capacity) {
-    if (capacity <= 0) return 0;
-    const size_t n = Cp932WholeCharacters(text, std::strlen(text), static_cast<size_t>(capacity - 1));
-    std::memmove(out, text, n);
+// Copies code page 932 text into out (capacity bytes), never splitting a double-byte
+// character; returns the bytes copied.
+int CopyCp932(const std::string &text, char *out, int capacity) {
+    const size_t n = Cp932WholeCharacters(text.data(), text.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return static_cast<int>(n);
+}
+
+// Driver text back into code page 932, within the caller's capacity.
+int FromNative(const char *native, char *out, int capacity) {
+    return CopyCp932(LibraryTextOfDriver(native), out, capacity);
 }
 
 int16_t AllocEnvironment(OdbcHandle *env) {
@@ -71,12 +77,21 @@ int16_t AllocConnection(OdbcHandle env, OdbcHandle *dbc) {
     return rc;
 }
 
+// The native copy holds the password too: it is wiped before it is freed.
+void Wipe(std::string *s) {
+    volatile char *p = s->empty() ? nullptr : &(*s)[0];
+    for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
+}
+
 int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
+    std::string native = NativePath(connectionString);
     SQLCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, Text(connectionString), SQL_NTS, completed,
-                                    sizeof completed, &completedLength, SQL_DRIVER_COMPLETE);
-    SecureZeroMemory(completed, sizeof completed);  // it holds the password too
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS,
+                                    completed, sizeof completed, &completedLength,
+                                    SQL_DRIVER_COMPLETE);
+    Wipe(&native);
+    std::memset(completed, 0, sizeof completed);
     return rc;
 }
 
@@ -84,7 +99,7 @@ int16_t IdentifierQuote(OdbcHandle dbc, char *quote, int capacity) {
     char native[16] = {0};
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, native, sizeof native, &length);
-    if (SQL_SUCCEEDED(rc)) CopyCp932(native, quote, capacity);
+    if (SQL_SUCCEEDED(rc)) FromNative(native, quote, capacity);
     return rc;
 }
 
@@ -100,11 +115,15 @@ int16_t AllocStatement(OdbcHandle dbc, OdbcHandle *stmt) {
 }
 
 int16_t Prepare(OdbcHandle stmt, const char *query) {
-    return SQLPrepare(DriverStatement(stmt), Text(query), SQL_NTS);
+    std::string native;
+    if (!DriverQueryText(query, &native)) return SQL_ERROR;
+    return SQLPrepare(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
 int16_t ExecDirect(OdbcHandle stmt, const char *query) {
-    return SQLExecDirect(DriverStatement(stmt), Text(query), SQL_NTS);
+    std::string native;
+    if (!DriverQueryText(query, &native)) return SQL_ERROR;
+    return SQLExecDirect(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
 int16_t NumResultCols(OdbcHandle stmt, int16_t *count) {
@@ -121,13 +140,21 @@ int16_t DescribeCol(OdbcHandle stmt, int column, OdbcColumn *out) {
     SQLRETURN rc = SQLDescribeCol(DriverStatement(stmt), column, name, sizeof name, &nameLength,
                                   &dataType, &size, &digits, &nullable);
     if (!SQL_SUCCEEDED(rc)) return rc;
-    out->nameLength = static_cast<int16_t>(
-        CopyCp932(reinterpret_cast<char *>(name), out->name, sizeof out->name));
+    out->nameLength =
+        static_cast<int16_t>(FromNative(reinterpret_cast<char *>(name), out->name, sizeof out->name));
     out->dataType = dataType;
-    out->columnSize = static_cast<uint32_t>(size);
+    out->columnSize = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
     out->decimalDigits = digits;
     out->nullable = nullable;
     return rc;
+}
+
+// The caller's buffer behind a driver buffer that the driver accepted.
+void Attach(Binding *b, char *value, int capacity, int32_t *length) {
+    b->bound = true;
+    b->value = value;
+    b->capacity = capacity;
+    b->length = length;
 }
 
 bool ValidBinding(OdbcHandle stmt, int number) {
@@ -137,50 +164,69 @@ bool ValidBinding(OdbcHandle stmt, int number) {
 int16_t BindTextParameter(OdbcHandle stmt, int number, int16_t sqlType, uint32_t columnSize,
                           int16_t decimalDigits, char *value, int capacity, int32_t *length) {
     if (!ValidBinding(stmt, number)) return kOdbcError;
-    Statement *s = AsStatement(stmt);
-    s->callerLengths[number - 1] = length;
-    return SQLBindParameter(s->handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, columnSize,
-                            decimalDigits, value, capacity, &s->parameterLengths[number - 1]);
+    Binding &b = AsStatement(stmt)->parameters[number - 1];
+    SQLRETURN rc = SQLBindParameter(DriverStatement(stmt), number, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                    sqlType, columnSize, decimalDigits, b.native, kNativeCapacity,
+                                    &b.nativeLength);
+    if (SQL_SUCCEEDED(rc)) Attach(&b, value, capacity, length);
+    return rc;
+}
+
+void SetNative(Binding *b, const char *text, size_t n) {
+    if (n > kNativeCapacity - 1) n = kNativeCapacity - 1;
+    std::memcpy(b->native, text, n);
+    b->native[n] = '\0';
+}
+
+// The caller's texts into the driver's buffers, just before they are read.
+void StageParameters(Statement *s) {
+    for (Binding &b : s->parameters) {
+        if (!b.bound) continue;
+        if (*b.length == kOdbcNullData) {
+            b.native[0] = '\0';
+            b.nativeLength = SQL_NULL_DATA;
+            continue;
+        }
+        size_t n = strnlen(b.value, b.capacity - 1);
+        b.nativeLength = SQL_NTS;
+        std::string native = NativePath(std::string(b.value, n).c_str());
+        SetNative(&b, native.data(), native.size());
+    }
 }
 
 int16_t Execute(OdbcHandle stmt) {
     if (stmt == nullptr) return SQL_INVALID_HANDLE;
-    Statement *s = AsStatement(stmt);
-    for (int i = 0; i < kOdbcMaxBindings; ++i)
-        if (s->callerLengths[i]) s->parameterLengths[i] = *s->callerLengths[i];
-    return SQLExecute(s->handle);
+    StageParameters(AsStatement(stmt));
+    return SQLExecute(DriverStatement(stmt));
 }
 
 int16_t BindLongColumn(OdbcHandle stmt, int column, int32_t *value) {
     if (!ValidBinding(stmt, column)) return kOdbcError;
     AsStatement(stmt)->columns[column - 1].bound = false;
+    static_assert(sizeof(SQLINTEGER) == sizeof(int32_t), "SQL_C_SLONG is 32-bit");
     return SQLBindCol(DriverStatement(stmt), column, SQL_C_SLONG, value, 0, nullptr);
 }
 
 int16_t BindTextColumn(OdbcHandle stmt, int column, char *value, int capacity, int32_t *length) {
     if (!ValidBinding(stmt, column)) return kOdbcError;
-    Column &c = AsStatement(stmt)->columns[column - 1];
-    SQLRETURN rc = SQLBindCol(DriverStatement(stmt), column, SQL_C_CHAR, c.native,
-                              kColumnCapacity, &c.nativeLength);
-    if (SQL_SUCCEEDED(rc)) {
-        c.bound = true;
-        c.value = value;
-        c.capacity = capacity;
-        c.length = length;
-    }
+    Binding &b = AsStatement(stmt)->columns[column - 1];
+    SQLRETURN rc = SQLBindCol(DriverStatement(stmt), column, SQL_C_CHAR, b.native,
+                              kNativeCapacity, &b.nativeLength);
+    if (SQL_SUCCEEDED(rc)) Attach(&b, value, capacity, length);
     return rc;
 }
 
+// The fetched row from the driver's buffers into the caller's.
 void DeliverColumns(Statement *s) {
-    for (Column &c : s->columns) {
-        if (!c.bound) continue;
-        if (c.nativeLength == SQL_NULL_DATA) {
-            c.value[0] = '\0';
-            *c.length = kOdbcNullData;
+    for (Binding &b : s->columns) {
+        if (!b.bound) continue;
+        if (b.nativeLength == SQL_NULL_DATA) {
+            b.value[0] = '\0';
+            *b.length = kOdbcNullData;
             continue;
         }
-        c.native[kColumnCapacity - 1] = '\0';
-        *c.length = CopyCp932(c.native, c.value, c.capacity);
+        b.native[kNativeCapacity - 1] = '\0';
+        *b.length = FromNative(b.native, b.value, b.capacity);
     }
 }
 
@@ -194,9 +240,10 @@ int16_t Fetch(OdbcHandle stmt) {
 int16_t Cancel(OdbcHandle stmt) {
     if (stmt == nullptr) return SQL_INVALID_HANDLE;
     SQLRETURN rc = SQLCancel(DriverStatement(stmt));
+    // Drivers differ on whether a cancel closes an open cursor; closing it is always allowed.
     SQLFreeStmt(DriverStatement(stmt), SQL_CLOSE);
     SQLFreeStmt(DriverStatement(stmt), SQL_UNBIND);
-    for (Column &c : AsStatement(stmt)->columns) c.bound = false;
+    for (Binding &b : AsStatement(stmt)->columns) b.bound = false;
     return rc;
 }
 
@@ -216,9 +263,8 @@ int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int3
     std::memcpy(state, nativeState, 6);
     state[5] = '\0';
     *nativeError = code;
-    nativeMessage[sizeof nativeMessage - 1] = '\0';
-    *length = static_cast<int16_t>(
-        CopyCp932(reinterpret_cast<char *>(nativeMessage), message, capacity));
+    *length = static_cast<int16_t>(FromNative(reinterpret_cast<char *>(nativeMessage), message,
+                                              capacity));
     return rc;
 }
 
@@ -234,7 +280,7 @@ int16_t Disconnect(OdbcHandle dbc) { return SQLDisconnect(dbc); }
 int16_t FreeConnection(OdbcHandle dbc) { return SQLFreeHandle(SQL_HANDLE_DBC, dbc); }
 int16_t FreeEnvironment(OdbcHandle env) { return SQLFreeHandle(SQL_HANDLE_ENV, env); }
 
-const OdbcCalls kWindowsOdbc = {
+const OdbcCalls kDriverManagerOdbc = {
     AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
     AllocStatement,   Prepare,         ExecDirect,      NumResultCols,  DescribeCol,
     BindTextParameter, Execute,        BindLongColumn,  BindTextColumn, Fetch,
@@ -244,7 +290,6 @@ const OdbcCalls kWindowsOdbc = {
 
 }  // namespace
 
-const OdbcCalls &PlatformOdbc() { return kWindowsOdbc; }
+const OdbcCalls &PlatformOdbc() { return kDriverManagerOdbc; }
 
 }  // namespace rukht
-#endif
