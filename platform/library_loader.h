@@ -14,4 +14,9 @@ void FreeRuntimeLibrary(void *library);
 // removes the override.
 void OverrideRuntimeLibrary(const char *windowsName, const char *path);
 
+// What each platform's back end provides to LoadRuntimeLibrary: a library file by its path,
+// and a companion library by its Windows name, found as the platform finds them.
+void *OpenLibraryFile(const char *path);
+void *OpenCompanionLibrary(const char *windowsName);
+
 }  // namespace rukht

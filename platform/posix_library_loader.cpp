@@ -5,16 +5,10 @@
 
 #include <dlfcn.h>
 
-#include <map>
 #include <string>
 
 namespace rukht {
 namespace {
-
-std::map<std::string, std::string> &Overrides() {
-    static std::map<std::string, std::string> overrides;
-    return overrides;
-}
 
 std::string SharedObjectName(const std::string &windowsName) {
     std::string stem = windowsName;
@@ -34,19 +28,15 @@ std::string ThisModuleFolder() {
 
 }  // namespace
 
-void *LoadRuntimeLibrary(const char *windowsName) {
-    if (windowsName == nullptr) return nullptr;
-    auto found = Overrides().find(windowsName);
-    if (found != Overrides().end()) {
-        if (found->second.empty()) return nullptr;
-        return dlopen(found->second.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
+void *OpenLibraryFile(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+
+void *OpenCompanionLibrary(const char *windowsName) {
     std::string file = SharedObjectName(windowsName);
     std::string folder = ThisModuleFolder();
     if (!folder.empty()) {
-        if (void *library = dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+        if (void *library = OpenLibraryFile((folder + file).c_str())) return library;
     }
-    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return OpenLibraryFile(file.c_str());
 }
 
 void *FindEntryPoint(void *library, const char *name) {
@@ -55,14 +45,6 @@ void *FindEntryPoint(void *library, const char *name) {
 
 void FreeRuntimeLibrary(void *library) {
     if (library) dlclose(library);
-}
-
-void OverrideRuntimeLibrary(const char *windowsName, const char *path) {
-    if (windowsName == nullptr) return;
-    if (path == nullptr)
-        Overrides().erase(windowsName);
-    else
-        Overrides()[windowsName] = path;
 }
 
 }  // namespace rukht

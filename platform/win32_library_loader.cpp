@@ -5,28 +5,11 @@
 
 #include <windows.h>
 
-#include <map>
-#include <string>
-
 namespace rukht {
-namespace {
 
-std::map<std::string, std::string> &Overrides() {
-    static std::map<std::string, std::string> overrides;
-    return overrides;
-}
+void *OpenLibraryFile(const char *path) { return LoadLibraryA(path); }
 
-}  // namespace
-
-void *LoadRuntimeLibrary(const char *windowsName) {
-    if (windowsName == nullptr) return nullptr;
-    auto found = Overrides().find(windowsName);
-    if (found != Overrides().end()) {
-        if (found->second.empty()) return nullptr;
-        return LoadLibraryA(found->second.c_str());
-    }
-    return LoadLibraryA(windowsName);
-}
+void *OpenCompanionLibrary(const char *windowsName) { return LoadLibraryA(windowsName); }
 
 void *FindEntryPoint(void *library, const char *name) {
     if (library == nullptr || name == nullptr) return nullptr;
@@ -35,14 +18,6 @@ void *FindEntryPoint(void *library, const char *name) {
 
 void FreeRuntimeLibrary(void *library) {
     if (library) FreeLibrary(static_cast<HMODULE>(library));
-}
-
-void OverrideRuntimeLibrary(const char *windowsName, const char *path) {
-    if (windowsName == nullptr) return;
-    if (path == nullptr)
-        Overrides().erase(windowsName);
-    else
-        Overrides()[windowsName] = path;
 }
 
 }  // namespace rukht
