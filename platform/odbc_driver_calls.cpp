@@ -47,10 +47,7 @@ SQLHSTMT DriverStatement(OdbcHandle stmt) {
 // Copies code page 932 text into out (capacity bytes), never splitting a double-byte
 // character; returns the bytes copied.
 int CopyCp932(const std::string &text, char *out, int capacity) {
-    const size_t n = Cp932WholeCharacters(text.data(), text.size(), static_cast<size_t>(capacity - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<int>(n);
+    return static_cast<int>(CopyCp932Text(text.data(), text.size(), out, capacity > 0 ? capacity : 0));
 }
 
 // Driver text back into code page 932, within the caller's capacity.

@@ -41,11 +41,7 @@ void ClearOsError() {
 int32_t LastOsError(char *text, int32_t size) {
     KeptError &kept = Kept();
     std::lock_guard<std::mutex> lock(kept.mutex);
-    if (text != nullptr && size > 0) {
-        const size_t length = Cp932WholeCharacters(kept.text.c_str(), kept.text.size(), static_cast<size_t>(size) - 1);
-        std::memcpy(text, kept.text.data(), length);
-        text[length] = '\0';
-    }
+    if (size > 0) CopyCp932Text(kept.text.data(), kept.text.size(), text, static_cast<size_t>(size));
     return kept.code;
 }
 

@@ -62,6 +62,16 @@ inline size_t Cp932WholeCharacters(const char *text, size_t length, size_t capac
     return end;
 }
 
+// Copies the longest start of the text that ends at a whole character and fits in `capacity`
+// bytes with its NUL into `out`; returns the bytes copied (nothing is written for capacity 0).
+inline size_t CopyCp932Text(const char *text, size_t length, char *out, size_t capacity) {
+    if (out == nullptr || capacity == 0) return 0;
+    const size_t n = Cp932WholeCharacters(text, length, capacity - 1);
+    std::memmove(out, text, n);
+    out[n] = '\0';
+    return n;
+}
+
 // The first (or last) character of the text's `length` bytes that is one of the single-byte
 // `characters` (such as "\\", "/", "@", ";", "}"), never the second byte of a double-byte
 // character that happens to have the same value; nullptr when there is none.

@@ -18,10 +18,7 @@
 namespace rukht::win32_dialogs {
 
 void CopyOut(const std::string &cp932, char *out, int capacity) {
-    if (out == nullptr || capacity <= 0) return;
-    const size_t n = Cp932WholeCharacters(cp932.data(), cp932.size(), static_cast<size_t>(capacity - 1));
-    std::copy_n(cp932.data(), n, out);
-    out[n] = '\0';
+    if (capacity > 0) CopyCp932Text(cp932.data(), cp932.size(), out, static_cast<size_t>(capacity));
 }
 
 HINSTANCE LibraryModule() {

@@ -20,9 +20,7 @@ const RecordStore *FindRecordStore(int32_t kind) {
 }
 
 bool StoreFailure(char *message, const char *text) {
-    const size_t n = Cp932WholeCharacters(text, std::strlen(text), kStoreMessageSize - 1);
-    std::memcpy(message, text, n);
-    message[n] = '\0';
+    CopyCp932Text(text, std::strlen(text), message, kStoreMessageSize);
     return false;
 }
 

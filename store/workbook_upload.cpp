@@ -24,9 +24,7 @@ void SheetKey(const FieldList &fields, int fieldCount, int item, char key[kSheet
     key[0] = '\0';
     if (item < 1 || item > fieldCount || fields.items[item - 1] == nullptr) return;
     const char *field = fields.items[item - 1];
-    const size_t length = Cp932WholeCharacters(field, std::strlen(field), kSheetNameSize - 1);
-    std::memcpy(key, field, length);
-    key[length] = '\0';
+    CopyCp932Text(field, std::strlen(field), key, kSheetNameSize);
 }
 
 // Leading blanks, an optional sign, digits; no digits give 0. Values beyond the 32-bit range

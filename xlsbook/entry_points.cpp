@@ -53,9 +53,7 @@ int Guarded(Body body) {
 
 // Copies at most size - 1 bytes and never half of a double-byte character.
 void CopyText(const std::string &text, char *buffer, int size) {
-    const size_t n = rukht::Cp932WholeCharacters(text.data(), text.size(), static_cast<size_t>(size) - 1);
-    text.copy(buffer, n);
-    buffer[n] = '\0';
+    if (size > 0) rukht::CopyCp932Text(text.data(), text.size(), buffer, static_cast<size_t>(size));
 }
 
 OpenBook *Current() { return g_open.get(); }

@@ -49,9 +49,20 @@ TEST(Cp932Characters, SecondBytesThatLookLikeAsciiAndLoneLeadBytes) {
             characters.push_back(rukht::Cp932CharacterLength(text, i, length));
         EXPECT_EQ(characters, c.characters);
         EXPECT_EQ(rukht::Cp932WholeCharacters(text, length, c.capacity), c.cut);
+        std::string copied(c.capacity + 1, '#');  // room for the cut text and its NUL
+        EXPECT_EQ(rukht::CopyCp932Text(text, length, copied.data(), c.capacity + 1), c.cut);
+        EXPECT_EQ(std::string(copied.c_str()), c.text.substr(0, c.cut));
         EXPECT_EQ(Offset(rukht::FindCp932Character(text, length, c.find), c.text), c.first);
         EXPECT_EQ(Offset(rukht::FindLastCp932Character(text, length, c.find), c.text), c.last);
     }
+}
+
+TEST(Cp932Text, CopyIntoNoRoomWritesNothing) {
+    char out[2] = {'#', '#'};
+    EXPECT_EQ(rukht::CopyCp932Text("\x95\x5C", 2, out, 0), 0u);
+    EXPECT_EQ(out[0], '#');
+    EXPECT_EQ(rukht::CopyCp932Text("\x95\x5C", 2, out, 2), 0u);  // half a character is no text
+    EXPECT_EQ(out[0], '\0');
 }
 
 }  // namespace
