@@ -1,4 +1,5 @@
 // The calendar: the time of day in the local time zone, now or when a file was last written.
+// Safe to call from any thread (no shared buffer, as std::localtime has).
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "RukHTCom.h"
+#include "platform/calendar.h"
 #include "platform/files.h"
 #include "protocol/ht_status.h"
 
@@ -21,12 +21,9 @@ const char *DirectionText(LogDirection direction) {
 
 // "(dir) MM/DD/YY HH:MM:SS [" - the part every line shares.
 void WriteLinePrefix(LogDirection direction) {
-    std::time_t now = std::time(nullptr);
-    std::tm local = *std::localtime(&now);
-    char date[16], time[16];
-    std::strftime(date, sizeof date, "%m/%d/%y", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    std::fprintf(g_log, "(%s) %s %s [", DirectionText(direction), date, time);
+    const LocalTime now = LocalTimeAt(NowSeconds());
+    std::fprintf(g_log, "(%s) %02d/%02d/%02d %02d:%02d:%02d [", DirectionText(direction), now.month, now.day,
+                 now.year % 100, now.hour, now.minute, now.second);
 }
 
 // "] text" and the line end, then the flush that puts the line on disk before the next
