@@ -13,6 +13,7 @@
 #include "serial/adapter_setup.h"
 #include "serial/line_activity.h"
 #include "serial/port_devices.h"
+#include "serial/reply_timing.h"
 
 namespace rukht {
 namespace {
@@ -25,10 +26,12 @@ constexpr size_t kLineMax = 255;
 // Reads return at once with what has arrived; a write of n bytes gets 50 + 5 * n ms.
 constexpr SerialTimeouts kPortTimeouts = {0xFFFFFFFFu, 0, 0, 5, 50};
 
-// An open port: its device and when its line last carried a byte.
+// An open port: its device, when its line last carried a byte, and how the terminal's lines
+// followed the host's writes.
 struct OpenPort {
     SerialDevice *device;
     LineActivity activity;
+    ReplyTiming replies;
 };
 
 // The ports that are open. A handle that was closed, or never came from RukOpenCom, counts as no
@@ -48,6 +51,7 @@ void RememberOpen(SerialDevice *device, uint32_t baudRate) {
     auto port = std::make_unique<OpenPort>();
     port->device = device;
     port->activity.SetBaudRate(baudRate);
+    port->replies.SetBaudRate(baudRate);
     std::lock_guard<std::mutex> lock(Open().mutex);
     Open().ports.push_back(std::move(port));
 }
@@ -91,6 +95,17 @@ int32_t WriteAfterGap(OpenPort &port, const void *data, size_t length) {
     // the bytes: all of them count as sent.
     port.activity.Sent(length, MonotonicMicros());
     return written ? 1 : 0;
+}
+
+// Sleeps through the part of the terminal's next line that cannot have arrived yet, as far as
+// the lines before it tell, and never past `limitMicros`; false when there is nothing to sleep
+// through.
+bool SleepThroughLineOnTheWire(const OpenPort &port, uint64_t limitMicros) {
+    const uint64_t now = MonotonicMicros();
+    const uint64_t until = std::min(port.replies.SleepUntil(now, port.activity.SendingEndsAt()), limitMicros);
+    if (until <= now) return false;
+    SleepUntilMicros(until);
+    return true;
 }
 
 bool ApplyPortTimeouts(SerialDevice *device) {
@@ -209,11 +224,14 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
     bool haveLast = false;
     int16_t last = 0;
     const uint32_t start = TickCount();
+    const uint64_t startMicros = MonotonicMicros();
     bool saidReady = false;
     bool readsFailing = false;  // the latest read calls failed, with none that worked since
+    bool slept = false;
     for (;;) {
         unsigned char chunk[kReadChunk];
         size_t got = 0;
+        const bool afterWake = saidReady;
         bool readOk = ReadArrived(*open, chunk, sizeof chunk, &got);
         readsFailing = !readOk;
         if (readOk) {
@@ -224,6 +242,7 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
         const uint32_t elapsed = TicksSince(start);
         if (elapsed > kLineLimitMs) return readsFailing ? -2 : -1;
         if (haveLast && last == terminator) {
+            open->replies.LineEnded(length, MonotonicMicros(), afterWake, open->activity.SendingEndsAt());
             line[length] = '\0';
             std::memcpy(out, line, length + 1);
             return static_cast<int32_t>(length);
@@ -237,6 +256,12 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
             continue;
         }
         if (readOk && got > 0) saidReady = false;
+        // Nothing of the line yet: while the terminal's answer is still on the wire, sleep
+        // through most of it rather than wake for each piece the port hands over.
+        if (readOk && length == 0 && terminator != 0 && !slept) {
+            slept = true;
+            if (SleepThroughLineOnTheWire(*open, startMicros + kLineLimitMs * 1000ull)) continue;
+        }
         // A failing device, or one that reports itself ready and then has nothing, would make
         // this loop spin: it sleeps a little instead.
         if (!readOk || saidReady) {

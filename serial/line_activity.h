@@ -28,6 +28,9 @@ class LineActivity {
     // carried nothing yet).
     uint64_t NextWriteAt() const { return lastByteMicros_ == 0 ? 0 : lastByteMicros_ + kGapMicros; }
 
+    // When the wire has carried everything written so far (0: nothing written yet).
+    uint64_t SendingEndsAt() const { return sendingEndsMicros_; }
+
   private:
     uint64_t WireMicros(size_t count) const;
 
