@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/serve_jobs.h"
+#include "cli/serve_processors.h"
 #include "cli/serve_supervisor.h"
 #include "cli/serve_worker.h"
 #include "platform/process.h"
@@ -31,7 +32,10 @@ const char kServeUsage[] =
     "                        (default: JOBS.journal)\n"
     "  --restart-delay MS    back-off before a worker that died starts again; it doubles\n"
     "                        while the worker keeps dying (1000)\n"
-    "  --retry MS            how often a missing or unusable device is tried (5000)\n";
+    "  --retry MS            how often a missing or unusable device is tried (5000)\n"
+    "  --cpus LIST|all       the processors the workers run on, e.g. 2, 0,3 or 0-2; all:\n"
+    "                        wherever the system puts them (default: the one the serve\n"
+    "                        starts on, where their many short wake-ups cost least)\n";
 
 bool Milliseconds(const char *text, uint32_t *value) {
     char *end = nullptr;
@@ -69,18 +73,20 @@ int Worker(int argc, char **argv, int first, WorkerSettings settings) {
 }  // namespace
 
 int ServeCommand(int argc, char **argv) {
-    enum { kCheck = 1, kJournal, kRestartDelay, kRetry, kWorker, kParent, kHelp };
+    enum { kCheck = 1, kJournal, kRestartDelay, kRetry, kCpus, kWorker, kParent, kHelp };
     static const option kOptions[] = {
         {"check", no_argument, nullptr, kCheck},
         {"journal", required_argument, nullptr, kJournal},
         {"restart-delay", required_argument, nullptr, kRestartDelay},
         {"retry", required_argument, nullptr, kRetry},
+        {"cpus", required_argument, nullptr, kCpus},
         {"worker", no_argument, nullptr, kWorker},
         {"parent", required_argument, nullptr, kParent},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
-    bool check = false, worker = false;
+    bool check = false, worker = false, cpusGiven = false;
+    std::vector<int> processors;
     long parent = 0;
     std::string journal;
     SupervisorSettings settings;
@@ -103,6 +109,15 @@ int ServeCommand(int argc, char **argv) {
                     return 2;
                 }
                 break;
+            case kCpus: {
+                std::string error;
+                if (!ReadProcessorList(optarg, AllowedProcessors(), &processors, &error)) {
+                    std::fprintf(stderr, "rukht serve: --cpus: %s\n\n%s", error.c_str(), kServeUsage);
+                    return 2;
+                }
+                cpusGiven = true;
+                break;
+            }
             case kWorker: worker = true; break;
             case kParent: parent = std::atol(optarg); break;
             case kHelp: std::fputs(kServeUsage, stdout); return 0;
@@ -115,6 +130,7 @@ int ServeCommand(int argc, char **argv) {
         work.retryMs = settings.retryMs;
         work.pauseMs = settings.restartMs;
         work.parent = parent;
+        work.processors = processors;
         return Worker(count, args.data(), optind, work);
     }
     if (count - optind != 1) {
@@ -124,6 +140,8 @@ int ServeCommand(int argc, char **argv) {
     settings.jobs = args[optind];
     if (check) return Check(settings.jobs);
     settings.journal = std::filesystem::absolute(journal.empty() ? settings.jobs + ".journal" : journal).string();
+    if (!cpusGiven) processors = DefaultWorkerProcessors(CurrentProcessor(), AllowedProcessors());
+    settings.processors = ProcessorListText(processors);
     settings.program = ThisProgram();
     if (settings.program.empty()) {
         std::fprintf(stderr, "rukht serve: cannot tell where this program lies, to start the workers\n");

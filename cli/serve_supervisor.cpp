@@ -78,13 +78,14 @@ bool Supervisor::Read(std::vector<ServeJob> *jobs, bool reload) {
 
 void Supervisor::Start(WorkerSlot *slot) {
     const ServeJob &job = slot->job;
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = {
         settings_.program, "serve", "--worker", "--parent", std::to_string(ThisProcess()),
         "--journal", settings_.journal,
         "--retry", std::to_string(settings_.retryMs),
         "--restart-delay", std::to_string(settings_.restartMs),
-        std::to_string(job.port), job.device, job.settings, job.folder,
     };
+    if (!settings_.processors.empty()) arguments.insert(arguments.end(), {"--cpus", settings_.processors});
+    arguments.insert(arguments.end(), {std::to_string(job.port), job.device, job.settings, job.folder});
     slot->id = StartProcess(settings_.program, arguments);
     slot->startedAt = Clock::now();
     if (slot->id == 0) {  // as if it had died at once
@@ -95,7 +96,9 @@ void Supervisor::Start(WorkerSlot *slot) {
                                              std::to_string(slot->backoffMs) + " ms");
         return;
     }
-    Journal(job.port, "WORKER_STARTED", "pid " + std::to_string(slot->id) + ", " + job.device);
+    Journal(job.port, "WORKER_STARTED",
+            "pid " + std::to_string(slot->id) + ", " + job.device +
+                (settings_.processors.empty() ? "" : ", on processor " + settings_.processors));
 }
 
 // A new worker waits while a retiring one still holds its port or device.

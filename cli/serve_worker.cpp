@@ -13,6 +13,7 @@
 #include "cli/console_text.h"
 #include "cli/serve_filing.h"
 #include "cli/serve_journal.h"
+#include "cli/serve_processors.h"
 #include "cli/serve_upload_job.h"
 #include "platform/calendar.h"
 #include "platform/process.h"
@@ -262,6 +263,10 @@ bool Worker::TakeOneUpload(Trouble *trouble) {
 
 int Worker::Run() {
     StopWithParent(settings_.parent);
+    // Before any thread starts, so that the watch runs there too.
+    if (!settings_.processors.empty() && !RunOnProcessors(settings_.processors))
+        std::fprintf(stderr, "rukht serve: the worker of COM%d cannot be kept on processor %s; it runs anywhere\n",
+                     settings_.job.port, ProcessorListText(settings_.processors).c_str());
     CatchControlEvents(true, false);  // before any thread starts; a reload means nothing here
     const ServeJob &job = settings_.job;
     std::string problem;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/serve_jobs.h"
 
@@ -17,6 +18,7 @@ struct WorkerSettings {
     uint32_t retryMs = 5000;  // how often a device that is not there is looked for
     uint32_t pauseMs = 1000;  // the rest after a failed transfer before the terminal is asked again
     long parent = 0;          // the supervisor's process id; 0: not known
+    std::vector<int> processors;  // the processors to run on; empty: wherever the system puts it
 };
 
 // Exit status of a worker whose job cannot run (its settings were refused).

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +81,38 @@ bool TakeEndedProcess(EndedProcess *ended) {
 }
 
 ProcessId ThisProcess() { return static_cast<ProcessId>(getpid()); }
+
+std::vector<int> AllowedProcessors() {
+    std::vector<int> processors;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+#endif
+    return processors;
+}
+
+int CurrentProcessor() {
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+bool RunOnProcessors(const std::vector<int> &processors) {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : processors)
+        if (cpu >= 0 && cpu < CPU_SETSIZE) CPU_SET(cpu, &set);
+    return CPU_COUNT(&set) > 0 && sched_setaffinity(0, sizeof set, &set) == 0;
+#else
+    return processors.empty();
+#endif
+}
 
 void StopWithParent(ProcessId parent) {
 #if defined(__linux__)

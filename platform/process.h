@@ -35,6 +35,15 @@ bool TakeEndedProcess(EndedProcess *ended);
 // The running program's own id.
 ProcessId ThisProcess();
 
+// The processors the running program may run on, by number, ascending; empty when that cannot
+// be told.
+std::vector<int> AllowedProcessors();
+// The processor the calling thread runs on at this moment; -1 when that cannot be told.
+int CurrentProcessor();
+// Keeps the calling thread, the threads it starts from here on and the programs it starts on
+// these processors; false when the system refuses (none of them is one the program may use).
+bool RunOnProcessors(const std::vector<int> &processors);
+
 // The running program is asked to stop when its parent ends (a worker never outlives the
 // program that supervises it). `parent` is the parent that started it: when that one has
 // already ended, the stop request comes at once.

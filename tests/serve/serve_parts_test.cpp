@@ -11,6 +11,7 @@
 #include "cli/serve_filing.h"
 #include "cli/serve_jobs.h"
 #include "cli/serve_journal.h"
+#include "cli/serve_processors.h"
 #include "serve/serve_fixture.h"
 
 namespace rukht::testing {
@@ -247,6 +248,44 @@ TEST(JournalTime, CarriesTheZoneOffset) {
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_EQ(cli::JournalTime(1798218902), "2026-12-25T17:15:02+00:00");
+}
+
+TEST(ProcessorList, NamesProcessorsTheProgramMayRunOn) {
+    const std::vector<int> allowed = {0, 1, 2, 3, 5};
+    const struct {
+        const char *text;
+        bool ok;
+        std::vector<int> processors;
+        const char *error;  // a part of the reason
+    } cases[] = {
+        {"2", true, {2}, ""},
+        {"3,0", true, {0, 3}, ""},
+        {"0-2,5", true, {0, 1, 2, 5}, ""},
+        {"1,1-2", true, {1, 2}, ""},
+        {"all", true, {}, ""},
+        {"4", false, {}, "processor 4 is not one this program may run on (0,1,2,3,5)"},
+        {"2-5", false, {}, "processor 4 is not"},
+        {"", false, {}, "no list of processors"},
+        {"1,", false, {}, "no list of processors"},
+        {"3-1", false, {}, "no list of processors"},
+        {"-1", false, {}, "no list of processors"},
+        {"one", false, {}, "no list of processors"},
+        {"99999", false, {}, "no list of processors"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int> processors = {7};
+        std::string error;
+        EXPECT_EQ(cli::ReadProcessorList(c.text, allowed, &processors, &error), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(processors, c.processors);
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(cli::ProcessorListText({0, 3, 5}), "0,3,5");
+    EXPECT_EQ(cli::DefaultWorkerProcessors(3, allowed), std::vector<int>{3});
+    EXPECT_EQ(cli::DefaultWorkerProcessors(4, allowed), std::vector<int>{});
+    EXPECT_EQ(cli::DefaultWorkerProcessors(-1, allowed), std::vector<int>{});
 }
 
 }  // namespace

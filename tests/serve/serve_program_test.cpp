@@ -512,5 +512,51 @@ TEST_F(Serve, ADatabaseJobStoppedDuringItsTransferKeepsTheAcknowledgedRows) {
     EXPECT_TRUE(FilesIn(out).empty());
 }
 
+// The processors a process may run on, as /proc tells ("0-3,6").
+std::string ProcessorsOf(long pid) {
+    std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 18));
+    return "";
+}
+
+// By default every worker runs on the one processor the serve started on; --cpus all leaves
+// them where the system puts them, and a processor the program may not use is refused.
+TEST_F(Serve, TheWorkersShareOneProcessorUnlessToldOtherwise) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &a = AddTerminal(), &b = AddTerminal();
+    WriteJobs(JobLine(1, a.DevicePath(), out) + JobLine(2, b.DevicePath(), out));
+    const std::string ours = ProcessorsOf(getpid());
+    StartServe();
+    ASSERT_TRUE(WaitJournal("COM1", "WORKER_STARTED") && WaitJournal("COM2", "WORKER_STARTED")) << Explain();
+    // Once both have served an upload, they run where they were put.
+    a.Start(FreshUpload(UploadOf("STOCK", Records("A", 5))));
+    b.Start(FreshUpload(UploadOf("STOCK", Records("B", 5))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK") && WaitJournal("COM2", "OK")) << Explain();
+    const JournalLine first = JournalOf(journal(), "COM1", "WORKER_STARTED")[0];
+    const JournalLine second = JournalOf(journal(), "COM2", "WORKER_STARTED")[0];
+    const std::string one = ProcessorsOf(Pid(first));
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.find_first_not_of("0123456789"), std::string::npos) << one;
+    EXPECT_EQ(ProcessorsOf(Pid(second)), one);
+    EXPECT_NE(first.note.find(", on processor " + one), std::string::npos) << first.note;
+    StopServe();
+
+    serve = std::make_unique<ServeProgram>(
+        std::vector<std::string>{"--cpus", "all", "--journal", dir.File("all.journal"), dir.File("jobs")},
+        dir.File("all.out"));
+    ASSERT_TRUE(WaitUntil([&] { return JournalOf(dir.File("all.journal"), "COM1", "WORKER_STARTED").size() == 1; }));
+    a.Start(FreshUpload(UploadOf("STOCK", Records("A", 5))));
+    ASSERT_TRUE(WaitUntil([&] { return JournalOf(dir.File("all.journal"), "COM1", "OK").size() == 1; }));
+    const JournalLine spread = JournalOf(dir.File("all.journal"), "COM1", "WORKER_STARTED")[0];
+    EXPECT_EQ(ProcessorsOf(Pid(spread)), ours);
+    EXPECT_EQ(spread.note.find("on processor"), std::string::npos) << spread.note;
+    StopServe();
+
+    std::string output;
+    EXPECT_EQ(RunRukht({"serve", "--cpus", "4096", dir.File("jobs")}, &output), 2);
+    EXPECT_NE(output.find("--cpus: processor 4096 is not one this program may run on"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace rukht::testing
