@@ -2,8 +2,11 @@
 // wire: simulated terminals (in this process) on pseudo-terminals, each uploading RECORDS
 // records of SIZE bytes at BAUD bit/s into the serve's CSV files.
 //
-//   build/bench_serve_ports [PORTS [RECORDS [BAUD [SIZE [WAIT_S [SOAK]]]]]]   defaults 8 1000 115200 60 10 0
+//   build/bench_serve_ports [PORTS [RECORDS [BAUD [SIZE [WAIT_S [SOAK [CPUS]]]]]]]
+//                                               defaults 8 1000 115200 60 10 0, CPUS the serve's own
 //
+// CPUS is passed to the serve as its --cpus (all: the workers wherever the system puts them;
+// without it they share the processor the serve starts on).
 // 1. One port alone: a serve with one job takes three uploads; the median rate is the reference.
 // 2. PORTS ports: a serve with PORTS jobs. While every worker waits for its terminal, the
 //    processor time of the serve (supervisor and workers, from /proc) over WAIT_S seconds;
@@ -46,6 +49,7 @@ struct Settings {
     long size = 60;
     int waitSeconds = 10;
     int soakUploads = 0;
+    std::string cpus;  // the serve's --cpus; empty: its default
 };
 
 // The resident memory of a process (VmRSS), in KiB; 0 when it is gone.
@@ -144,15 +148,16 @@ std::string ProgramBeside(const char *argv0, const char *name) {
 
 struct Serve {
     Serve(const std::string &program, ServeFolder &dir, std::vector<std::unique_ptr<Cradle>> &cradles, int count,
-          const std::string &name)
+          const std::string &name, const std::string &cpus)
         : journal(dir.File(name + ".journal")) {
         std::string jobs;
         for (int i = 0; i < count; ++i)
             jobs += std::to_string(i + 1) + " " + cradles[static_cast<size_t>(i)]->terminal->DevicePath() +
                     " up.RHS " + dir.Folder(name + "-" + std::to_string(i + 1)) + "\n";
         testing::WriteText(dir.File(name + ".jobs"), jobs);
-        process = std::make_unique<ServeProgram>(
-            std::vector<std::string>{"--journal", journal, dir.File(name + ".jobs")}, dir.File(name + ".out"), program);
+        std::vector<std::string> arguments{"--journal", journal, dir.File(name + ".jobs")};
+        if (!cpus.empty()) arguments.insert(arguments.begin(), {"--cpus", cpus});
+        process = std::make_unique<ServeProgram>(arguments, dir.File(name + ".out"), program);
         testing::WaitUntil([&] { return ServeProcesses(*process, journal).size() == static_cast<size_t>(count) + 1; });
     }
     std::string journal;
@@ -195,8 +200,9 @@ int main(int argc, char **argv) {
     if (argc > 4) s.size = std::atol(argv[4]);
     if (argc > 5) s.waitSeconds = std::atoi(argv[5]);
     if (argc > 6) s.soakUploads = std::atoi(argv[6]);
+    if (argc > 7) s.cpus = argv[7];
     if (s.ports < 1 || s.ports > 8 || s.records < 1 || s.baud == 0 || s.size < 8 || s.waitSeconds < 1) {
-        std::fprintf(stderr, "usage: bench_serve_ports [PORTS 1..8 [RECORDS [BAUD [SIZE [WAIT_S [SOAK]]]]]]\n");
+        std::fprintf(stderr, "usage: bench_serve_ports [PORTS 1..8 [RECORDS [BAUD [SIZE [WAIT_S [SOAK [CPUS]]]]]]]\n");
         return 2;
     }
     const std::string program = ProgramBeside(argv[0], "rukht");
@@ -206,12 +212,13 @@ int main(int argc, char **argv) {
     for (int i = 0; i < s.ports; ++i) cradles.push_back(std::make_unique<Cradle>(s.baud));
     const std::vector<std::string> records = Records("R", s.records, s.size);
     const double wireLimit = 1.0 / (static_cast<double>(s.size + 10) * 10.0 / s.baud + 0.002);
-    std::printf("%d ports, %ld records of %ld bytes at %u bit/s; wire limit %.1f records/s\n", s.ports, s.records,
-                s.size, s.baud, wireLimit);
+    std::printf("%d ports, %ld records of %ld bytes at %u bit/s; wire limit %.1f records/s; workers on %s\n",
+                s.ports, s.records, s.size, s.baud, wireLimit,
+                s.cpus.empty() ? "the serve's processor" : ("--cpus " + s.cpus).c_str());
 
     double alone = 0;
     {
-        Serve serve(program, dir, cradles, 1, "alone");
+        Serve serve(program, dir, cradles, 1, "alone", s.cpus);
         std::vector<double> runs;
         for (int run = 0; run < 3; ++run) runs.push_back(UploadAll(cradles, 1, records)[0]);
         std::sort(runs.begin(), runs.end());
@@ -220,7 +227,7 @@ int main(int argc, char **argv) {
                     alone / wireLimit, runs[0], runs[1], runs[2]);
     }
 
-    Serve serve(program, dir, cradles, s.ports, "all");
+    Serve serve(program, dir, cradles, s.ports, "all", s.cpus);
     const std::vector<long> pids = ServeProcesses(*serve.process, serve.journal);
     usleep(1000000);  // every worker is waiting for its terminal by now
     double before = ServeSeconds(pids);
