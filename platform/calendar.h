@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace rukht {
@@ -11,6 +12,19 @@ struct LocalTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     long utcOffsetSeconds = 0;  // east of Greenwich positive
 };
+
+// The fields of a broken-down local time, as both back ends get one.
+inline LocalTime LocalTimeOfParts(const std::tm &parts, long utcOffsetSeconds) {
+    LocalTime local;
+    local.year = parts.tm_year + 1900;
+    local.month = parts.tm_mon + 1;
+    local.day = parts.tm_mday;
+    local.hour = parts.tm_hour;
+    local.minute = parts.tm_min;
+    local.second = parts.tm_sec;
+    local.utcOffsetSeconds = utcOffsetSeconds;
+    return local;
+}
 
 // Seconds since 1970-01-01 UTC.
 int64_t NowSeconds();

@@ -13,16 +13,8 @@ int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 LocalTime LocalTimeAt(int64_t seconds) {
     const time_t t = static_cast<time_t>(seconds);
     struct tm parts {};
-    LocalTime local;
-    if (localtime_r(&t, &parts) == nullptr) return local;
-    local.year = parts.tm_year + 1900;
-    local.month = parts.tm_mon + 1;
-    local.day = parts.tm_mday;
-    local.hour = parts.tm_hour;
-    local.minute = parts.tm_min;
-    local.second = parts.tm_sec;
-    local.utcOffsetSeconds = parts.tm_gmtoff;
-    return local;
+    if (localtime_r(&t, &parts) == nullptr) return LocalTime();
+    return LocalTimeOfParts(parts, parts.tm_gmtoff);
 }
 
 int64_t FileWrittenAt(const std::string &path) {

@@ -13,17 +13,9 @@ int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 LocalTime LocalTimeAt(int64_t seconds) {
     const __time64_t t = static_cast<__time64_t>(seconds);
     struct tm parts {};
-    LocalTime local;
-    if (_localtime64_s(&parts, &t) != 0) return local;
-    local.year = parts.tm_year + 1900;
-    local.month = parts.tm_mon + 1;
-    local.day = parts.tm_mday;
-    local.hour = parts.tm_hour;
-    local.minute = parts.tm_min;
-    local.second = parts.tm_sec;
+    if (_localtime64_s(&parts, &t) != 0) return LocalTime();
     // The local time read as if it were UTC, less the moment itself.
-    local.utcOffsetSeconds = static_cast<long>(_mkgmtime64(&parts) - t);
-    return local;
+    return LocalTimeOfParts(parts, static_cast<long>(_mkgmtime64(&parts) - t));
 }
 
 int64_t FileWrittenAt(const std::string &path) {

@@ -3,17 +3,9 @@
 
 #include <algorithm>
 
-namespace rukht {
-namespace {
-// A start bit, eight data bits and a stop bit.
-constexpr uint64_t kBitsPerByte = 10;
-}  // namespace
+#include "serial/wire_time.h"
 
-// Rounded up: the gap is counted from the moment the wire is surely done.
-uint64_t LineActivity::WireMicros(size_t count) const {
-    const uint64_t rate = baudRate_ ? baudRate_ : 9600;
-    return (static_cast<uint64_t>(count) * kBitsPerByte * 1000000u + rate - 1) / rate;
-}
+namespace rukht {
 
 // The reading is rounded down to whole microseconds; one more keeps the gap whole.
 void LineActivity::Received(uint64_t atMicros) {
@@ -23,7 +15,7 @@ void LineActivity::Received(uint64_t atMicros) {
 void LineActivity::Sent(size_t count, uint64_t atMicros) {
     if (count == 0) return;
     const uint64_t begins = std::max(atMicros, sendingEndsMicros_);
-    sendingEndsMicros_ = begins + WireMicros(count);
+    sendingEndsMicros_ = begins + WireMicrosAtMost(count, baudRate_);
     lastByteMicros_ = std::max(lastByteMicros_, sendingEndsMicros_ + 1);
 }
 

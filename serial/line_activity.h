@@ -32,8 +32,6 @@ class LineActivity {
     uint64_t SendingEndsAt() const { return sendingEndsMicros_; }
 
   private:
-    uint64_t WireMicros(size_t count) const;
-
     uint32_t baudRate_ = 9600;
     uint64_t lastByteMicros_ = 0;
     uint64_t sendingEndsMicros_ = 0;  // when the wire has carried everything sent so far

@@ -4,21 +4,13 @@
 
 #include <algorithm>
 
-namespace rukht {
-namespace {
-// A start bit, eight data bits and a stop bit.
-constexpr uint64_t kBitsPerByte = 10;
-}  // namespace
+#include "serial/wire_time.h"
 
-// Rounded down: the line cannot have taken less.
-uint64_t ReplyTiming::WireMicros(size_t count) const {
-    const uint64_t rate = baudRate_ ? baudRate_ : 9600;
-    return static_cast<uint64_t>(count) * kBitsPerByte * 1000000u / rate;
-}
+namespace rukht {
 
 void ReplyTiming::LineEnded(size_t length, uint64_t atMicros, bool seenArriving, uint64_t writeEndsMicros) {
     if (writeEndsMicros == 0 || length == 0) return;
-    int64_t lead = static_cast<int64_t>(atMicros) - static_cast<int64_t>(WireMicros(length)) -
+    int64_t lead = static_cast<int64_t>(atMicros) - static_cast<int64_t>(WireMicrosAtLeast(length, baudRate_)) -
                    static_cast<int64_t>(writeEndsMicros);
     if (lead > kReplyWithinMicros) return;
     // Found whole by a read that waited for nothing: it may have ended a while before, and the
@@ -38,7 +30,7 @@ uint64_t ReplyTiming::SleepUntil(uint64_t nowMicros, uint64_t writeEndsMicros) c
         shortest = std::min(shortest, line.length);
         soonest = std::min(soonest, line.leadMicros);
     }
-    const uint64_t wire = WireMicros(shortest);
+    const uint64_t wire = WireMicrosAtLeast(shortest, baudRate_);
     if (wire < 2 * kWakeBeforeEndMicros) return nowMicros;
     const int64_t wake = static_cast<int64_t>(writeEndsMicros) + soonest + static_cast<int64_t>(wire) -
                          static_cast<int64_t>(kWakeBeforeEndMicros);

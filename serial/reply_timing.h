@@ -42,8 +42,6 @@ class ReplyTiming {
         int64_t leadMicros;  // from the end of the host's write to the line's first byte
     };
 
-    uint64_t WireMicros(size_t count) const;
-
     uint32_t baudRate_ = 9600;
     Line lines_[kLinesKept] = {};
     size_t known_ = 0;
