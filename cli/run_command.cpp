@@ -16,6 +16,7 @@
 #include "cli/run_upload_target.h"
 #include "cli/settings_text.h"
 #include "cli/transfer_run.h"
+#include "settings/setting_values.h"
 
 namespace rukht::cli {
 namespace {
@@ -37,8 +38,6 @@ const char kHelp[] =
     "names no transfer, 5 for an upload job whose file exists (without --overwrite).\n";
 
 constexpr int kPorts = 8;
-constexpr int32_t kProgramFile = 1;
-constexpr int32_t kFolderName = 2;
 
 int Fail(const std::string &problem) { return UsageError("run", kSynopsis, problem); }
 
@@ -115,14 +114,14 @@ int RunCommand(int argc, char **argv) {
     for (int port = 1; !device.empty() && port <= kPorts; ++port)
         if (!RukHTSetPortDevice(port, device.c_str())) return Fail("cannot use " + device);
     const std::filesystem::path here = std::filesystem::current_path();
-    if (setting.foldfile == kFolderName && setting.filename[0] == '\0' &&  // the folder: this one
+    if (setting.foldfile == kFileNameIsFolder && setting.filename[0] == '\0' &&  // the folder: this one
         std::snprintf(setting.filename, sizeof setting.filename, "%s", ArgumentText(here.string()).c_str()) >=
             static_cast<int>(sizeof setting.filename))
         return Fail("the current folder's name is too long for the settings' file name");
     if (!AnchorPath(here, setting.filename, sizeof setting.filename) ||
         !AnchorPath(here, setting.xls.tmplatename, sizeof setting.xls.tmplatename))
         return Fail(operands[0] + ": a file name is too long once completed with the current folder");
-    run.unit = setting.filetype == kProgramFile ? "bytes" : "records";
+    run.unit = setting.filetype == kFileProgram ? "bytes" : "records";
     const CommunicationLog log(logFile);
     if (!log.Opened(&problem)) return FileFailure(problem);
     RunUploadTarget target(&setting, overwrite);

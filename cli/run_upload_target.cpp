@@ -6,14 +6,11 @@
 
 #include <cstdio>
 
+#include "settings/setting_values.h"
+
 namespace rukht::cli {
 namespace {
 
-constexpr int32_t kUpload = 1;
-constexpr int32_t kCsvFile = 16;
-constexpr int32_t kWorkbook = 64;
-constexpr int32_t kAppend = 1;
-constexpr int32_t kFolderName = 2;
 
 int32_t LowestBit(int32_t value) { return value & -value; }
 
@@ -37,15 +34,15 @@ bool IsFolder(const std::string &path) {
 RunUploadTarget::RunUploadTarget(ComSetting *setting, bool overwrite) : setting_(setting), placement_(options_) {
     const ComSetting &s = *setting;
     const int32_t fileType = LowestBit(s.filetype);
-    if (LowestBit(s.direct) != kUpload || (fileType != kCsvFile && fileType != kWorkbook)) return;
-    const bool folder = LowestBit(s.foldfile) == kFolderName;
+    if (LowestBit(s.direct) != kDirectionUpload || (fileType != kFileCsv && fileType != kFileXls)) return;
+    const bool folder = LowestBit(s.foldfile) == kFileNameIsFolder;
     // A file name that is a folder is the library's to refuse: the dialog does not ask there.
     if (!folder && IsFolder(NativePath(s.filename))) return;
     guarded_ = true;
-    options_.store = fileType == kWorkbook ? Store::Workbook : Store::Csv;
+    options_.store = fileType == kFileXls ? Store::Workbook : Store::Csv;
     options_.overwrite = overwrite;
-    options_.append = fileType == kCsvFile && s.csv.openmode == kAppend &&
-                      Chosen(s.csv.openmode, s.csv.openmode_perm) == kAppend;
+    options_.append = fileType == kFileCsv && s.csv.openmode == kCsvAppend &&
+                      Chosen(s.csv.openmode, s.csv.openmode_perm) == kCsvAppend;
     if (folder) options_.folder = s.filename;
     else options_.file = s.filename;
 }

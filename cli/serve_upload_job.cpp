@@ -8,6 +8,7 @@
 
 #include "cli/console_input.h"
 #include "cli/console_text.h"
+#include "settings/setting_values.h"
 
 namespace rukht::cli {
 namespace {
@@ -60,7 +61,7 @@ bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem)
     if (upload->database_store()) {
         char database[sizeof s.filename];
         std::memcpy(database, s.filename, sizeof database);
-        if (database[0] == '\0' || s.foldfile == 2) {  // a folder: the terminal would name the database
+        if (database[0] == '\0' || s.foldfile == kFileNameIsFolder) {  // a folder: the terminal would name the database
             *problem = job.settings + " names no database file (filename is empty or a folder)";
             return false;
         }

@@ -17,6 +17,7 @@
 #include "cli/serve_upload_job.h"
 #include "platform/calendar.h"
 #include "platform/process.h"
+#include "settings/setting_values.h"
 
 namespace rukht::cli {
 namespace {
@@ -211,7 +212,7 @@ void Worker::RecoverInterrupted() {
         if (ended < 0) ended = NowSeconds();
         JournalEntry entry = Entry("INTERRUPTED", "the worker ended during this transfer; what it stored is kept");
         entry.terminal = JournalName(announced);
-        entry.records = file && upload_.setting.filetype == 16 ? CountLines(stagedFile_) : -1;
+        entry.records = file && upload_.setting.filetype == kFileCsv ? CountLines(stagedFile_) : -1;
         if (upload_.database_store())
             entry.file = ConsoleText(upload_.database);
         else if (file)

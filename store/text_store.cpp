@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "settings/setting_values.h"
 #include "store/text_records.h"
 
 namespace rukht {
@@ -34,7 +35,7 @@ bool OpenForReading(TextStore *store, const char *path) {
 }  // namespace
 
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
-    const bool append = csv != nullptr && csv->openmode == 1;
+    const bool append = csv != nullptr && csv->openmode == kCsvAppend;
     store->file = OpenFile(path, append ? "a" : "w");
     store->linesLeft = -1;
     return store->file != nullptr;

@@ -2,6 +2,7 @@
 #include "ui/configured_run.h"
 
 #include "protocol/ht_status.h"
+#include "settings/setting_values.h"
 #include "transfer/transfer_guard.h"
 #include "ui/choice_controls.h"
 #include "ui/control_ids.h"
@@ -10,38 +11,30 @@
 namespace rukht::ui {
 namespace {
 
-constexpr int32_t kUpload = 1;
-constexpr int32_t kDownload = 2;
-constexpr int32_t kProgramFile = 1;
-constexpr int32_t kMenuFile = 2;
-constexpr int32_t kCsvFile = 16;
-constexpr int32_t kMdbFile = 32;
-constexpr int32_t kXlsFile = 64;
-constexpr int32_t kFolderName = 2;
 constexpr int32_t kRedez8000 = 1;
 
 int32_t DispatchUpload(const ComSetting &s, const EditTbl *table, const TransferCalls &calls) {
     // A folder in `filename`: the terminal's announced name is used inside it.
-    const bool folder = s.foldfile == kFolderName;
+    const bool folder = s.foldfile == kFileNameIsFolder;
     const char *first = folder ? s.filename : "";
     const char *second = folder ? "" : s.filename;
     switch (s.filetype) {
-    case kCsvFile: return calls.uploadCsv(first, second, &s.comset, table, &s.csv);
-    case kMdbFile: return calls.uploadMdb(first, second, &s.comset, table, &s.mdb);
-    case kXlsFile: return calls.uploadXls(first, second, &s.comset, table, &s.xls);
+    case kFileCsv: return calls.uploadCsv(first, second, &s.comset, table, &s.csv);
+    case kFileMdb: return calls.uploadMdb(first, second, &s.comset, table, &s.mdb);
+    case kFileXls: return calls.uploadXls(first, second, &s.comset, table, &s.xls);
     default: return kNoTransfer;
     }
 }
 
 int32_t DispatchDownload(const ComSetting &s, const EditTbl *table, const TransferCalls &calls) {
     switch (s.filetype) {
-    case kProgramFile:
+    case kFileProgram:
         return (s.httype & kRedez8000) ? calls.downloadProgSyn(s.ht_fname, "", s.filename, &s.comset)
                                        : calls.downloadProgHex(s.ht_fname, "", s.filename, &s.comset);
-    case kMenuFile: return calls.downloadMenu(s.ht_fname, "", s.filename, &s.comset);
-    case kCsvFile: return calls.downloadCsv(s.ht_fname, "", s.filename, &s.comset, table, &s.csv);
-    case kMdbFile: return calls.downloadMdb(s.ht_fname, "", s.filename, &s.comset, table, &s.mdb);
-    case kXlsFile: return calls.downloadXls(s.ht_fname, "", s.filename, &s.comset, table, &s.xls);
+    case kFileMenu: return calls.downloadMenu(s.ht_fname, "", s.filename, &s.comset);
+    case kFileCsv: return calls.downloadCsv(s.ht_fname, "", s.filename, &s.comset, table, &s.csv);
+    case kFileMdb: return calls.downloadMdb(s.ht_fname, "", s.filename, &s.comset, table, &s.mdb);
+    case kFileXls: return calls.downloadXls(s.ht_fname, "", s.filename, &s.comset, table, &s.xls);
     default: return kNoTransfer;
     }
 }
@@ -58,8 +51,8 @@ const TransferCalls &ExportedTransfers() {
 int32_t DispatchConfigured(const ComSetting &setting, const TransferCalls &calls) {
     const EditTbl *table = setting.itemedit == 1 ? &setting.edittbl : nullptr;
     switch (setting.direct) {
-    case kUpload: return DispatchUpload(setting, table, calls);
-    case kDownload: return DispatchDownload(setting, table, calls);
+    case kDirectionUpload: return DispatchUpload(setting, table, calls);
+    case kDirectionDownload: return DispatchDownload(setting, table, calls);
     default: return kNoTransfer;
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/text_encoding.h"
 #include "settings/normalise_setting.h"
 #include "settings/option_tables.h"
+#include "settings/setting_values.h"
 #include "store/file_path.h"
 #include "ui/choice_controls.h"
 #include "ui/control_ids.h"
@@ -25,9 +26,6 @@ namespace {
 
 using namespace file_ids;
 
-constexpr int32_t kCsvFile = 16;
-constexpr int32_t kMdbFile = 32;
-constexpr int32_t kXlsFile = 64;
 constexpr int32_t kDataKinds = 16 | 32 | 64 | 128;
 constexpr int32_t kNoConversion = 16;  // separator "（編集しない）"
 constexpr int32_t kNamesAsNames = 2;   // edittbl.nametype "名前として使用"
@@ -61,7 +59,7 @@ void FillStage3Lists(DialogHandle dialog) {
 
 void EnableSheetSelection(DialogHandle dialog) {
     const ComSetting &w = WorkingSetting();
-    EnableAll(dialog, {kShSelect, kShSelectItem}, w.filetype == kXlsFile && w.xls.spsheet == 2);
+    EnableAll(dialog, {kShSelect, kShSelectItem}, w.filetype == kFileXls && w.xls.spsheet == 2);
 }
 
 void RefreshEditor(DialogHandle dialog) {
@@ -185,7 +183,7 @@ class FileSettingsLogic : public DialogLogic {
             return;
         case kBrowseFile: BrowseFile(dialog); return;
         case kBrowseTemplate:
-            if (ChooseFile(w.xls.tmplatename, kXlsFile, kChooseOpenTemplate))
+            if (ChooseFile(w.xls.tmplatename, kFileXls, kChooseOpenTemplate))
                 Platform().SetText(dialog, kTemplateName, w.xls.tmplatename);
             return;
         case kCancel:
@@ -201,9 +199,9 @@ class FileSettingsLogic : public DialogLogic {
     static void BrowseFile(DialogHandle dialog) {
         ComSetting &w = WorkingSetting();
         Platform().GetText(dialog, kFileName, w.filename, sizeof w.filename);
-        const bool chosen = w.foldfile == 2
+        const bool chosen = w.foldfile == kFileNameIsFolder
                                 ? ChooseFolder(w.filename) != 0
-                                : ChooseFile(w.filename, w.fileext_perm, w.direct == 1 ? kChooseSave : kChooseOpen) != 0;
+                                : ChooseFile(w.filename, w.fileext_perm, w.direct == kDirectionUpload ? kChooseSave : kChooseOpen) != 0;
         if (chosen) Platform().SetText(dialog, kFileName, w.filename);
     }
 
@@ -218,11 +216,11 @@ class FileSettingsLogic : public DialogLogic {
         ReadTexts(dialog);
         if (w.filename[0] == '\0' && (w.foldfile_perm & 2) == 0)
             return Refuse(dialog, "ファイル名を入力してください", kFileName);
-        if (w.filename[0] != '\0' && w.foldfile == 1 && !CheckExtension(w.filename, w.fileext_perm))
+        if (w.filename[0] != '\0' && w.foldfile == kFileNameIsFile && !CheckExtension(w.filename, w.fileext_perm))
             return Refuse(dialog, "指定されたファイル名は使用できません", kFileName);
-        if (w.xls.tmplatename[0] != '\0' && w.foldfile == 1 && !CheckExtension(w.xls.tmplatename, kXlsFile))
+        if (w.xls.tmplatename[0] != '\0' && w.foldfile == kFileNameIsFile && !CheckExtension(w.xls.tmplatename, kFileXls))
             return Refuse(dialog, "指定されたテンプレート名は使用できません", kTemplateName);
-        if (w.filetype == kMdbFile && w.mdb.tablename[0] == '\0')
+        if (w.filetype == kFileMdb && w.mdb.tablename[0] == '\0')
             return Refuse(dialog, "テーブル名を指定してください", kTableName);
         const int32_t count = ControlNumber(dialog, kItemCount);
         if (ItemEditingOn(w) && (count < 1 || count > kMaxItems))
@@ -257,7 +255,7 @@ void RefreshFileDialog(DialogHandle dialog, int stage) {
     if (stage <= 3) {
         Platform().Enable(dialog, kHtName, w.ht_fname_edit == 1);
         FillStage3Lists(dialog);
-        const bool csv = w.filetype == kCsvFile, xls = w.filetype == kXlsFile, mdb = w.filetype == kMdbFile;
+        const bool csv = w.filetype == kFileCsv, xls = w.filetype == kFileXls, mdb = w.filetype == kFileMdb;
         EnableAll(dialog, {kWithTitle, kOpenMode, kTextSep, kTextQuote}, csv);
         EnableAll(dialog, {kXlsType, kSpSheet, kTitleRow, kStartRow}, xls);
         EnableAll(dialog, {kTemplateName, kBrowseTemplate}, xls && w.xls.tmplatename_edit == 1);

@@ -12,6 +12,7 @@
 #include "settings/merge_setting.h"
 #include "settings/normalise_setting.h"
 #include "settings/option_tables.h"
+#include "settings/setting_values.h"
 #include "store/file_path.h"
 #include "ui/choice_controls.h"
 #include "ui/configured_run.h"
@@ -130,8 +131,8 @@ class MainDialogLogic : public DialogLogic {
     // An upload that replaces an existing file asks first; false when the user declined.
     static bool MayOverwrite(DialogHandle dialog) {
         const ComSetting &w = WorkingSetting();
-        const bool replaces = w.filename_edit == 1 && w.direct == 1 &&
-                              (w.filetype == 64 || (w.filetype == 16 && w.csv.openmode == 2));
+        const bool replaces = w.filename_edit == 1 && w.direct == kDirectionUpload &&
+                              (w.filetype == kFileXls || (w.filetype == kFileCsv && w.csv.openmode == kCsvOverwrite));
         if (!replaces) return true;
         char path[512];
         ResolveFilePath("", w.filename, path, sizeof path);
