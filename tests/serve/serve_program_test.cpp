@@ -75,6 +75,25 @@ class Serve : public ::testing::Test {
         return acks > 0 ? static_cast<size_t>(acks - 1) : 0;  // the first acknowledges the file name
     }
     static long Pid(const JournalLine &started) { return std::atol(started.note.c_str() + 4); }  // "pid N, ..."
+    // One job on COM1 (`settings` into `out`) whose terminal uploads `records` as `name`; the
+    // serve is stopped once 5 are acknowledged. The terminal got "CAN"; *cancelled is the
+    // transfer's one journal line, *acknowledged how many records the terminal saw acknowledged.
+    void StopOneJobDuringItsTransfer(const std::string &settings, const std::string &out, const std::string &name,
+                                     const std::vector<std::string> &records, JournalLine *cancelled,
+                                     size_t *acknowledged) {
+        sim::Terminal &t = AddTerminal();
+        WriteJobs("1 " + t.DevicePath() + " " + settings + " " + out + "\n");
+        t.Start(FreshUpload(UploadOf(name, records, 10)));
+        StartServe();
+        ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
+        StopServe();
+        ASSERT_TRUE(t.WaitDone(10000));
+        EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
+        const std::vector<JournalLine> lines = JournalOf(journal(), "COM1", "HTE_CANCEL");
+        ASSERT_EQ(lines.size(), 1u) << Explain();
+        *cancelled = lines[0];
+        *acknowledged = AcknowledgedRecords(t);
+    }
 
     ServeFolder dir;
     std::vector<std::unique_ptr<sim::Terminal>> terminals;  // outlive the serve
@@ -462,23 +481,14 @@ TEST_F(Serve, AWorkbookJobStoppedDuringItsTransferFilesTheAcknowledgedRecords) {
     WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"}, {"xls.xls_type", "1"}, {"xls.spsheet", "1"},
                                           {"xls.startrow", "1"}, {"xls.titlerow", "0"}});
     const std::string out = dir.Folder("out");
-    sim::Terminal &t = AddTerminal();
-    WriteJobs("1 " + t.DevicePath() + " book.RHS " + out + "\n");
     const std::vector<std::string> records = Records("W", 300);
-    t.Start(FreshUpload(UploadOf("BOOK", records, 10)));
-    StartServe();
-    ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
-    StopServe();
-
-    ASSERT_TRUE(t.WaitDone(10000));
-    EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
-    const std::vector<JournalLine> cancelled = JournalOf(journal(), "COM1", "HTE_CANCEL");
-    ASSERT_EQ(cancelled.size(), 1u) << Explain();
-    EXPECT_NE(cancelled[0].file.find("_BOOK.partial.XLS"), std::string::npos) << cancelled[0].file;
-    const size_t acknowledged = AcknowledgedRecords(t);
+    JournalLine cancelled;
+    size_t acknowledged = 0;
+    ASSERT_NO_FATAL_FAILURE(StopOneJobDuringItsTransfer("book.RHS", out, "BOOK", records, &cancelled, &acknowledged));
+    EXPECT_NE(cancelled.file.find("_BOOK.partial.XLS"), std::string::npos) << cancelled.file;
     EXPECT_LT(acknowledged, records.size());
-    EXPECT_EQ(WorkbookRows(cancelled[0].file, dir.File("rows.py")), Prefix(records, acknowledged));
-    EXPECT_EQ(cancelled[0].records, std::to_string(acknowledged));
+    EXPECT_EQ(WorkbookRows(cancelled.file, dir.File("rows.py")), Prefix(records, acknowledged));
+    EXPECT_EQ(cancelled.records, std::to_string(acknowledged));
 }
 
 // A database job stopped during its transfer: every record acknowledged is a row of its table.
@@ -488,27 +498,18 @@ TEST_F(Serve, ADatabaseJobStoppedDuringItsTransferKeepsTheAcknowledgedRows) {
     WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"filename", db.path()},
                                         {"mdb.mdb_type", "1"}, {"mdb.tablename", "t"}});
     const std::string out = dir.Folder("out");
-    sim::Terminal &t = AddTerminal();
-    WriteJobs("1 " + t.DevicePath() + " db.RHS " + out + "\n");
     const std::vector<std::string> records = Records("M", 300);
-    t.Start(FreshUpload(UploadOf("STOCK", records, 10)));
-    StartServe();
-    ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
-    StopServe();
-
-    ASSERT_TRUE(t.WaitDone(10000));
-    EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
-    const std::vector<JournalLine> cancelled = JournalOf(journal(), "COM1", "HTE_CANCEL");
-    ASSERT_EQ(cancelled.size(), 1u) << Explain();
-    EXPECT_EQ(cancelled[0].file, db.path());
-    const size_t acknowledged = AcknowledgedRecords(t);
+    JournalLine cancelled;
+    size_t acknowledged = 0;
+    ASSERT_NO_FATAL_FAILURE(StopOneJobDuringItsTransfer("db.RHS", out, "STOCK", records, &cancelled, &acknowledged));
+    EXPECT_EQ(cancelled.file, db.path());
     std::string rows;
     for (std::string record : Prefix(records, acknowledged)) {
         std::replace(record.begin(), record.end(), ',', '|');  // as sqlite3 shows a row
         rows += record + "\n";
     }
     EXPECT_EQ(db.Sql("SELECT * FROM t;"), rows);
-    EXPECT_EQ(cancelled[0].records, std::to_string(acknowledged));
+    EXPECT_EQ(cancelled.records, std::to_string(acknowledged));
     EXPECT_TRUE(FilesIn(out).empty());
 }
 
