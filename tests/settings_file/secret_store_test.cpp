@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/secret_store.h"
+#include "secret_store_contract.h"
 #include "temp_folder.h"
 
 namespace rukht {
@@ -19,40 +20,20 @@ mode_t ModeOf(const std::string &path) {
 }
 
 TEST_F(SecretStoreTest, KeyIsMadeOnFirstUseForTheOwnerOnly) {
-    std::string first, second, plain;
-    ASSERT_TRUE(ProtectSecret("abc", 3, &first));
+    std::string first;
+    ASSERT_NO_FATAL_FAILURE(testing::ExpectSealsThatDifferAndOpen(&first));
     EXPECT_EQ(ModeOf(Path("key")), 0700u);
     EXPECT_EQ(ModeOf(Path("key/secret.key")), 0600u);
     EXPECT_EQ(std::filesystem::file_size(Path("key/secret.key")), 32u);
-
-    ASSERT_TRUE(ProtectSecret("abc", 3, &second));
-    EXPECT_NE(first, second) << "a fresh nonce each time";
-    ASSERT_TRUE(RecoverSecret(first.c_str(), &plain));
-    EXPECT_EQ(plain, "abc");
-    ASSERT_TRUE(RecoverSecret(second.c_str(), &plain));
-    EXPECT_EQ(plain, "abc");
 }
 
-TEST_F(SecretStoreTest, SixtyThreeBytesFitTheLine) {
-    std::string data(63, '\xff'), text, back;
-    ASSERT_TRUE(ProtectSecret(data.data(), data.size(), &text));
-    EXPECT_EQ(text[0], '$');
-    EXPECT_LE(text.size(), kMaxProtectedText);
-    for (char c : text) EXPECT_TRUE(c > ' ' && c < 0x7f) << "printable, no TAB or line end";
-    ASSERT_TRUE(RecoverSecret(text.c_str(), &back));
-    EXPECT_EQ(back, data);
-}
+TEST_F(SecretStoreTest, SixtyThreeBytesFitTheLine) { testing::ExpectSixtyThreeBytesFitTheLine(); }
 
 TEST_F(SecretStoreTest, RecoveryFailsCleanly) {
-    std::string text, data = "left over";
+    std::string text, data;
     ASSERT_TRUE(ProtectSecret("abc", 3, &text));
-    const std::string bad[] = {"", "$", "$S1$", "$S1$!!!!", "$S9$" + text.substr(4),
-                               text.substr(0, 20), text + "x", "S1$" + text.substr(4)};
-    for (const std::string &value : bad) {
-        EXPECT_FALSE(RecoverSecret(value.c_str(), &data)) << value;
-        EXPECT_TRUE(data.empty());
-    }
-    EXPECT_FALSE(RecoverSecret(nullptr, &data));
+    testing::ExpectNothingRecoveredFrom({"", "$", "$S1$", "$S1$!!!!", "$S9$" + text.substr(4), text.substr(0, 20),
+                                         text + "x", "S1$" + text.substr(4)});
 
     // Another key folder: nothing to recover, and no key is made just for reading.
     SetSecretKeyFolder(Path("elsewhere").c_str());
