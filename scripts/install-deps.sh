@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, benchmarking and the demo need.
 #   install-deps.sh          everything (scripts/test.sh)
-#   install-deps.sh demo     only what building the library and rukht needs (scripts/demo.sh)
-# Idempotent: when everything is present it only checks and returns.
+#   install-deps.sh demo     only what building the library, rukht and rukht-sim needs
+#                            (scripts/demo.sh)
+# Idempotent: when everything is present it only checks and returns. Quiet: it says in one line
+# what it installs; the package manager's output goes to a log that is shown only when the
+# install fails.
 set -euo pipefail
 
 # Enough to build the library, the simulated terminal and rukht, without tests.
 demo_packages=(
   build-essential cmake ninja-build pkg-config
-  unixodbc unixodbc-dev libsodium-dev
+  unixodbc-dev libsodium-dev
 )
 packages=(
   "${demo_packages[@]}"
+  unixodbc
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   odbcinst libsqliteodbc sqlite3
@@ -61,10 +65,20 @@ if [ ${#missing[@]} -eq 0 ] && [ $added_i386 -eq 0 ]; then
   exit 0
 fi
 
-echo "installing: ${missing[*]}"
+log=$(mktemp /tmp/rukht-install-deps-XXXXXX.log)
+echo "installing ${#missing[@]} packages: ${missing[*]}"
+# The whole log when something fails, since the reason may be anywhere in it.
+run_quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: '$*' failed (its log is above, and in $log)" >&2
+    exit 1
+  fi
+}
 export DEBIAN_FRONTEND=noninteractive
 # Another install may hold the package lock (two builds set up at once): wait for it.
 lock=(-o DPkg::Lock::Timeout=900)
-$sudo_cmd apt-get "${lock[@]}" update -qq
-$sudo_cmd apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-[ $demo -eq 1 ] || ensure_japanese_locale
+run_quietly $sudo_cmd apt-get "${lock[@]}" update -qq
+run_quietly $sudo_cmd apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+[ $demo -eq 1 ] || run_quietly ensure_japanese_locale
+rm -f "$log"
