@@ -84,7 +84,9 @@ std::string ConvertWithLibreOffice(const std::string &path, const std::string &f
     std::string profile = folder + "/lo-profile";
     std::string out = folder + "/lo-out";
     std::filesystem::create_directories(out);
-    std::string command = "HOME=" + Quote(folder) + " timeout 300 soffice -env:UserInstallation=file://" +
+    // In a UTF-8 locale whatever the tests' own: in the C locale LibreOffice skips the sheets
+    // whose names are not ASCII and still succeeds.
+    std::string command = "HOME=" + Quote(folder) + " LC_ALL=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" +
                           profile + " --headless --norestore --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " +
                           Quote(out) + " " + Quote(path) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";

@@ -48,7 +48,9 @@ std::vector<std::string> Probe(const std::string &args) {
 static bool Soffice(const std::string &convert, const std::string &files, const std::string &outDir,
                     const std::string &profileDir) {
     int status = 0;
-    Run("soffice --headless --norestore -env:UserInstallation=file://" + profileDir + " --convert-to '" + convert +
+    // LibreOffice writes the sheets whose names are not ASCII only in a UTF-8 locale (in the C
+    // locale it skips them and still succeeds), whatever locale the tests were started in.
+    Run("LC_ALL=C.UTF-8 soffice --headless --norestore -env:UserInstallation=file://" + profileDir + " --convert-to '" + convert +
             "' --outdir " + outDir + " " + files + " >/dev/null 2>&1",
         &status);
     return status == 0;
