@@ -26,6 +26,10 @@ install(FILES api/RukHTCom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT D
 install(TARGETS XlsCrt2 HUDUTY
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# So is the GTK dialog module, from beside the library only.
+if(TARGET RukHTComGtk)
+  install(TARGETS RukHTComGtk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
 # The programs, when built, look for the library in the library folder beside their own.
 if(RUKHT_BUILD_SIM)
@@ -38,13 +42,23 @@ if(RUKHT_BUILD_SIM)
   install(FILES cli/rukht.1 sim/rukht-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES cli/rukht.bash-completion RENAME rukht
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
-  # rukht serve as a systemd service. The unit names the program by the folder configured here;
-  # systemd looks in lib/systemd/system below /usr and /usr/local.
+  # rukht serve as a systemd service; systemd looks in lib/systemd/system below /usr and
+  # /usr/local. The unit must name the program by its absolute path, so it is made when the
+  # install runs, from the prefix of that install (cmake --install --prefix P names P/bin/rukht),
+  # and it is the one installed file that names the prefix.
   if(NOT WIN32)
     set(RUKHT_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
         "where cmake --install puts rukht-serve.service, below the prefix unless absolute")
-    configure_file(cli/rukht-serve.service ${PROJECT_BINARY_DIR}/rukht-serve.service @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/rukht-serve.service DESTINATION ${RUKHT_SYSTEMD_UNIT_DIR})
+    set(rukht_unit_template ${PROJECT_SOURCE_DIR}/cli/rukht-serve.service)
+    set(rukht_unit ${PROJECT_BINARY_DIR}/install/rukht-serve.service)
+    install(CODE "
+      if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
+        set(RUKHT_INSTALLED_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+      else()
+        set(RUKHT_INSTALLED_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+      endif()
+      configure_file(\"${rukht_unit_template}\" \"${rukht_unit}\" @ONLY)")
+    install(FILES ${rukht_unit} DESTINATION ${RUKHT_SYSTEMD_UNIT_DIR})
   endif()
 endif()
 

@@ -4,16 +4,27 @@
 # example host built against it with CMake's find_package and with pkg-config, and each host,
 # the Python ctypes host and the installed rukht program run against the installed simulated
 # terminal: an upload and a download each.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR WITH_GTK_MODULE(0|1)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+with_gtk_module=${3:-0}
 work=$(mktemp -d /tmp/rukht-install-XXXXXX)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/staged" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+# The service unit names the program where this install put it (systemd needs the absolute
+# path), checked where it was installed; it is the one installed file that names the prefix.
+unit="$work/staged/lib/systemd/system/rukht-serve.service"
+grep -qx "ExecStart=$work/staged/bin/rukht serve --journal /var/lib/rukht/serve.journal /etc/rukht/jobs" "$unit" ||
+  fail "rukht-serve.service does not name the installed program: $(grep '^Exec' "$unit")"
+if command -v systemd-analyze >/dev/null; then
+  # Verified where it was installed (systemd checks that the programs it names are there).
+  SYSTEMD_LOG_LEVEL=warning systemd-analyze verify "$unit" 2>&1 ||
+    fail "systemd-analyze verify rejects rukht-serve.service"
+fi
 mv "$work/staged" "$work/moved"
 prefix="$work/moved"
 
@@ -25,8 +36,11 @@ libdir=$(dirname "$lib")
 objdump -p "$lib" | grep -q 'SONAME *libRukHTCom.so.1$' || fail "soname"
 for f in include/RukHTCom.h bin/rukht bin/rukht-sim lib/systemd/system/rukht-serve.service; do [ -e "$prefix/$f" ] || fail "missing $f"; done
 for f in libXlsCrt2.so libHUDUTY.so; do [ -e "$libdir/$f" ] || fail "missing companion $f"; done
-if grep -rl --binary-files=text "$work/staged" "$prefix" >/dev/null; then
-  fail "installed files name the prefix they were installed to: $(grep -rl --binary-files=text "$work/staged" "$prefix")"
+if [ "$with_gtk_module" = 1 ]; then
+  [ -e "$libdir/libRukHTComGtk.so" ] || fail "missing the dialog module libRukHTComGtk.so"
+fi
+if grep -rl --binary-files=text --exclude=rukht-serve.service "$work/staged" "$prefix" >/dev/null; then
+  fail "installed files name the prefix they were installed to: $(grep -rl --binary-files=text --exclude=rukht-serve.service "$work/staged" "$prefix")"
 fi
 
 # The C host, both ways.
