@@ -500,7 +500,11 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetti
    the transfers' results appear only in its status text. A non-null `setting` then receives
    the final record, with the host's own permission masks and edit flags. Returns -1 at once,
    leaving the record unchanged, when no dialog can be shown: a build without a windowing
-   back end, or no display (neither DISPLAY nor WAYLAND_DISPLAY set on Linux). */
+   back end, or no display (neither DISPLAY nor WAYLAND_DISPLAY set on Linux, or GTK cannot
+   start there). On Linux the dialogs are the GTK 3 module libRukHTComGtk.so, loaded from the
+   folder of libRukHTCom.so the first time a dialog is shown (so a host that never shows one
+   loads no window toolkit); without that file the call returns -1 too. No other function opens
+   a window, whatever DISPLAY names. */
 RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
 
 /* Runs the job that `setting` describes, as the dialog's "実行" does, without a dialog:

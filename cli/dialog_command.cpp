@@ -19,7 +19,8 @@ const char kHelp[] =
     "the user chooses, runs, loads and saves settings there as in any host program.\n"
     "  -d, --device PATH     the serial device behind every COM port (default /dev/ttyS<N-1>)\n"
     "  -h, --help            this text\n"
-    "Exit status 0 when the dialog was closed, 1 when there is no display to show it on.\n";
+    "Exit status 0 when the dialog was closed, 1 when it cannot be shown (no display, or no\n"
+    "dialog module libRukHTComGtk.so beside the library).\n";
 
 constexpr int kPorts = 8;
 
@@ -49,7 +50,8 @@ int DialogCommand(int argc, char **argv) {
     for (int port = 1; !device.empty() && port <= kPorts; ++port)
         if (!RukHTSetPortDevice(port, device.c_str())) return Fail("cannot use " + device);
     if (RukHTComFunc(&setting) == -1) {
-        std::fprintf(stderr, "rukht dialog: no display to show the dialog on (DISPLAY is not set or cannot be opened)\n");
+        std::fprintf(stderr, "rukht dialog: cannot show the dialog: no display (DISPLAY is not set or cannot be "
+                             "opened), or no dialog module (libRukHTComGtk.so beside libRukHTCom.so)\n");
         return kExitFailed;
     }
     return kExitOk;

@@ -22,6 +22,14 @@ void *LoadRuntimeLibrary(const char *windowsName) {
     return found->second.empty() ? nullptr : OpenLibraryFile(found->second.c_str());
 }
 
+void *LoadModuleBesideLibrary(const char *fileName) {
+    if (fileName == nullptr) return nullptr;
+    auto found = Overrides().find(fileName);
+    if (found != Overrides().end()) return found->second.empty() ? nullptr : OpenLibraryFile(found->second.c_str());
+    const std::string folder = LibraryFolder();
+    return folder.empty() ? nullptr : OpenLibraryFile((folder + fileName).c_str());
+}
+
 void OverrideRuntimeLibrary(const char *windowsName, const char *path) {
     if (windowsName == nullptr) return;
     if (path == nullptr)

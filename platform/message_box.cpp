@@ -9,8 +9,6 @@ namespace {
 std::atomic<MessageBoxHandler> g_handler{nullptr};
 }  // namespace
 
-const char *MessageBoxTitle() { return "HT通信"; }
-
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     return g_handler.exchange(handler);
 }

@@ -1,6 +1,7 @@
 // Message boxes: a modal box titled "HT通信" with OK or OK and Cancel, answering with the
-// pressed button as the Windows message box does. The front end installs a handler that shows
-// a real box; without one the text goes to standard error and the answer is OK.
+// pressed button as the Windows message box does. A running dialog installs a handler that shows
+// the box over it; without one Windows shows its own box, and POSIX writes the text to standard
+// error and answers OK (no window opens that the host did not ask for).
 #pragma once
 
 namespace rukht {
@@ -15,15 +16,15 @@ constexpr int kMessageCancel = 2;
 int ShowMessageBox(const char *text, MessageButtons buttons);
 
 // The title every box of the library carries, code page 932.
-const char *MessageBoxTitle();
+inline const char *MessageBoxTitle() { return "HT通信"; }
 
 // A handler gets text and title in code page 932 and returns the pressed button's value.
 using MessageBoxHandler = int (*)(const char *text, const char *title, MessageButtons buttons);
 // Null restores the system's fallback. Returns the handler installed before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// The operating system's own box (on POSIX without a display: the text on standard error,
-// answered with OK). Used when no handler is installed.
+// The operating system's own box (on POSIX the text on standard error, answered with OK).
+// Used when no handler is installed.
 int ShowSystemMessageBox(const char *text, const char *title, MessageButtons buttons);
 
 }  // namespace rukht

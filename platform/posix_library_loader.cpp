@@ -17,22 +17,22 @@ std::string SharedObjectName(const std::string &windowsName) {
     return "lib" + stem + ".so";
 }
 
-std::string ThisModuleFolder() {
+}  // namespace
+
+std::string LibraryFolder() {
     Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&ThisModuleFolder), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void *>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
     std::string path = info.dli_fname;
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
 void *OpenLibraryFile(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
 
 void *OpenCompanionLibrary(const char *windowsName) {
     std::string file = SharedObjectName(windowsName);
-    std::string folder = ThisModuleFolder();
+    std::string folder = LibraryFolder();
     if (!folder.empty()) {
         if (void *library = OpenLibraryFile((folder + file).c_str())) return library;
     }

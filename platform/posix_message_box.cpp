@@ -1,12 +1,12 @@
-// The POSIX message box: a GTK box when there is a display to show one on; otherwise the
-// title and text are written to standard error in UTF-8 and the box counts as answered OK.
+// The POSIX message box outside a dialog: the title and text go to standard error in UTF-8 and
+// the box counts as answered OK. A library call never opens a window of its own here, whatever
+// display there is: a host without a user interface must not be stopped by a box nobody sees.
+// Inside a running dialog the dialog shows its boxes itself (its handler is installed then).
 #if !defined(_WIN32)
 #include <cstdio>
 #include <string>
 
 #include "platform/message_box.h"
-#include "platform/posix_dialog_window.h"
-#include "platform/posix_gtk_session.h"
 #include "platform/text_encoding.h"
 
 namespace rukht {
@@ -21,7 +21,7 @@ std::string ToTerminalText(const char *cp932) {
 }  // namespace
 
 int ShowSystemMessageBox(const char *text, const char *title, MessageButtons buttons) {
-    if (GtkReady()) return gtk_dialogs::RunMessageBox(gtk_dialogs::OwnerWindow(), text, title, buttons);
+    (void)buttons;
     std::string line = ToTerminalText(title) + ": " + ToTerminalText(text) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

@@ -2,10 +2,24 @@
 // search order for libraries applies (the host program's folder first).
 #if defined(_WIN32)
 #include "platform/library_loader.h"
+#include "platform/text_encoding.h"
 
 #include <windows.h>
 
 namespace rukht {
+
+std::string LibraryFolder() {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&LibraryFolder), &self))
+        return std::string();
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(self, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return std::string();
+    // The path is code page 932 text: a separator is never the second byte of a character.
+    const char *slash = FindLastCp932Character(path, length, "\\/");
+    return slash == nullptr ? std::string() : std::string(path, static_cast<size_t>(slash + 1 - path));
+}
 
 void *OpenLibraryFile(const char *path) { return LoadLibraryA(path); }
 

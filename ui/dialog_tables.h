@@ -2,7 +2,7 @@
 // end realises (the Win32 one can build its dialog template from it). Places are dialog units.
 #pragma once
 
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::ui {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::ui {
 

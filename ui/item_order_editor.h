@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::ui {
 

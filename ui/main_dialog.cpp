@@ -21,7 +21,7 @@
 #include "ui/file_choosers.h"
 #include "ui/front_end.h"
 #include "ui/settings_dialogs.h"
-#include "platform/windowing_platform.h"
+#include "ui/windowing_platform.h"
 
 namespace rukht::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "RukHTCom.h"
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "RukHTCom.h"
-#include "platform/dialog_automation.h"
+#include "support/dialog_automation.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
 #include "screen_dialogs/xvfb_display.h"
@@ -54,6 +54,7 @@ struct Shown {
 
 TEST(ScreenDialogsAfterARun, StatusBoxAndProgressBarShowOnScreenWhatTheyHold) {
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(automation::UseGtkDialogs()) << "GTK did not start";
     TempFolder folder;
     sim::UploadOptions terminal;
     for (int i = 0; i < 40; ++i) terminal.records.push_back("A" + std::to_string(1000 + i) + ",10");

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialog_automation.h"
+#include "support/dialog_automation.h"
 #include "screen_dialogs/xvfb_display.h"
 #include "ui/dialog_tables.h"
-#include "platform/windowing_platform.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -40,7 +39,7 @@ class DialogLayout : public ::testing::TestWithParam<Table> {};
 
 TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
-    ui::DialogPlatform *platform = ui::StartWindowingPlatform();
+    ui::DialogPlatform *platform = automation::GtkPlatform();
     ASSERT_NE(platform, nullptr);
     const DialogTable &layout = GetParam().layout();
     std::vector<automation::Place> places;
@@ -66,7 +65,6 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
     });
     platform->RunModal(layout, logic);
     ui::SetCurrentPlatform(nullptr);
-    ui::StopWindowingPlatform(platform);
 
     ASSERT_GT(unitX, 0.0);
     ASSERT_EQ(places.size(), static_cast<size_t>(layout.controlCount));

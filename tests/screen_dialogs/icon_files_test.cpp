@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_dialog_window.h"
+#include "gui/gtk/gtk_window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RukHTCom.h"
-#include "platform/dialog_automation.h"
+#include "support/dialog_automation.h"
 #include "protocol/ht_status.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
@@ -67,7 +67,10 @@ TEST(ScreenDialogsWithoutDisplay, ComFuncAnswersMinusOneAndLeavesTheRecord) {
 
 class ScreenDialogs : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start"; }
+    void SetUp() override {
+        ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(automation::UseGtkDialogs()) << "GTK did not start";
+    }
 };
 
 TEST_F(ScreenDialogs, UploadFromTheMainDialogShowsItsProgressAndWritesTheFile) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "RukHTCom.h"
-#include "platform/dialog_automation.h"
+#include "support/dialog_automation.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
 #include "screen_dialogs/xvfb_display.h"
@@ -42,6 +42,7 @@ TEST(Screenshots, OfEveryDialogInASession) {
     const char *folder = std::getenv("RUKHT_SCREENSHOT_DIR");
     if (folder == nullptr) GTEST_SKIP() << "RUKHT_SCREENSHOT_DIR not set";
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(automation::UseGtkDialogs()) << "GTK did not start";
     TempFolder files;
     sim::UploadOptions terminal;
     for (int i = 0; i < 40; ++i) terminal.records.push_back("A" + std::to_string(1000 + i) + ",10,STOCK");

@@ -1,6 +1,6 @@
 // GTK is started lazily and at most once: a process that never opens a dialog never touches
 // the display, and one without a display gets false at once instead of GTK's warnings.
-#include "platform/posix_gtk_session.h"
+#include "gui/gtk/gtk_session.h"
 
 #include <gtk/gtk.h>
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix_dialog_window.h"
+#include "gui/gtk/gtk_window.h"
 
 namespace rukht::gtk_dialogs {
 namespace {

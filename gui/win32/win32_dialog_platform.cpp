@@ -4,7 +4,7 @@
 // Enter and Escape keys and the close box as IDOK (1) and IDCANCEL (2). Changes made by the
 // logic (BM_SETCHECK, CB_SETCURSEL, LB_SETSEL) send no notification, as the dialogs expect.
 #if defined(_WIN32)
-#include "platform/win32_dialog_window.h"
+#include "gui/win32/win32_dialog_window.h"
 
 #include <commctrl.h>
 
@@ -13,7 +13,7 @@
 
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
-#include "platform/windowing_platform.h"
+#include "ui/windowing_platform.h"
 
 namespace rukht::win32_dialogs {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::win32_dialogs {
 

@@ -1,5 +1,5 @@
 // A GTK message box: the text, OK (or OK and キャンセル), owned by the window the user works in.
-#include "platform/posix_dialog_window.h"
+#include "gui/gtk/gtk_window.h"
 
 namespace rukht::gtk_dialogs {
 

@@ -1,7 +1,10 @@
-// Test hooks of the windowing back end: a script that acts on the real windows from inside
+// Test hooks of the GTK windowing back end: a script that acts on the real windows from inside
 // their event loop, as a user would (a click goes through the focus and the button's own
-// signal), and reads what they show. Texts are code page 932.
+// signal), and reads what they show. Texts are code page 932. The hooks reach the windows of
+// the back end linked into the test program (not those of the dialog module a host loads), so
+// a test first makes that back end the dialogs' platform:
 //
+//   ASSERT_TRUE(automation::UseGtkDialogs());
 //   automation::RunScript({
 //       [] { return automation::TopDialog() == "RukHtComDlg"; },   // wait until it is open
 //       [] { return automation::Click(1035); },                      // then press 実行
@@ -13,7 +16,18 @@
 #include <vector>
 #include <string>
 
+namespace rukht::ui {
+class DialogPlatform;
+}
+
 namespace rukht::automation {
+
+// The GTK back end of this test program, started on the display DISPLAY names the first time;
+// null without a display.
+ui::DialogPlatform *GtkPlatform();
+// Makes it the dialogs' platform (ui::SetCurrentPlatform), so that RukHTComFunc's dialogs run
+// where these hooks reach them; false without a display.
+bool UseGtkDialogs();
 
 // One step: true when it is done, false to be tried again a moment later.
 using Step = std::function<bool()>;

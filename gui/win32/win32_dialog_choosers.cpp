@@ -2,7 +2,7 @@
 // GetSaveFileNameA) with the request's filters, default extension, starting folder and name,
 // and the shell's folder browser with a field to type a folder in.
 #if defined(_WIN32)
-#include "platform/win32_dialog_window.h"
+#include "gui/win32/win32_dialog_window.h"
 
 #include <commdlg.h>
 #include <shlobj.h>

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/dialog_automation.h"
-#include "platform/posix_dialog_window.h"
+#include "support/dialog_automation.h"
+#include "gui/gtk/gtk_platform.h"
+#include "gui/gtk/gtk_window.h"
 #include "platform/text_encoding.h"
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::automation {
 namespace {
@@ -70,6 +71,17 @@ bool FocusOn(Control &control) {
 ui::DialogPlatform *Platform() { return ui::CurrentPlatform(); }
 
 }  // namespace
+
+ui::DialogPlatform *GtkPlatform() {
+    static ui::DialogPlatform *const platform = gtk_dialogs::StartGtkPlatform();
+    return platform;
+}
+
+bool UseGtkDialogs() {
+    if (GtkPlatform() == nullptr) return false;
+    ui::SetCurrentPlatform(GtkPlatform());
+    return true;
+}
 
 void RunScript(std::vector<Step> steps) {
     Steps().assign(steps.begin(), steps.end());

@@ -3,7 +3,7 @@
 // units, exactly as a resource script would give them. Windows then converts the units from
 // the dialog font's average character size.
 #if defined(_WIN32)
-#include "platform/win32_dialog_window.h"
+#include "gui/win32/win32_dialog_window.h"
 
 #include <commctrl.h>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/posix_dialog_window.h"
+#include "gui/gtk/gtk_window.h"
 
 namespace rukht::gtk_dialogs {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/posix_dialog_window.h"
-#include "platform/posix_gtk_session.h"
+#include "gui/gtk/gtk_window.h"
+#include "gui/gtk/gtk_session.h"
 #include "platform/text_encoding.h"
-#include "platform/windowing_platform.h"
+#include "gui/gtk/gtk_platform.h"
 
 namespace rukht::gtk_dialogs {
 
@@ -375,13 +375,13 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
 }  // namespace
 }  // namespace rukht::gtk_dialogs
 
-namespace rukht::ui {
+namespace rukht::gtk_dialogs {
 
-DialogPlatform *StartWindowingPlatform() {
+ui::DialogPlatform *StartGtkPlatform() {
     if (!GtkReady()) return nullptr;
-    return new gtk_dialogs::GtkDialogPlatform();
+    return new GtkDialogPlatform();
 }
 
-void StopWindowingPlatform(DialogPlatform *platform) { delete platform; }
+void StopGtkPlatform(ui::DialogPlatform *platform) { delete platform; }
 
-}  // namespace rukht::ui
+}  // namespace rukht::gtk_dialogs

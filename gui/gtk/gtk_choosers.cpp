@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_dialog_window.h"
+#include "gui/gtk/gtk_window.h"
 #include "platform/text_encoding.h"
 
 namespace rukht::gtk_dialogs {

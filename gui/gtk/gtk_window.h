@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::gtk_dialogs {
 

@@ -1,5 +1,5 @@
 // The platform that the front end's dialogs use now.
-#include "platform/dialog_platform.h"
+#include "ui/dialog_platform.h"
 
 namespace rukht::ui {
 namespace {
