@@ -2,6 +2,8 @@
 // table of main.cpp; a command gets the arguments after its name and returns the exit code.
 #pragma once
 
+#include "serve/serve_command.h"  // ServeCommand
+
 namespace rukht::cli {
 
 struct Command {
@@ -16,7 +18,6 @@ int DownloadCommand(int argc, char **argv);
 int SimCommand(int argc, char **argv);
 int LineTourCommand(int argc, char **argv);
 int PortsCommand(int argc, char **argv);
-int ServeCommand(int argc, char **argv);
 int RunCommand(int argc, char **argv);
 int SettingsCommand(int argc, char **argv);
 int DialogCommand(int argc, char **argv);

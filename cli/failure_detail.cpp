@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "RukHTCom.h"
-#include "cli/console_text.h"
+#include "console/console_text.h"
 #include "cli/upload_placement.h"
 
 namespace rukht::cli {

@@ -7,7 +7,7 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
-#include "cli/console_text.h"
+#include "console/console_text.h"
 #include "cli/option_parser.h"
 #include "sim/script.h"
 #include "sim/terminal.h"

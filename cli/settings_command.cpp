@@ -9,8 +9,8 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
-#include "cli/console_input.h"
-#include "cli/console_text.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
 #include "cli/settings_text.h"

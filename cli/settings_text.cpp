@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/console_input.h"
+#include "console/console_input.h"
 
 namespace rukht::cli {
 namespace {

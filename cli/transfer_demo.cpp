@@ -9,7 +9,7 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
-#include "cli/console_text.h"
+#include "console/console_text.h"
 #include "cli/option_parser.h"
 #include "cli/transfer_run.h"
 #include "sim/download_exchange.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/console_input.h"
+#include "console/console_input.h"
 #include "cli/data_source.h"
 #include "cli/option_parser.h"
 

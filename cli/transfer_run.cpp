@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "RukHTCom.h"
-#include "cli/console_text.h"
+#include "console/console_text.h"
 #include "cli/exit_status.h"
 
 namespace rukht::cli {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "cli/console_input.h"
-#include "cli/console_text.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
 #include "cli/file_encoding.h"
 
 namespace rukht::cli {

@@ -11,7 +11,7 @@ set_target_properties(RukHTCom PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 target_include_directories(RukHTCom INTERFACE
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/api>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 
@@ -19,7 +19,7 @@ install(TARGETS RukHTCom EXPORT RukHTComTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
-install(FILES api/RukHTCom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+install(FILES include/RukHTCom.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 # The companion libraries are loaded at run time from the library's own folder, by their
 # unversioned names.
@@ -49,7 +49,7 @@ if(RUKHT_BUILD_SIM)
   if(NOT WIN32)
     set(RUKHT_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
         "where cmake --install puts rukht-serve.service, below the prefix unless absolute")
-    set(rukht_unit_template ${PROJECT_SOURCE_DIR}/cli/rukht-serve.service)
+    set(rukht_unit_template ${PROJECT_SOURCE_DIR}/serve/rukht-serve.service)
     set(rukht_unit ${PROJECT_BINARY_DIR}/install/rukht-serve.service)
     install(CODE "
       if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "installer/install_packet.h"
-#include "installer/intel_hex.h"
+#include "huduty/install_packet.h"
+#include "huduty/intel_hex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     hud::HexImage image;

@@ -2,7 +2,7 @@
 // number as the one accepted last) is answered again but stored only once.
 #include "sim/hex_install_terminal.h"
 
-#include "installer/install_packet.h"
+#include "huduty/install_packet.h"
 
 namespace rukht::sim {
 

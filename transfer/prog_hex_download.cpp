@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/hud_installer.h"
+#include "huduty/hud_installer.h"
 #include "platform/files.h"
 #include "platform/library_loader.h"
 #include "platform/message_pump.h"

@@ -5,9 +5,9 @@
 #include <deque>
 #include <string>
 
-#include "installer/hud_installer.h"
-#include "installer/install_packet.h"
-#include "installer/install_protocol.h"
+#include "huduty/hud_installer.h"
+#include "huduty/install_packet.h"
+#include "huduty/install_protocol.h"
 #include "platform/clock.h"
 #include "sim/hex_install_terminal.h"
 

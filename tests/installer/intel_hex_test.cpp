@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "installer/intel_hex.h"
+#include "huduty/intel_hex.h"
 
 using hud::HexError;
 using hud::HexImage;

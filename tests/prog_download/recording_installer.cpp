@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "installer/hud_installer.h"
+#include "huduty/hud_installer.h"
 
 namespace {
 

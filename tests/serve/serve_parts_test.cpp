@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/serve_filing.h"
-#include "cli/serve_jobs.h"
-#include "cli/serve_journal.h"
-#include "cli/serve_processors.h"
+#include "serve/serve_filing.h"
+#include "serve/serve_jobs.h"
+#include "serve/serve_journal.h"
+#include "serve/serve_processors.h"
 #include "serve/serve_fixture.h"
 
 namespace rukht::testing {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "RukHTCom.h"
-#include "ui/headless_platform.h"
+#include "support/headless_platform.h"
 
 namespace rukht::testing {
 

@@ -75,9 +75,9 @@ quoted_csv() {
 case $case_name in
 exports)
   # Every name of each export list at its ordinal, nothing else exported.
-  (cd "$win" && "${run[@]}" ./dll_host.exe exports RukHTCom.dll "Z:${RUKHT_SOURCE//\//\\}\\api\\RukHTCom.def")
+  (cd "$win" && "${run[@]}" ./dll_host.exe exports RukHTCom.dll "Z:${RUKHT_SOURCE//\//\\}\\library\\RukHTCom.def")
   (cd "$win" && "${run[@]}" ./dll_host.exe exports XlsCrt2.DLL "Z:${RUKHT_SOURCE//\//\\}\\xlsbook\\XlsCrt2.def")
-  (cd "$win" && "${run[@]}" ./dll_host.exe exports HUDUTY.dll "Z:${RUKHT_SOURCE//\//\\}\\installer\\HUDUTY.def")
+  (cd "$win" && "${run[@]}" ./dll_host.exe exports HUDUTY.dll "Z:${RUKHT_SOURCE//\//\\}\\huduty\\HUDUTY.def")
   ;;
 upload-csv)
   make_records "$work/records.txt"

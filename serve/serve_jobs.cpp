@@ -1,12 +1,12 @@
 // Reading and checking the jobs file of rukht serve.
-#include "cli/serve_jobs.h"
+#include "serve/serve_jobs.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 
-#include "cli/serve_upload_job.h"
+#include "serve/serve_upload_job.h"
 
 namespace rukht::cli {
 namespace {

@@ -2,12 +2,12 @@
 // waiting its share of `silenceMs` for the answer with the packet's sequence number; answers
 // to earlier packets are skipped. The waits read in short slices and pump the host's messages
 // between them, so a suspend request set from the pump ends the install within a slice.
-#include "installer/install_protocol.h"
+#include "huduty/install_protocol.h"
 
 #include <cstring>
 
-#include "installer/hud_installer.h"
-#include "installer/install_packet.h"
+#include "huduty/hud_installer.h"
+#include "huduty/install_packet.h"
 #include "platform/clock.h"
 
 namespace hud {

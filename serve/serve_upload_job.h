@@ -10,7 +10,7 @@
 #include <string>
 
 #include "RukHTCom.h"
-#include "cli/serve_jobs.h"
+#include "serve/serve_jobs.h"
 
 namespace rukht::cli {
 

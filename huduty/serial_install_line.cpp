@@ -1,6 +1,6 @@
 // The install line over the platform's serial port: raw 8N1 without flow control, reads that
 // wait with the back end's readiness wait (the processor sleeps while the terminal thinks).
-#include "installer/install_line.h"
+#include "huduty/install_line.h"
 
 #include "platform/serial_port.h"
 

@@ -1,5 +1,5 @@
 // Console conversions of the rukht program (iconv for code page 932, names of result codes).
-#include "cli/console_text.h"
+#include "console/console_text.h"
 
 #include <iconv.h>
 

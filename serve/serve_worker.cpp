@@ -1,5 +1,5 @@
 // One port of rukht serve: wait, upload, file, journal, for ever.
-#include "cli/serve_worker.h"
+#include "serve/serve_worker.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "RukHTCom.h"
-#include "cli/console_input.h"
-#include "cli/console_text.h"
-#include "cli/serve_filing.h"
-#include "cli/serve_journal.h"
-#include "cli/serve_processors.h"
-#include "cli/serve_upload_job.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
+#include "serve/serve_filing.h"
+#include "serve/serve_journal.h"
+#include "serve/serve_processors.h"
+#include "serve/serve_upload_job.h"
 #include "platform/calendar.h"
 #include "platform/process.h"
 #include "settings/setting_values.h"

@@ -1,5 +1,5 @@
 // Supervising the workers of rukht serve.
-#include "cli/serve_supervisor.h"
+#include "serve/serve_supervisor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/serve_jobs.h"
-#include "cli/serve_journal.h"
+#include "serve/serve_jobs.h"
+#include "serve/serve_journal.h"
 #include "platform/process.h"
 
 namespace rukht::cli {

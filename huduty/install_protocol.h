@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "installer/hud_installer.h"
-#include "installer/install_line.h"
-#include "installer/intel_hex.h"
+#include "huduty/hud_installer.h"
+#include "huduty/install_line.h"
+#include "huduty/intel_hex.h"
 
 namespace hud {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/serve_jobs.h"
+#include "serve/serve_jobs.h"
 
 namespace rukht::cli {
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/serve_jobs.h"
-#include "cli/serve_processors.h"
-#include "cli/serve_supervisor.h"
-#include "cli/serve_worker.h"
+#include "serve/serve_command.h"
+#include "serve/serve_jobs.h"
+#include "serve/serve_processors.h"
+#include "serve/serve_supervisor.h"
+#include "serve/serve_worker.h"
 #include "platform/process.h"
 
 namespace rukht::cli {

@@ -1,5 +1,5 @@
 // The processor list of rukht serve's --cpus.
-#include "cli/serve_processors.h"
+#include "serve/serve_processors.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Intel HEX parsing. A record is ":" LL AAAA TT data CC, all in hexadecimal digit pairs; the
 // sum of every byte from LL to CC is 0 modulo 256. Addresses are widened by the extended
 // segment (02) and extended linear (04) records.
-#include "installer/intel_hex.h"
+#include "huduty/intel_hex.h"
 
 namespace hud {
 namespace {

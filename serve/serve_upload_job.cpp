@@ -1,13 +1,13 @@
 // Loading a serve job's settings and running its upload.
-#include "cli/serve_upload_job.h"
+#include "serve/serve_upload_job.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include "cli/console_input.h"
-#include "cli/console_text.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
 #include "settings/setting_values.h"
 
 namespace rukht::cli {

@@ -1,5 +1,5 @@
 // Building and recognising install-protocol packets and answers.
-#include "installer/install_packet.h"
+#include "huduty/install_packet.h"
 
 #include <cstring>
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "installer/hud_installer.h"
-#include "installer/install_line.h"
-#include "installer/install_protocol.h"
-#include "installer/intel_hex.h"
+#include "huduty/hud_installer.h"
+#include "huduty/install_line.h"
+#include "huduty/install_protocol.h"
+#include "huduty/intel_hex.h"
 #include "platform/files.h"
 #include "platform/path_rules.h"
 

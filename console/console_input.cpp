@@ -1,11 +1,11 @@
 // UTF-8 console input to code page 932, through iconv.
-#include "cli/console_input.h"
+#include "console/console_input.h"
 
 #include <iconv.h>
 
 #include <cstring>
 
-#include "cli/console_text.h"
+#include "console/console_text.h"
 
 namespace rukht::cli {
 

@@ -1,6 +1,6 @@
 // The headless dialog platform: every control is a record in memory, every modal dialog a
 // call of the scripted user, every box and chooser a question to it.
-#include "ui/headless_platform.h"
+#include "support/headless_platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Writing the journal of rukht serve.
-#include "cli/serve_journal.h"
+#include "serve/serve_journal.h"
 
 #include <cstdio>
 #include <cstdlib>

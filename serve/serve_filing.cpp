@@ -1,11 +1,11 @@
 // Filing the uploads of rukht serve.
-#include "cli/serve_filing.h"
+#include "serve/serve_filing.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "cli/console_text.h"
+#include "console/console_text.h"
 #include "platform/calendar.h"
 #include "platform/text_encoding.h"
 
