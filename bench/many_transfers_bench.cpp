@@ -13,7 +13,7 @@
 #include <string>
 
 #include "RukHTCom.h"
-#include "mdb_store/access_database.h"
+#include "support/access_database.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
 

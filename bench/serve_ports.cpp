@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "serve/serve_fixture.h"
+#include "support/serve_fixture.h"
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rukht_runner.h"
+#include "support/rukht_runner.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "rukht_runner.h"
+#include "support/rukht_runner.h"
 
 namespace {
 

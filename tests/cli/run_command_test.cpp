@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "mdb_store/access_database.h"
-#include "rukht_runner.h"
+#include "support/access_database.h"
+#include "support/rukht_runner.h"
 
 using namespace clitest;
 

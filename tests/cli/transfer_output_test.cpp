@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "rukht_runner.h"
+#include "support/rukht_runner.h"
 
 namespace {
 

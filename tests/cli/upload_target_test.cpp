@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "rukht_runner.h"
+#include "support/rukht_runner.h"
 
 namespace {
 

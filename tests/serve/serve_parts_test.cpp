@@ -12,7 +12,7 @@
 #include "serve/serve_jobs.h"
 #include "serve/serve_journal.h"
 #include "serve/serve_processors.h"
-#include "serve/serve_fixture.h"
+#include "support/serve_fixture.h"
 
 namespace rukht::testing {
 namespace {

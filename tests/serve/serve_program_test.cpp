@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mdb_store/access_database.h"
-#include "serve/serve_fixture.h"
+#include "support/access_database.h"
+#include "support/serve_fixture.h"
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RukHTCom.h"
-#include "ui/dialog_fixture.h"
+#include "support/dialog_fixture.h"
 #include "ui/front_end.h"
 
 using namespace rukht;

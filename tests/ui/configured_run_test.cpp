@@ -10,7 +10,7 @@
 #include "protocol/ht_status.h"
 #include "ui/configured_run.h"
 #include "ui/control_ids.h"
-#include "ui/dialog_fixture.h"
+#include "support/dialog_fixture.h"
 #include "ui/front_end.h"
 
 using namespace rukht;

@@ -9,7 +9,7 @@
 
 #include "RukHTCom.h"
 #include "protocol/ht_status.h"
-#include "ui/dialog_fixture.h"
+#include "support/dialog_fixture.h"
 #include "ui/file_choosers.h"
 #include "ui/front_end.h"
 

@@ -16,9 +16,9 @@
 #include "sim/download_exchange.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
-#include "transfers/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 #include "ui/configured_run.h"
-#include "ui/dialog_fixture.h"
+#include "support/dialog_fixture.h"
 #include "ui/front_end.h"
 
 using namespace rukht;
