@@ -54,4 +54,14 @@ void WakePromptly();
 // Tests move the platform's counter close to its wrap-around.
 void SetTickOffsetForTesting(uint32_t offset);
 
+// What each platform's back end supplies (posix_clock.cpp, win32_clock.cpp); the tick counter,
+// its test offset and the sleep of at least a time are made of these once, in clock.cpp.
+// Microseconds of the system's monotonic clock since an arbitrary start, never wrapping.
+uint64_t SystemMicros();
+// Sleeps about `milliseconds`; a signal may not shorten it.
+void SystemSleep(uint32_t milliseconds);
+// Sleeps until SystemMicros() reaches `deadline`, an absolute deadline (no interruption
+// shortens it); returns at once when it has passed. No time is spent spinning.
+void SystemSleepUntilMicros(uint64_t deadline);
+
 }  // namespace rukht

@@ -1,4 +1,5 @@
-// The tick counter on POSIX: CLOCK_MONOTONIC in milliseconds, truncated to 32 bits.
+// The system's clock on POSIX: CLOCK_MONOTONIC, and sleeps with nanosleep and
+// clock_nanosleep (an absolute deadline, so a signal does not shorten them).
 #if !defined(_WIN32)
 #include "platform/clock.h"
 
@@ -6,20 +7,15 @@
 #include <sys/prctl.h>
 #include <time.h>
 
-#include <atomic>
-
 namespace rukht {
-namespace {
-std::atomic<uint32_t> g_tickOffset{0};
 
-uint32_t PosixTickCount() {
+uint64_t SystemMicros() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms) + g_tickOffset.load(std::memory_order_relaxed);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-void PosixSleep(uint32_t milliseconds) {
+void SystemSleep(uint32_t milliseconds) {
     struct timespec ts;
     ts.tv_sec = milliseconds / 1000;
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -27,15 +23,8 @@ void PosixSleep(uint32_t milliseconds) {
     }
 }
 
-uint64_t PosixMicros() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
-
-// An absolute deadline: a signal that interrupts the sleep does not shorten it.
-void PosixSleepUntilMicros(uint64_t deadline) {
-    if (PosixMicros() >= deadline) return;
+void SystemSleepUntilMicros(uint64_t deadline) {
+    if (SystemMicros() >= deadline) return;
     struct timespec at;
     at.tv_sec = static_cast<time_t>(deadline / 1000000u);
     at.tv_nsec = static_cast<long>(deadline % 1000000u) * 1000L;
@@ -43,20 +32,7 @@ void PosixSleepUntilMicros(uint64_t deadline) {
     }
 }
 
-void PosixSleepAtLeast(uint32_t milliseconds) {
-    PosixSleepUntilMicros(PosixMicros() + static_cast<uint64_t>(milliseconds) * 1000u);
-}
-
-constexpr ClockBackend kPosixClock{PosixTickCount, PosixSleep, PosixSleepAtLeast, PosixMicros,
-                                   PosixSleepUntilMicros};
-
-}  // namespace
-
-const ClockBackend &PlatformClock() { return kPosixClock; }
-
 void WakePromptly() { prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); }
-
-void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 
 }  // namespace rukht
 #endif
