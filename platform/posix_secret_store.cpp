@@ -1,7 +1,7 @@
 // The secret store on POSIX: a random 32-byte key per user, kept owner-only in
 // ~/.config/RukHTCom/secret.key and made on first use, and libsodium's authenticated
-// encryption (XSalsa20-Poly1305 with a random nonce). Protected text: "$S1$" + base64 of
-// nonce and sealed bytes. The home folder comes from the password database: the library
+// encryption (XSalsa20-Poly1305 with a random nonce). Protected text: "$S1$" + URL-safe base64
+// without padding of nonce and sealed bytes (the frame is secret_store.cpp's). The home folder comes from the password database: the library
 // reads no environment variable.
 #if !defined(_WIN32)
 #include "platform/secret_store.h"
@@ -23,9 +23,6 @@
 namespace rukht {
 namespace {
 
-constexpr char kTag[] = "$S1$";
-constexpr size_t kTagLength = sizeof kTag - 1;
-constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 constexpr char kKeyFileName[] = "secret.key";
 
@@ -117,44 +114,36 @@ void SetSecretKeyFolder(const char *nativeFolder) {
     g_folderOverride = nativeFolder ? nativeFolder : "";
 }
 
-bool ProtectSecret(const char *data, size_t length, std::string *text) {
-    text->clear();
+const SecretScheme &PlatformSecretScheme() {
+    static const SecretScheme scheme{"$S1$", true};
+    return scheme;
+}
+
+// The sealed bytes: the nonce, then the box (its authenticator and the sealed data).
+bool SealSecretBytes(const char *data, size_t length, std::string *sealed) {
+    sealed->clear();
     Key key;
     if (!ObtainKey(true, &key)) return false;
-    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                      length);
-    unsigned char *nonce = sealed.data();
+    std::vector<unsigned char> bytes(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + length);
+    unsigned char *nonce = bytes.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                              reinterpret_cast<const unsigned char *>(data), length, nonce,
-                              key.bytes) != 0)
+    if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(data),
+                              length, nonce, key.bytes) != 0)
         return false;
-    std::vector<char> encoded(sodium_base64_ENCODED_LEN(sealed.size(), kBase64Variant));
-    sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(),
-                      kBase64Variant);
-    *text = std::string(kTag) + encoded.data();
+    sealed->assign(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     return true;
 }
 
-bool RecoverSecret(const char *text, std::string *data) {
+bool OpenSecretBytes(const std::string &sealed, std::string *data) {
     data->clear();
-    if (text == nullptr || std::strncmp(text, kTag, kTagLength) != 0) return false;
-    const char *encoded = text + kTagLength;
-    size_t encodedLength = std::strlen(encoded);
-    if (encodedLength > kMaxProtectedText) return false;
-    unsigned char sealed[kMaxProtectedText];
-    size_t sealedLength = 0;
-    if (sodium_base642bin(sealed, sizeof sealed, encoded, encodedLength, nullptr, &sealedLength,
-                          nullptr, kBase64Variant) != 0 ||
-        sealedLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-        return false;
+    if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return false;
     Key key;
     if (!ObtainKey(false, &key)) return false;
-    size_t plainLength = sealedLength - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(sealed.data());
+    const size_t plainLength = sealed.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
     std::vector<unsigned char> plain(plainLength + 1);
-    if (crypto_secretbox_open_easy(plain.data(), sealed + crypto_secretbox_NONCEBYTES,
-                                   sealedLength - crypto_secretbox_NONCEBYTES, sealed,
-                                   key.bytes) != 0)
+    if (crypto_secretbox_open_easy(plain.data(), bytes + crypto_secretbox_NONCEBYTES,
+                                   sealed.size() - crypto_secretbox_NONCEBYTES, bytes, key.bytes) != 0)
         return false;
     data->assign(reinterpret_cast<const char *>(plain.data()), plainLength);
     sodium_memzero(plain.data(), plain.size());

@@ -1,74 +1,38 @@
 // The secret store on Windows: the user's data protection (CryptProtectData), which ties the
-// protected bytes to this user's logon credentials. Protected text: "$D1$" + base64 of the
-// protected blob. The key folder of the POSIX store has no meaning here.
+// protected bytes to this user's logon credentials. Protected text: "$D1$" + standard base64 of
+// the protected blob (the frame is secret_store.cpp's). The key folder of the POSIX store has
+// no meaning here.
 #if defined(_WIN32)
 #include "platform/secret_store.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <cstring>
-#include <vector>
-
 namespace rukht {
-namespace {
 
-constexpr char kTag[] = "$D1$";
-constexpr size_t kTagLength = sizeof kTag - 1;
-constexpr DWORD kBase64 = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
-
-bool Encode(const DATA_BLOB &blob, std::string *text) {
-    DWORD length = 0;
-    if (!CryptBinaryToStringA(blob.pbData, blob.cbData, kBase64, nullptr, &length)) return false;
-    std::vector<char> encoded(length + 1);
-    if (!CryptBinaryToStringA(blob.pbData, blob.cbData, kBase64, encoded.data(), &length))
-        return false;
-    *text = std::string(kTag) + std::string(encoded.data(), strnlen(encoded.data(), length));
-    return true;
+const SecretScheme &PlatformSecretScheme() {
+    static const SecretScheme scheme{"$D1$", false};
+    return scheme;
 }
-
-bool Decode(const char *encoded, std::vector<BYTE> *bytes) {
-    DWORD length = 0;
-    if (!CryptStringToBinaryA(encoded, 0, CRYPT_STRING_BASE64, nullptr, &length, nullptr,
-                              nullptr))
-        return false;
-    bytes->resize(length);
-    if (!CryptStringToBinaryA(encoded, 0, CRYPT_STRING_BASE64, bytes->data(), &length, nullptr,
-                              nullptr))
-        return false;
-    bytes->resize(length);
-    return true;
-}
-
-}  // namespace
 
 void SetSecretKeyFolder(const char *) {}
 
-bool ProtectSecret(const char *data, size_t length, std::string *text) {
-    text->clear();
-    DATA_BLOB plain{static_cast<DWORD>(length),
-                    reinterpret_cast<BYTE *>(const_cast<char *>(data))};
-    DATA_BLOB sealed{0, nullptr};
-    if (!CryptProtectData(&plain, L"RukHTCom", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &sealed))
+bool SealSecretBytes(const char *data, size_t length, std::string *sealed) {
+    sealed->clear();
+    DATA_BLOB plain{static_cast<DWORD>(length), reinterpret_cast<BYTE *>(const_cast<char *>(data))};
+    DATA_BLOB blob{0, nullptr};
+    if (!CryptProtectData(&plain, L"RukHTCom", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &blob))
         return false;
-    bool ok = Encode(sealed, text) && text->size() <= kMaxProtectedText;
-    LocalFree(sealed.pbData);
-    if (!ok) text->clear();
-    return ok;
+    sealed->assign(reinterpret_cast<const char *>(blob.pbData), blob.cbData);
+    LocalFree(blob.pbData);
+    return true;
 }
 
-bool RecoverSecret(const char *text, std::string *data) {
+bool OpenSecretBytes(const std::string &sealed, std::string *data) {
     data->clear();
-    if (text == nullptr || std::strncmp(text, kTag, kTagLength) != 0) return false;
-    const char *encoded = text + kTagLength;
-    if (std::strlen(encoded) > kMaxProtectedText || *encoded == '\0') return false;
-    std::vector<BYTE> bytes;
-    if (!Decode(encoded, &bytes)) return false;
-    DATA_BLOB sealed{static_cast<DWORD>(bytes.size()), bytes.data()};
+    DATA_BLOB blob{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE *>(const_cast<char *>(sealed.data()))};
     DATA_BLOB plain{0, nullptr};
-    if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                            &plain))
+    if (!CryptUnprotectData(&blob, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
         return false;
     data->assign(reinterpret_cast<const char *>(plain.pbData), plain.cbData);
     SecureZeroMemory(plain.pbData, plain.cbData);

@@ -41,6 +41,17 @@ TEST_F(SecretStoreTest, RecoveryFailsCleanly) {
     EXPECT_FALSE(std::filesystem::exists(Path("elsewhere/secret.key")));
 }
 
+// A text sealed by an earlier version under a known key still opens: the frame is part of every
+// settings file written since.
+TEST_F(SecretStoreTest, TextsOfEarlierVersionsStillOpen) {
+    std::filesystem::create_directories(Path("key"));
+    WriteBytes("key/secret.key", "0123456789abcdef0123456789ABCDEF");
+    ASSERT_EQ(chmod(Path("key/secret.key").c_str(), 0600), 0);
+    std::string data;
+    ASSERT_TRUE(RecoverSecret("$S1$BsDkjtD7vIaES5N0bA__4BnceHPryoZXkGFh3h4435W7CiBX6jU5-OTpQx1pv2XkucM", &data));
+    EXPECT_EQ(data, "pass\x83\x70word");
+}
+
 TEST_F(SecretStoreTest, KeyOthersCanReadIsNotTrustedNorReplaced) {
     std::string text, data;
     ASSERT_TRUE(ProtectSecret("abc", 3, &text));
