@@ -14,8 +14,8 @@ import os
 import re
 import sys
 
-FOLDERS = ["api", "cli", "installer", "platform", "protocol", "serial", "settings", "sim",
-           "store", "transfer", "ui", "xlsbook"]
+FOLDERS = ["cli", "console", "gui", "huduty", "include", "library", "platform", "protocol",
+           "serial", "serve", "settings", "sim", "store", "transfer", "ui", "xlsbook"]
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
