@@ -8,11 +8,36 @@
  * DEVICE is the serial device of the terminal, e.g. /dev/ttyUSB0, or the pseudo-terminal that
  * `rukht-sim --scenario upload` (or `download`) prints on its first line.
  * Build: cc transfer_host.c $(pkg-config --cflags --libs rukhtcom), or with CMake (CMakeLists.txt).
+ * A library installed outside the system's folders is found at run time through the program's
+ * run path (CMake's package sets it; with pkg-config add -Wl,-rpath,$(pkg-config --variable=libdir
+ * rukhtcom)) or LD_LIBRARY_PATH.
  */
+#if !defined(_WIN32)
+#define _XOPEN_SOURCE 700 /* realpath */
+#endif
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <RukHTCom.h>
+
+/* Relative names mean the folder the host was started in, but the library resolves them
+   against the host program's own folder: so the host makes them absolute first. (Names are
+   code page 932 across the library; this example passes ASCII and UTF-8 names as they are,
+   which is right for ASCII ones.) */
+static int AbsolutePath(const char *path, char *out, size_t size) {
+#if defined(_WIN32)
+    return _fullpath(out, path, size) != NULL;
+#else
+    char *resolved = realpath(path, NULL);
+    const int fits = resolved != NULL && strlen(resolved) < size;
+    if (fits) strcpy(out, resolved);
+    if (resolved != NULL && !fits) errno = ENAMETOOLONG;
+    free(resolved);
+    return fits;
+#endif
+}
 
 /* Called on every status message. The message is code page 932 text; this host shows only
    the counters. */
@@ -52,16 +77,23 @@ int main(int argc, char **argv) {
     csv.textsep = 1;
     csv.textquote = 1;
 
+    const int upload = strcmp(command, "upload") == 0 && argc == 4;
+    const int download = strcmp(command, "download") == 0 && argc <= 5;
+    if (!upload && !download) return Usage();
+    char path[4096];
+    if (!AbsolutePath(argv[3], path, sizeof path)) {
+        fprintf(stderr, "transfer_host: %s: %s\n", argv[3], strerror(errno));
+        return 1;
+    }
+
     RukHTSetProgressCallback(ShowProgress);
     int32_t result;
-    if (strcmp(command, "upload") == 0 && argc == 4) {
+    if (upload) {
         /* A null file name: the file is named after the one the terminal announces. */
-        result = RukHTUploadCsv(argv[3], NULL, &line, NULL, &csv);
-    } else if (strcmp(command, "download") == 0 && argc <= 5) {
-        const char *title = argc == 5 ? argv[4] : "MASTER";
-        result = RukHTDownloadCsv(title, NULL, argv[3], &line, NULL, &csv);
+        result = RukHTUploadCsv(path, NULL, &line, NULL, &csv);
     } else {
-        return Usage();
+        const char *title = argc == 5 ? argv[4] : "MASTER";
+        result = RukHTDownloadCsv(title, NULL, path, &line, NULL, &csv);
     }
     RukHTSetProgressCallback(NULL);
 
@@ -69,5 +101,14 @@ int main(int argc, char **argv) {
     RukHTStatusGet(NULL, NULL, &count, NULL);
     fprintf(stderr, "\n");
     printf("RukHTCom %s: %s, %d records\n", RukHTVersion(), RukHTResultName(result), (int)count);
+    if (result != 0) {
+        /* The status message is Japanese (code page 932); the system's reason for a device or
+           file that could not be opened is what a host adds to it. */
+        char reason[1024];
+        if (RukHTLastOsError(reason, (int32_t)sizeof reason) != 0)
+            fprintf(stderr, "transfer_host: %s failed: %s\n", RukHTResultName(result), reason);
+        else
+            fprintf(stderr, "transfer_host: %s failed\n", RukHTResultName(result));
+    }
     return result == 0 ? 0 : 1;
 }

@@ -49,9 +49,11 @@ cmake -S "$source/examples/c" -B "$work/host-cmake" -G Ninja -DCMAKE_PREFIX_PATH
 cmake --build "$work/host-cmake" >>"$work/host-cmake.log" 2>&1 || { cat "$work/host-cmake.log"; fail "CMake host build"; }
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 [ "$(pkg-config --modversion rukhtcom)" = 1.0.0 ] || fail "pkg-config version"
+# As the README says for a library outside the system's folders: the run path from pkg-config.
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Werror -o "$work/host-pc" "$source/examples/c/transfer_host.c" \
-  $(pkg-config --cflags --libs rukhtcom) || fail "pkg-config host build"
+  $(pkg-config --cflags --libs rukhtcom) -Wl,-rpath,"$(pkg-config --variable=libdir rukhtcom)" ||
+  fail "pkg-config host build"
 
 # One run of a host against a fresh simulated terminal: RUN SCENARIO HOST-ARGS...
 # (the device the terminal prints stands for @DEVICE@ in the arguments).
@@ -79,7 +81,7 @@ run() {
 export RUKHTCOM_LIBRARY="$lib"
 hosts=(
   "cmake|$work/host-cmake/transfer_host"
-  "pkgconfig|env LD_LIBRARY_PATH=$libdir $work/host-pc"
+  "pkgconfig|$work/host-pc"
   "python|python3 $source/examples/python/transfer_host.py"
 )
 for entry in "${hosts[@]}"; do
@@ -95,7 +97,23 @@ for entry in "${hosts[@]}"; do
   # What the terminal received is the terminal form of what was uploaded.
   expected=$(tr -d '"\r' <"$work/$name/DATA.CSV")
   [ "$(cat "$work/$name/received.txt")" = "$expected" ] || fail "$name download: terminal received $(cat "$work/$name/received.txt")"
+  # A relative folder means the folder the host was started in.
+  mkdir -p "$work/relative-$name"
+  result=$(run upload "$name-relative" env -C "$work" "${host[@]}" upload @DEVICE@ "relative-$name")
+  [ "$(grep -c . "$work/relative-$name/DATA.CSV")" = 3 ] || fail "$name upload into a relative folder: $result"
+  # A folder that is not there: the host says so and names it, before the terminal is called.
+  status=0
+  "${host[@]}" upload /nonexistent/device "$work/no-such-folder" >"$work/$name-nofolder.out" 2>&1 || status=$?
+  [ $status -eq 1 ] && grep -q "$work/no-such-folder" "$work/$name-nofolder.out" ||
+    fail "$name upload into a missing folder: status $status, $(cat "$work/$name-nofolder.out")"
 done
+
+# The Python host without its library: a message that says how to point at it, no traceback.
+status=0
+RUKHTCOM_LIBRARY="$work/none/libRukHTCom.so.1" python3 "$source/examples/python/transfer_host.py" \
+  upload /dev/null "$work" >"$work/python-nolib.out" 2>&1 || status=$?
+[ $status -eq 1 ] && grep -q "RUKHTCOM_LIBRARY" "$work/python-nolib.out" && ! grep -q Traceback "$work/python-nolib.out" ||
+  fail "python host without its library: status $status, $(cat "$work/python-nolib.out")"
 
 # The installed program finds the installed library by itself.
 [[ $("$prefix/bin/rukht" --version) == "rukht 1.0.0" ]] || fail "installed rukht --version: $("$prefix/bin/rukht" --version 2>&1)"
