@@ -84,6 +84,14 @@
 
 #include <stdint.h>
 
+/* ---- Version ------------------------------------------------------------------------------ */
+
+/* The version of this header; RukHTVersion() gives the library's own as "MAJOR.MINOR.PATCH". A
+   host built against this header runs with any library of the same major version. */
+#define RUKHT_VERSION_MAJOR 1
+#define RUKHT_VERSION_MINOR 0
+#define RUKHT_VERSION_PATCH 0
+
 /* ---- Calling conventions -------------------------------------------------------------- */
 
 #if defined(_WIN32)
@@ -142,6 +150,60 @@ extern "C" {
 
 /* A choice field with every alternative still open; also "offer all" in a permission mask. */
 #define ALL_CHOICES 0x7fffffff
+
+/* Named values of the record's choices. Every choice is a plain 32-bit integer of one bit per
+   alternative (so that a permission mask can offer several); these names are for reading the
+   code, the record holds the numbers. */
+#define RUKHT_COM1 1 /* ComSet.port: COMn is bit n-1 (RUKHT_COM(n)) */
+#define RUKHT_COM(n) (1 << ((n) - 1))
+#define RUKHT_BAUD_115200 1 /* ComSet.baud */
+#define RUKHT_BAUD_38400 2
+#define RUKHT_MODE_DIRECT 1 /* ComSet.mode: an RS-232C cable */
+#define RUKHT_MODE_RE705 2  /* the RE-705 infrared adapter */
+#define RUKHT_START_VOL 1   /* ComSet.sendcod: the word that starts an upload */
+#define RUKHT_START_ENQ 2
+#define RUKHT_CHECKSUM_1 1  /* ComSet.crctype */
+#define RUKHT_CHECKSUM_2 2
+#define RUKHT_PROTOCOL_FRAMES 1 /* ComSet.protocol: numbered frames with checksums */
+#define RUKHT_PROTOCOL_LINES 2  /* simple lines */
+#define RUKHT_HT_REDEZ8000 1 /* ComSetting.httype */
+#define RUKHT_HT_RAV1000 2
+#define RUKHT_HT_VAZ2600 4
+#define RUKHT_UPLOAD 1 /* ComSetting.direct */
+#define RUKHT_DOWNLOAD 2
+#define RUKHT_FILE_PROGRAM 1 /* ComSetting.filetype */
+#define RUKHT_FILE_MENU 2
+#define RUKHT_FILE_CSV 16
+#define RUKHT_FILE_MDB 32 /* a database table */
+#define RUKHT_FILE_XLS 64 /* a workbook */
+#define RUKHT_NAME_IS_FILE 1   /* ComSetting.foldfile */
+#define RUKHT_NAME_IS_FOLDER 2 /* the terminal's announced name is used inside it */
+#define RUKHT_ITEMS_USED 1     /* ComSetting.itemedit: the item table reorders and names items */
+#define RUKHT_ITEMS_UNUSED 2
+#define RUKHT_AUTORUN_START 1 /* ComSetting.autorun bits */
+#define RUKHT_AUTORUN_CLOSE 2
+#define RUKHT_CSV_NO_TITLE 1 /* CsvSet.withtitle */
+#define RUKHT_CSV_TITLE 2
+#define RUKHT_CSV_APPEND 1 /* CsvSet.openmode */
+#define RUKHT_CSV_OVERWRITE 2
+#define RUKHT_SEP_COMMA 1 /* CsvSet.textsep */
+#define RUKHT_SEP_TAB 2
+#define RUKHT_SEP_SPACE 4
+#define RUKHT_SEP_SEMICOLON 8
+#define RUKHT_SEP_NONE 16 /* no conversion */
+#define RUKHT_QUOTE_DOUBLE 1 /* CsvSet.textquote */
+#define RUKHT_QUOTE_SINGLE 2
+#define RUKHT_QUOTE_NONE 4
+#define RUKHT_XLS_97 1 /* XlsSet.xls_type: Excel 97/2000 */
+#define RUKHT_XLS_95 2
+#define RUKHT_SHEET_ONE 1     /* XlsSet.spsheet */
+#define RUKHT_SHEET_BY_ITEM 2 /* divided by one item */
+#define RUKHT_SHEET_NUMBER 1  /* XlsSet.shselect: the item's value is the sheet's number */
+#define RUKHT_SHEET_NAME 2    /* its name */
+#define RUKHT_MDB_2000 1 /* MdbSet.mdb_type: Access 97/2000 */
+#define RUKHT_MDB_97 2
+#define RUKHT_NAMES_SHOWN 1   /* EditTbl.nametype: the names are shown only */
+#define RUKHT_NAMES_MATCHED 2 /* matched against the columns of a table or sheet */
 
 /* Line settings; the same six fields also serve as permission masks (comset_perm). */
 typedef struct ComSet {

@@ -61,21 +61,21 @@ int main(int argc, char **argv) {
     if (argc < 4) return Usage();
     const char *command = argv[1];
 
-    /* COM1 is the given device; the ComSet below names COM1 by its choice bit 1. */
+    /* COM1 is the given device; the ComSet below names COM1 by its choice bit (RUKHT_COM1). */
     if (!RukHTSetPortDevice(1, argv[2])) {
         fprintf(stderr, "transfer_host: cannot use %s\n", argv[2]);
         return 1;
     }
     /* COM1, 115200 baud, direct cable, request word "VOL", checksum type 1, numbered frames. */
-    ComSet line = {1, 1, 1, 1, 1, 1};
-    /* Title row: none (1); overwrite (2); comma (1); double quote (1). The _perm masks only
-       matter to the dialog. */
+    ComSet line = {RUKHT_COM1,      RUKHT_BAUD_115200, RUKHT_MODE_DIRECT,
+                   RUKHT_START_VOL, RUKHT_CHECKSUM_1,  RUKHT_PROTOCOL_FRAMES};
+    /* No title row, overwrite, comma, double quote. The _perm masks only matter to the dialog. */
     CsvSet csv;
     memset(&csv, 0, sizeof csv);
-    csv.withtitle = 1;
-    csv.openmode = 2;
-    csv.textsep = 1;
-    csv.textquote = 1;
+    csv.withtitle = RUKHT_CSV_NO_TITLE;
+    csv.openmode = RUKHT_CSV_OVERWRITE;
+    csv.textsep = RUKHT_SEP_COMMA;
+    csv.textquote = RUKHT_QUOTE_DOUBLE;
 
     const int upload = strcmp(command, "upload") == 0 && argc == 4;
     const int download = strcmp(command, "download") == 0 && argc <= 5;

@@ -35,6 +35,10 @@ TEST_F(HostHelpers, VersionIsTheBuildsVersion) {
     auto version = Function<const char *(*)()>("RukHTVersion");
     ASSERT_NE(version, nullptr);
     EXPECT_STREQ(version(), RUKHT_EXPECTED_VERSION);
+    // The header's macros name the library's version, for hosts that test it while compiling.
+    EXPECT_EQ(std::to_string(RUKHT_VERSION_MAJOR) + "." + std::to_string(RUKHT_VERSION_MINOR) + "." +
+                  std::to_string(RUKHT_VERSION_PATCH),
+              version());
 }
 
 TEST_F(HostHelpers, ResultNamesNameEveryCode) {
