@@ -313,8 +313,11 @@ bool CellReader::Take(const Record &r) {
     case rec::Row:
         if (r.size >= 16) {
             Row *row = PutRow(sheet_, GetU16(p));
-            std::memcpy(row->record, p, 16);
-            row->hasRecord = true;
+            if (!row->hasRecord()) {
+                row->record = static_cast<uint32_t>(sheet_->rowRecords.size());
+                sheet_->rowRecords.emplace_back();
+            }
+            std::memcpy(sheet_->rowRecords[row->record].data(), p, 16);
         }
         break;
     case rec::Number:

@@ -209,8 +209,8 @@ struct SheetWriter {
         }
     }
 
-    void RowRecord(const Row &r) {
-        std::string data(reinterpret_cast<const char *>(r.record), 16);
+    void RowRecord(const Sheet &sheet, const Row &r) {
+        std::string data(reinterpret_cast<const char *>(sheet.rowRecords[r.record].data()), 16);
         SetU16(&data, 0, r.number);
         if (!r.cells.empty()) {
             SetU16(&data, 2, r.cells.front().column);
@@ -232,7 +232,7 @@ struct SheetWriter {
             size_t end = begin;
             while (end < sheet.rows.size() && sheet.rows[end].number / 32 == block) ++end;
             for (size_t i = begin; i < end; ++i)
-                if (sheet.rows[i].hasRecord) RowRecord(sheet.rows[i]);
+                if (sheet.rows[i].hasRecord()) RowRecord(sheet, sheet.rows[i]);
             for (size_t i = begin; i < end; ++i) Cells(sheet, sheet.rows[i]);
             begin = end;
         }

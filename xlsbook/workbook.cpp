@@ -47,7 +47,7 @@ void StringPool::Grow() {
 }
 
 uint32_t StringPool::Add(std::string_view entry) {
-    if ((starts_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((starts_.size() + 1) * 4 > slots_.size() * 3) Grow();  // at most three slots in four taken
     uint32_t hash = HashBytes(entry);
     size_t at = Find(entry, hash);
     if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
@@ -86,19 +86,20 @@ const Cell *FindCell(const Sheet &sheet, int row, int column) {
 
 Cell *PutCell(Sheet *sheet, int row, int column, uint16_t defaultXf) {
     std::vector<Cell> &cells = PutRow(sheet, row)->cells;
+    if (cells.capacity() == 0) cells.reserve(sheet->cellsPerRow);
+    Cell *cell;
     if (cells.empty() || cells.back().column < column) {  // the common case: left to right
-        cells.emplace_back();
-        cells.back().column = static_cast<uint16_t>(column);
-        cells.back().xf = defaultXf;
-        return &cells.back();
+        cell = &cells.emplace_back();
+    } else {
+        auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell &c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == column) return &*it;
+        cell = &*cells.insert(it, Cell());
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                               [](const Cell &c, int col) { return c.column < col; });
-    if (it != cells.end() && it->column == column) return &*it;
-    it = cells.insert(it, Cell());
-    it->column = static_cast<uint16_t>(column);
-    it->xf = defaultXf;
-    return &*it;
+    cell->column = static_cast<uint8_t>(column);
+    cell->xf = defaultXf;
+    sheet->cellsPerRow = cells.size();
+    return cell;
 }
 
 void DropFormula(Sheet *sheet, Cell *cell, int row) {

@@ -3,6 +3,7 @@
 // formulas, merged cells ...). Written cells replace the cells they land on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,21 +33,27 @@ const uint32_t kNoFormula = 0xFFFFFFFF;
 // A formula cell keeps its original records (FORMULA and what follows it) in Sheet::formulas;
 // kind and value then hold its cached result. A rich-text cell (RSTRING) keeps its record there
 // too, so that its formatting runs are written back while the cell is not written over.
+// 16 bytes, as a book of 65,536 rows of 256 cells holds millions of them: the kind says which
+// member of the value is the cell's.
 struct Cell {
-    double number = 0;
-    uint32_t text = 0;  // index into Book::strings
+    union {
+        double number = 0;
+        uint32_t text;  // index into Book::strings
+        uint8_t code;   // boolean value or error code
+    };
     uint32_t formula = kNoFormula;
-    uint16_t column = 0;
     uint16_t xf = kDefaultCellXf;
+    uint8_t column = 0;
     CellKind kind = CellKind::Blank;
-    uint8_t code = 0;  // boolean value or error code
 };
+
+const uint32_t kNoRowRecord = 0xFFFFFFFF;
 
 struct Row {
     uint32_t number = 0;
+    uint32_t record = kNoRowRecord;  // its original ROW record (height, format) in Sheet::rowRecords
     std::vector<Cell> cells;  // sorted by column
-    uint8_t record[16] = {};  // the original ROW record (height, format) when hasRecord
-    bool hasRecord = false;
+    bool hasRecord() const { return record != kNoRowRecord; }
 };
 
 enum class SheetKind : uint8_t { Worksheet, Other };
@@ -65,6 +72,10 @@ struct Sheet {
     std::string head;
     std::string tail;
     std::vector<Row> rows;  // sorted by number; only rows that hold cells or a ROW record
+    std::vector<std::array<uint8_t, 16>> rowRecords;
+    // Cells the last row written to holds: a new row makes room for as many at once, as rows
+    // of a sheet are mostly alike.
+    size_t cellsPerRow = 0;
     std::vector<std::string> formulas;
     // Shared and array formula records (SHRFMLA, ARRAY, TABLE) whose first cell was written
     // over: they move behind the next formula that refers to them. Key: row << 8 | column.
