@@ -8,9 +8,24 @@
 #include <cstring>
 
 #include "xlsbook/code_page.h"
+#include "xlsbook/cp932_table.h"
 #include "xlsbook/shared_strings.h"
 
 namespace xlsbook {
+namespace {
+
+void EntryText(const Book &book, uint32_t index, std::string *text) {
+    std::string_view entry = book.strings.Get(index);
+    if (book.version == BiffVersion::Biff5) {
+        *text = BookTextToCp932(book.codePage, entry);
+        return;
+    }
+    thread_local std::u16string chars;  // reused: reading a book's cells allocates nothing per cell
+    if (!DecodeUnicodeEntry(entry, &chars)) return text->clear();
+    CharsToCp932(chars, text, true);
+}
+
+}  // namespace
 
 uint8_t BuiltinFormatParts(unsigned f) {
     if ((f >= 14 && f <= 17) || (f >= 27 && f <= 31) || (f >= 34 && f <= 36) || (f >= 50 && f <= 58))
@@ -226,11 +241,9 @@ bool ParseNumber(const char *text, double *value) {
 }
 
 std::string EntryText(const Book &book, uint32_t index) {
-    std::string_view entry = book.strings.Get(index);
-    if (book.version == BiffVersion::Biff5) return BookTextToCp932(book.codePage, entry);
-    std::u16string chars;
-    if (!DecodeUnicodeEntry(entry, &chars)) return std::string();
-    return ToCp932Lossy(chars);
+    std::string text;
+    EntryText(book, index, &text);
+    return text;
 }
 
 std::u16string EntryChars(const Book &book, uint32_t index) {
@@ -242,17 +255,22 @@ std::u16string EntryChars(const Book &book, uint32_t index) {
 }
 
 std::string CellText(const Book &book, const Cell &cell) {
+    std::string text;
+    CellText(book, cell, &text);
+    return text;
+}
+
+void CellText(const Book &book, const Cell &cell, std::string *text) {
     switch (cell.kind) {
-    case CellKind::Blank: return std::string();
-    case CellKind::Text: return EntryText(book, cell.text);
-    case CellKind::Bool: return cell.code ? "TRUE" : "FALSE";
-    case CellKind::Error: return ErrorText(cell.code);
+    case CellKind::Blank: return text->clear();
+    case CellKind::Text: return EntryText(book, cell.text, text);
+    case CellKind::Bool: return text->assign(cell.code ? "TRUE" : "FALSE"), void();
+    case CellKind::Error: return text->assign(ErrorText(cell.code)), void();
     case CellKind::Number: break;
     }
     uint8_t parts = cell.xf < book.xfIsDate.size() ? book.xfIsDate[cell.xf] : 0;
-    std::string date;
-    if (parts != 0 && FormatSerialDate(cell.number, book.date1904, parts, &date)) return date;
-    return FormatGeneral(cell.number);
+    if (parts != 0 && FormatSerialDate(cell.number, book.date1904, parts, text)) return;
+    *text = FormatGeneral(cell.number);
 }
 
 }  // namespace xlsbook

@@ -125,12 +125,22 @@ bool ParseEntry(std::string_view e, EntryLayout *l) {
 
 std::string EncodeUnicodeEntry(const std::u16string &chars) {
     std::string e;
-    bool high = AnyHigh(chars);
-    e.reserve(3 + chars.size() * (high ? 2 : 1));
-    PutU16(&e, static_cast<unsigned>(chars.size()));
-    PutU8(&e, high ? kHighByte : 0);
-    AppendChars(&e, chars, high);
+    EncodeUnicodeEntry(chars, &e);
     return e;
+}
+
+void EncodeUnicodeEntry(const std::u16string &chars, std::string *entry) {
+    const bool high = AnyHigh(chars);
+    entry->resize(3 + chars.size() * (high ? 2 : 1));
+    char *p = &(*entry)[0];
+    p[0] = static_cast<char>(chars.size() & 0xFF);
+    p[1] = static_cast<char>((chars.size() >> 8) & 0xFF);
+    p[2] = static_cast<char>(high ? kHighByte : 0);
+    p += 3;
+    for (char16_t c : chars) {
+        *p++ = static_cast<char>(c & 0xFF);
+        if (high) *p++ = static_cast<char>(c >> 8);
+    }
 }
 
 bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars) {

@@ -20,6 +20,7 @@ using Segments = std::vector<std::pair<const uint8_t *, size_t>>;
 // A string table entry of plain characters: compressed (one byte a character) when every
 // character is below 0x100, otherwise two bytes a character.
 std::string EncodeUnicodeEntry(const std::u16string &chars);
+void EncodeUnicodeEntry(const std::u16string &chars, std::string *entry);
 // The characters of an entry (formatting runs and phonetic data are skipped).
 bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars);
 
