@@ -45,8 +45,13 @@ ContinuedRecord::ContinuedRecord(std::string *out, uint16_t type, size_t limit)
     PutU16(out_, 0);
 }
 
+ContinuedRecord::ContinuedRecord(RecordOut *out, uint16_t type, size_t limit) : ContinuedRecord(out->bytes(), type, limit) {
+    spill_ = out;
+}
+
 void ContinuedRecord::NewContinue() {
     Finish();
+    if (spill_ != nullptr) spill_->Spill();
     finished_ = false;
     start_ = out_->size();
     PutU16(out_, rec::Continue);

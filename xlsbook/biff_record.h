@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace xlsbook {
 
@@ -62,11 +65,46 @@ inline void AppendRecord(std::string *out, uint16_t type, const std::string &dat
 // Appends a whole record as it was read (header and data).
 void AppendRaw(std::string *out, const Record &record);
 
+// Where written records go. They gather in `bytes`; given a sink, what has gathered is passed
+// on in pieces of some 64 KB whenever the writer stands between two records (Spill), so that a
+// stream of many megabytes never has to be in memory whole. Without a sink everything stays
+// in `bytes`. Offset() is the stream offset of the next byte either way.
+class RecordOut {
+public:
+    using Sink = std::function<bool(std::string_view bytes)>;
+    explicit RecordOut(std::string *bytes, Sink sink = nullptr) : bytes_(bytes), sink_(std::move(sink)) {}
+    std::string *bytes() const { return bytes_; }
+    uint64_t Offset() const { return passed_ + bytes_->size(); }
+    // Only between two records: a record still open may be patched yet.
+    void Spill() {
+        if (sink_ && bytes_->size() >= kSpillBytes) Pass();
+    }
+    // Passes on the rest; false when the sink failed at any time.
+    bool Flush() {
+        if (sink_ && !bytes_->empty()) Pass();
+        return ok_;
+    }
+
+private:
+    static const size_t kSpillBytes = 64 * 1024;
+    void Pass() {
+        ok_ = ok_ && sink_(*bytes_);
+        passed_ += bytes_->size();
+        bytes_->clear();
+    }
+    std::string *bytes_;
+    Sink sink_;
+    uint64_t passed_ = 0;
+    bool ok_ = true;
+};
+
 // Writes a record whose data may exceed the limit: the first part under `type`, the rest in
 // CONTINUE records. Callers that must choose the split points (strings) use NewContinue.
 class ContinuedRecord {
 public:
     ContinuedRecord(std::string *out, uint16_t type, size_t limit);
+    // The same into a RecordOut, which may pass on each record once it is full.
+    ContinuedRecord(RecordOut *out, uint16_t type, size_t limit);
     ~ContinuedRecord() { Finish(); }
     size_t Room() const { return limit_ - (out_->size() - start_ - 4); }
     void NewContinue();
@@ -76,6 +114,7 @@ public:
     size_t RecordStart() const { return start_; }
 
 private:
+    RecordOut *spill_ = nullptr;
     std::string *out_;
     size_t limit_;
     size_t start_;

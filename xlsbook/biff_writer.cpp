@@ -40,9 +40,63 @@ namespace {
 
 const uint32_t kUnused = 0xFFFFFFFF;
 
+// Which strings go into the string table, and in which order: those that cells use, in the
+// order of first use. In a book whose cells were written one after the other that order is
+// the pool's own, which needs no table of its own (two for every string otherwise).
+class SstNumbering {
+public:
+    explicit SstNumbering(const Book &book) {
+        if (book.version != BiffVersion::Biff8) return;
+        identity_ = InPoolOrder(book);
+        if (identity_) return;
+        index_.assign(book.strings.Count(), kUnused);
+        references_ = 0;
+        ForEachText(book, [&](uint32_t text) {
+            ++references_;
+            if (index_[text] == kUnused) {
+                index_[text] = static_cast<uint32_t>(order_.size());
+                order_.push_back(text);
+            }
+            return true;
+        });
+        count_ = static_cast<uint32_t>(order_.size());
+    }
+    uint32_t Count() const { return count_; }
+    uint32_t References() const { return references_; }
+    uint32_t Of(uint32_t poolIndex) const { return identity_ ? poolIndex : index_[poolIndex]; }
+    uint32_t EntryAt(size_t k) const { return identity_ ? static_cast<uint32_t>(k) : order_[k]; }
+
+private:
+    // The string of every plain text cell, in the order the cells are written, while `take`
+    // returns true.
+    template <typename Take>
+    static bool ForEachText(const Book &book, Take take) {
+        for (const Sheet &sheet : book.sheets)
+            for (const Row &r : sheet.rows)
+                for (const Cell &c : r.cells)
+                    if (c.kind == CellKind::Text && c.formula == kNoFormula && c.text < book.strings.Count() &&
+                        !take(c.text))
+                        return false;
+        return true;
+    }
+    // True when each cell's string is one met before or the pool's next one.
+    bool InPoolOrder(const Book &book) {
+        return ForEachText(book, [&](uint32_t text) {
+            ++references_;
+            if (text > count_) return false;
+            if (text == count_) ++count_;
+            return true;
+        });
+    }
+    bool identity_ = false;
+    uint32_t count_ = 0, references_ = 0;
+    std::vector<uint32_t> index_, order_;
+};
+
 struct SheetWriter {
     const Book &book;
-    const std::vector<uint32_t> &sstIndex;  // pool index to SST index
+    const SstNumbering &sst;
+    RecordOut *records;
     std::string *out;
     std::vector<bool> orphansLeft;
     std::vector<std::pair<uint32_t, uint32_t>> moved;  // old anchor, new anchor
@@ -136,7 +190,7 @@ struct SheetWriter {
     void Text(uint32_t row, const Cell &c) {
         if (biff8()) {
             CellStart(rec::LabelSst, 10, row, c);
-            PutU32(out, sstIndex[c.text]);
+            PutU32(out, sst.Of(c.text));
             return;
         }
         std::string_view bytes = book.strings.Get(c.text);
@@ -223,6 +277,7 @@ struct SheetWriter {
     // Only rows that had a ROW record get one: the others take the sheet's default height.
     void Write(const Sheet &sheet) {
         *out += sheet.head;
+        records->Spill();
         if (sheet.kind != SheetKind::Worksheet) return;
         orphansLeft.assign(sheet.orphaned.size(), true);
         moved.clear();
@@ -234,9 +289,11 @@ struct SheetWriter {
             for (size_t i = begin; i < end; ++i)
                 if (sheet.rows[i].hasRecord()) RowRecord(sheet, sheet.rows[i]);
             for (size_t i = begin; i < end; ++i) Cells(sheet, sheet.rows[i]);
+            records->Spill();
             begin = end;
         }
         *out += sheet.tail;
+        records->Spill();
     }
 };
 
@@ -269,9 +326,9 @@ std::string PatchedGlobals(const Book &book, size_t *sheetListAt, size_t *shared
     return out;
 }
 
-void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet) {
+void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet, uint32_t offset) {
     std::string data;
-    PutU32(&data, 0);  // offset: patched once the globals' size is known
+    PutU32(&data, offset);
     PutU8(&data, sheet.visibility);
     PutU8(&data, sheet.type);
     if (!sheet.storedName.empty()) {
@@ -287,57 +344,61 @@ void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet) {
     AppendRecord(out, rec::BoundSheet, data);
 }
 
-// Enough for the whole stream in most books: growing a string of many megabytes would need
-// the old and the new buffer at once.
-size_t EstimatedSize(const Book &book, size_t globals) {
-    size_t size = globals + book.strings.ByteSize() + book.strings.Count() / 4 + 4096;
-    for (const Sheet &sheet : book.sheets) {
-        size += sheet.head.size() + sheet.tail.size() + 64;
-        for (const std::string &f : sheet.formulas) size += f.size();
-        for (const Row &r : sheet.rows) size += 20 + 14 * r.cells.size();
-    }
-    return size;
-}
-
 }  // namespace
 
-std::string WriteWorkbookStream(const Book &book) {
-    const bool biff8 = book.version == BiffVersion::Biff8;
-    // Only strings that cells use go into the table, in the order of first use.
-    std::vector<uint32_t> sstIndex(biff8 ? book.strings.Count() : 0, kUnused), order;
-    uint32_t references = 0;
-    if (biff8) {
-        for (const Sheet &sheet : book.sheets)
-            for (const Row &r : sheet.rows)
-                for (const Cell &c : r.cells) {
-                    if (c.kind != CellKind::Text || c.formula != kNoFormula || c.text >= sstIndex.size()) continue;
-                    ++references;
-                    if (sstIndex[c.text] == kUnused) {
-                        sstIndex[c.text] = static_cast<uint32_t>(order.size());
-                        order.push_back(c.text);
-                    }
-                }
-    }
-    size_t sheetListAt, sharedStringsAt;
-    std::string globals = PatchedGlobals(book, &sheetListAt, &sharedStringsAt);
-    std::string out;
-    out.reserve(EstimatedSize(book, globals.size()));
-    out.append(globals, 0, sheetListAt);
-    std::vector<size_t> offsetFields;
-    for (const Sheet &sheet : book.sheets) {
-        offsetFields.push_back(out.size() + 4);
-        AppendSheetEntry(&out, book, sheet);
-    }
-    out.append(globals, sheetListAt, sharedStringsAt - sheetListAt);
-    if (biff8) AppendSharedStrings(&out, book.strings, order, references);
-    out.append(globals, sharedStringsAt, std::string::npos);
-    AppendRecord(&out, rec::Eof, nullptr, 0);
-    // The globals' size is now fixed: each sheet's offset is where the stream stands.
+// The globals and the string table are planned once; the stream is then written twice: once
+// without keeping its bytes, to learn where each sheet begins (the sheet list, which comes
+// first, holds those offsets) and how long the whole is, then with them.
+struct WorkbookStream::Plan {
+    explicit Plan(const Book &book) : sst(book) { globals = PatchedGlobals(book, &sheetListAt, &sharedStringsAt); }
+    SstNumbering sst;
+    std::string globals;
+    size_t sheetListAt = 0, sharedStringsAt = 0;
+};
+
+WorkbookStream::WorkbookStream(const Book &book) : book_(book), plan_(std::make_unique<Plan>(book)) {
+    std::string scratch;
+    RecordOut counted(&scratch, [](std::string_view) { return true; });
+    sheetOffsets_.assign(book.sheets.size(), 0);
+    Write(&counted, &sheetOffsets_);
+    size_ = counted.Offset();
+}
+
+WorkbookStream::~WorkbookStream() = default;
+
+bool WorkbookStream::WriteTo(RecordOut *out) const {
+    Write(out, nullptr);
+    return out->Flush();
+}
+
+// With `starts`, each sheet's offset is taken down there as it is reached.
+void WorkbookStream::Write(RecordOut *records, std::vector<uint32_t> *starts) const {
+    const Book &book = book_;
+    const Plan &plan = *plan_;
+    std::string *out = records->bytes();
+    out->append(plan.globals, 0, plan.sheetListAt);
+    for (size_t i = 0; i < book.sheets.size(); ++i) AppendSheetEntry(out, book, book.sheets[i], sheetOffsets_[i]);
+    out->append(plan.globals, plan.sheetListAt, plan.sharedStringsAt - plan.sheetListAt);
+    records->Spill();
+    if (book.version == BiffVersion::Biff8)
+        AppendSharedStrings(records, book.strings, plan.sst.Count(), [&](size_t k) { return plan.sst.EntryAt(k); },
+                            plan.sst.References());
+    out->append(plan.globals, plan.sharedStringsAt, std::string::npos);
+    AppendRecord(out, rec::Eof, nullptr, 0);
+    records->Spill();
     for (size_t i = 0; i < book.sheets.size(); ++i) {
-        SetU32(&out, offsetFields[i], static_cast<uint32_t>(out.size()));
-        SheetWriter writer{book, sstIndex, &out, {}, {}};
+        if (starts != nullptr) (*starts)[i] = static_cast<uint32_t>(records->Offset());
+        SheetWriter writer{book, plan.sst, records, out, {}, {}};
         writer.Write(book.sheets[i]);
     }
+}
+
+std::string WriteWorkbookStream(const Book &book) {
+    const WorkbookStream stream(book);
+    std::string out;
+    out.reserve(static_cast<size_t>(stream.Size()));
+    RecordOut records(&out);
+    stream.WriteTo(&records);
     return out;
 }
 

@@ -141,13 +141,18 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
 }
 
 bool SaveBookFile(const char *path, const Book &book, Failure *failure) {
-    std::string stream = WriteWorkbookStream(book), head, tail;
-    CompoundFileFrame(book.version == BiffVersion::Biff8 ? "Workbook" : "Book", stream.size(), &head, &tail,
-                      &book.container);
-    // A book that cannot be written whole leaves the file it would replace untouched.
-    const rukht::ByteSpan parts[] = {{head.data(), head.size()}, {stream.data(), stream.size()},
-                                     {tail.data(), tail.size()}};
-    bool ok = rukht::ReplaceFileContents(path, parts, 3);
+    const WorkbookStream stream(book);
+    std::string head, tail;
+    CompoundFileFrame(book.version == BiffVersion::Biff8 ? "Workbook" : "Book", static_cast<size_t>(stream.Size()),
+                      &head, &tail, &book.container);
+    // The stream goes to the file as it is made; a book that cannot be written whole leaves
+    // the file it would replace untouched.
+    const uint64_t size = head.size() + stream.Size() + tail.size();
+    bool ok = rukht::ReplaceFileContents(path, size, [&](rukht::ContentWriter &file) {
+        std::string pending;
+        RecordOut records(&pending, [&](std::string_view bytes) { return file.Write(bytes.data(), bytes.size()); });
+        return file.Write(head.data(), head.size()) && stream.WriteTo(&records) && file.Write(tail.data(), tail.size());
+    });
     if (!ok) Fail(failure, XLS_E_WRITE, path);
     return ok;
 }
