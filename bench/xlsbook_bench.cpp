@@ -47,7 +47,11 @@ int Write(const char *path, int rows) {
             CellValue(r, c, text, sizeof text);
             if (!XlsMove(POS(c, r, 0, 0)) || !XlsPutValue(text, 0)) return Fail("XlsPutValue");
         }
-    return XlsCloseBook(1) ? 0 : Fail("XlsCloseBook");
+    auto start = std::chrono::steady_clock::now();
+    if (!XlsCloseBook(1)) return Fail("XlsCloseBook");
+    std::printf("of which the save (XlsCloseBook): %.3f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return 0;
 }
 
 int Read(const char *path, int rows) {

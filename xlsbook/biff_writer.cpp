@@ -100,17 +100,29 @@ struct SheetWriter {
     std::string *out;
     std::vector<bool> orphansLeft;
     std::vector<std::pair<uint32_t, uint32_t>> moved;  // old anchor, new anchor
+    std::vector<uint32_t> rks;                          // of one MULRK, reused
     bool biff8() const { return book.version == BiffVersion::Biff8; }
 
-    void Header(uint16_t type, size_t size) {
-        PutU16(out, type);
-        PutU16(out, static_cast<unsigned>(size));
+    // Appends `n` bytes to be filled in place: cell records are written field by field into
+    // them, without a capacity check for every byte.
+    uint8_t *Grow(size_t n) {
+        const size_t at = out->size();
+        out->resize(at + n);
+        return reinterpret_cast<uint8_t *>(&(*out)[at]);
     }
-    void CellStart(uint16_t type, size_t size, uint32_t row, const Cell &c) {
-        Header(type, size);
-        PutU16(out, row);
-        PutU16(out, c.column);
-        PutU16(out, c.xf);
+    static uint8_t *Set16(uint8_t *p, unsigned v) {
+        p[0] = static_cast<uint8_t>(v & 0xFF);
+        p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+        return p + 2;
+    }
+    static uint8_t *Set32(uint8_t *p, uint32_t v) { return Set16(Set16(p, v & 0xFFFF), v >> 16); }
+
+    void Header(uint16_t type, size_t size) { Set16(Set16(Grow(4), type), static_cast<unsigned>(size)); }
+    // The record's header and the cell's row, column and XF; returns where the rest goes.
+    uint8_t *CellStart(uint16_t type, size_t size, uint32_t row, const Cell &c) {
+        uint8_t *p = Grow(4 + size);
+        p = Set16(Set16(p, type), static_cast<unsigned>(size));
+        return Set16(Set16(Set16(p, row), c.column), c.xf);
     }
 
     void Dimensions(const Sheet &sheet) {
@@ -160,11 +172,13 @@ struct SheetWriter {
     size_t Numbers(uint32_t row, const std::vector<Cell> &cells, size_t i) {
         uint32_t rk;
         if (!EncodeRk(cells[i].number, &rk)) {
-            CellStart(rec::Number, 14, row, cells[i]);
-            PutF64(out, cells[i].number);
+            uint64_t bits;
+            std::memcpy(&bits, &cells[i].number, sizeof bits);
+            Set32(Set32(CellStart(rec::Number, 14, row, cells[i]), static_cast<uint32_t>(bits)),
+                  static_cast<uint32_t>(bits >> 32));
             return i + 1;
         }
-        std::vector<uint32_t> rks{rk};
+        rks.assign(1, rk);
         size_t j = i;
         while (j + 1 < cells.size() && Plain(cells[j + 1], CellKind::Number) &&
                cells[j + 1].column == cells[j].column + 1 && EncodeRk(cells[j + 1].number, &rk)) {
@@ -172,32 +186,26 @@ struct SheetWriter {
             ++j;
         }
         if (j == i) {
-            CellStart(rec::Rk, 10, row, cells[i]);
-            PutU32(out, rks[0]);
+            Set32(CellStart(rec::Rk, 10, row, cells[i]), rks[0]);
         } else {
-            Header(rec::MulRk, 6 + 6 * rks.size());
-            PutU16(out, row);
-            PutU16(out, cells[i].column);
-            for (size_t k = 0; k < rks.size(); ++k) {
-                PutU16(out, cells[i + k].xf);
-                PutU32(out, rks[k]);
-            }
-            PutU16(out, cells[j].column);
+            const size_t size = 6 + 6 * rks.size();
+            uint8_t *p = Set16(Set16(Grow(4 + size), rec::MulRk), static_cast<unsigned>(size));
+            p = Set16(Set16(p, row), cells[i].column);
+            for (size_t k = 0; k < rks.size(); ++k) p = Set32(Set16(p, cells[i + k].xf), rks[k]);
+            Set16(p, cells[j].column);
         }
         return j + 1;
     }
 
     void Text(uint32_t row, const Cell &c) {
         if (biff8()) {
-            CellStart(rec::LabelSst, 10, row, c);
-            PutU32(out, sst.Of(c.text));
+            Set32(CellStart(rec::LabelSst, 10, row, c), sst.Of(c.text));
             return;
         }
         std::string_view bytes = book.strings.Get(c.text);
         if (bytes.size() > static_cast<size_t>(kMaxTextBytesBiff5)) bytes = bytes.substr(0, kMaxTextBytesBiff5);
-        CellStart(rec::Label, 8 + bytes.size(), row, c);
-        PutU16(out, static_cast<unsigned>(bytes.size()));
-        out->append(bytes.data(), bytes.size());
+        uint8_t *p = Set16(CellStart(rec::Label, 8 + bytes.size(), row, c), static_cast<unsigned>(bytes.size()));
+        if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
     }
 
     // A formula's records. A shared or array formula whose first cell was written over moves
@@ -253,11 +261,12 @@ struct SheetWriter {
             case CellKind::Number: i = Numbers(r.number, cells, i); continue;
             case CellKind::Text: Text(r.number, c); break;
             case CellKind::Bool:
-            case CellKind::Error:
-                CellStart(rec::BoolErr, 8, r.number, c);
-                PutU8(out, c.code);
-                PutU8(out, c.kind == CellKind::Error ? 1 : 0);
+            case CellKind::Error: {
+                uint8_t *p = CellStart(rec::BoolErr, 8, r.number, c);
+                p[0] = c.code;
+                p[1] = c.kind == CellKind::Error ? 1 : 0;
                 break;
+            }
             }
             ++i;
         }
@@ -388,7 +397,7 @@ void WorkbookStream::Write(RecordOut *records, std::vector<uint32_t> *starts) co
     records->Spill();
     for (size_t i = 0; i < book.sheets.size(); ++i) {
         if (starts != nullptr) (*starts)[i] = static_cast<uint32_t>(records->Offset());
-        SheetWriter writer{book, plan.sst, records, out, {}, {}};
+        SheetWriter writer{book, plan.sst, records, out, {}, {}, {}};
         writer.Write(book.sheets[i]);
     }
 }

@@ -2,6 +2,7 @@
 #include "xlsbook/cell_text.h"
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -203,19 +204,46 @@ const char *ErrorText(uint8_t code) {
     }
 }
 
+namespace {
+
+// A decimal of at most 15 significant digits without an exponent, converted exactly as
+// from_chars converts it: its digits as an integer below 2^53 and a power of ten that a
+// double holds exactly make one correctly rounded operation (where doubles are computed as
+// doubles, not in a wider format). False where that does not hold.
+bool FastDecimal(uint64_t digits, int fractionDigits, bool negative, double *value) {
+    static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits > (1ull << 53) || fractionDigits > 22) return false;
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+    if (fractionDigits != 0) return false;
+#endif
+    double v = static_cast<double>(digits);
+    if (fractionDigits != 0) v /= kPowersOfTen[fractionDigits];
+    *value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseNumber(const char *text, double *value) {
     const char *p = text;
     while (*p == ' ' || *p == '\t') ++p;
     const char *begin = p;
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
-    int digits = 0, significant = 0, trailingFractionZeros = 0;
+    int digits = 0, significant = 0, trailingFractionZeros = 0, fractionDigits = 0;
     bool nonZero = false, fraction = false;
+    uint64_t mantissa = 0;  // the first 19 digits, the point left out
     for (;; ++p) {
         if (*p >= '0' && *p <= '9') {
             ++digits;
             if (*p != '0') nonZero = true;
             if (nonZero) ++significant;
             if (fraction) trailingFractionZeros = *p == '0' ? trailingFractionZeros + 1 : 0;
+            if (digits <= 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                if (fraction) ++fractionDigits;
+            }
         } else if (*p == '.' && !fraction) {
             fraction = true;
         } else {
@@ -224,7 +252,8 @@ bool ParseNumber(const char *text, double *value) {
     }
     if (digits == 0) return false;
     if (significant - trailingFractionZeros > 15) return false;
-    if (*p == 'e' || *p == 'E') {
+    const bool exponent = *p == 'e' || *p == 'E';
+    if (exponent) {
         const char *q = p + 1;
         if (*q == '+' || *q == '-') ++q;
         if (*q < '0' || *q > '9') return false;
@@ -234,6 +263,7 @@ bool ParseNumber(const char *text, double *value) {
     const char *end = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p != '\0') return false;
+    if (!exponent && digits <= 19 && FastDecimal(mantissa, fractionDigits, negative, value)) return true;
     // from_chars takes no '+'; it is also independent of the host's locale.
     if (*begin == '+') ++begin;
     auto result = std::from_chars(begin, end, *value);
