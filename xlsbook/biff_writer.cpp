@@ -178,7 +178,8 @@ struct SheetWriter {
                   static_cast<uint32_t>(bits >> 32));
             return i + 1;
         }
-        rks.assign(1, rk);
+        rks.clear();
+        rks.push_back(rk);
         size_t j = i;
         while (j + 1 < cells.size() && Plain(cells[j + 1], CellKind::Number) &&
                cells[j + 1].column == cells[j].column + 1 && EncodeRk(cells[j + 1].number, &rk)) {

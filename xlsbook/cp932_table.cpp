@@ -84,18 +84,28 @@ enum class Outcome { Done, Failed, AskPlatform };
 Outcome DecodeByTable(std::string_view bytes, std::u16string *chars) {
     const char *p = bytes.data();
     const size_t n = bytes.size();
+    chars->resize(n);  // never more characters than bytes
+    char16_t *out = &(*chars)[0];
+    size_t count = 0;
+    Outcome outcome = Outcome::Done;
     for (size_t i = 0; i < n;) {
         const size_t length = rukht::Cp932CharacterLength(p, i, n);
         const unsigned row = length == 1 ? kSingleRow : static_cast<unsigned char>(p[i]);
         const unsigned column = static_cast<unsigned char>(p[i + length - 1]);
-        if (!ReadyRow(g_decodeState[row], row, FillDecodeRow)) return Outcome::AskPlatform;
+        if (!ReadyRow(g_decodeState[row], row, FillDecodeRow)) {
+            outcome = Outcome::AskPlatform;
+            break;
+        }
         const char16_t c = g_decode[row][column];
-        if (c == kUnusualChar) return Outcome::AskPlatform;
-        if (c == kInvalid) return Outcome::Failed;
-        chars->push_back(c);
+        if (c == kUnusualChar || c == kInvalid) {
+            outcome = c == kInvalid ? Outcome::Failed : Outcome::AskPlatform;
+            break;
+        }
+        out[count++] = c;
         i += length;
     }
-    return Outcome::Done;
+    chars->resize(count);
+    return outcome;
 }
 
 Outcome EncodeByTable(std::u16string_view chars, std::string *bytes, bool lossy) {
@@ -120,8 +130,6 @@ Outcome EncodeByTable(std::u16string_view chars, std::string *bytes, bool lossy)
 }  // namespace
 
 bool Cp932ToChars(std::string_view bytes, std::u16string *chars) {
-    chars->clear();
-    chars->reserve(bytes.size());
     const Outcome outcome = DecodeByTable(bytes, chars);
     if (outcome != Outcome::AskPlatform) return outcome == Outcome::Done;
     return rukht::Cp932ToUtf16(std::string(bytes), chars);

@@ -261,6 +261,10 @@ void AppendSharedStrings(RecordOut *records, const StringPool &pool, size_t coun
             if (i % bucket == 0)
                 index.emplace_back(static_cast<uint32_t>(records->Offset()),
                                    static_cast<uint16_t>(out->size() - sst.RecordStart()));
+            if (e.size() <= sst.Room()) {  // the common case: the whole entry fits in the record
+                sst.Append(e.data(), e.size());
+                continue;
+            }
             sst.Append(e.data(), l.headerSize);
             const char *chars = e.data() + l.headerSize;
             size_t left = l.count;

@@ -89,12 +89,17 @@ public:
     uint32_t Add(std::string_view entry);
     std::string_view Get(uint32_t index) const;
     uint32_t Count() const { return static_cast<uint32_t>(starts_.size()); }
-    size_t ByteSize() const { return bytes_.size(); }
+    size_t ByteSize() const { return size_; }
 
 private:
     size_t Find(std::string_view entry, uint32_t hash) const;
     void Grow();
-    std::string bytes_;
+    // The entries one after the other, in blocks that never move, so that a growing pool never
+    // copies what it holds: an entry lies whole in one block. Block b takes the offsets from
+    // b << 20 on (it holds up to 1 MB: the first ones less, a larger entry a block of its own
+    // and the numbers of as many blocks as it spans), so an entry's block is its offset >> 20.
+    std::vector<std::string> blocks_;
+    size_t size_ = 0;  // bytes of all entries
     std::vector<uint32_t> starts_;
     // Open addressing: hash << 32 | (index + 1), 0 for an empty slot. The hash is kept so
     // that neither a probe nor a rehash has to touch the entries.
@@ -122,7 +127,10 @@ struct Book {
 const Cell *FindCell(const Sheet &sheet, int row, int column);
 // Turns a formula or rich-text cell into a plain one (the caller sets its value), keeping the
 // records of a shared or array formula that other cells still use.
-void DropFormula(Sheet *sheet, Cell *cell, int row);
+void DropFormulaRecords(Sheet *sheet, Cell *cell, int row);
+inline void DropFormula(Sheet *sheet, Cell *cell, int row) {
+    if (cell->formula != kNoFormula) DropFormulaRecords(sheet, cell, row);
+}
 // True when the cell holds a formula (not only a kept rich-text record).
 bool IsFormulaCell(const Sheet &sheet, const Cell &cell);
 // The anchor (row << 8 | column) that a FORMULA record's ptgExp token refers to; -1 when
