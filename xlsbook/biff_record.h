@@ -75,6 +75,8 @@ public:
     explicit RecordOut(std::string *bytes, Sink sink = nullptr) : bytes_(bytes), sink_(std::move(sink)) {}
     std::string *bytes() const { return bytes_; }
     uint64_t Offset() const { return passed_ + bytes_->size(); }
+    // Bytes counted as written but not kept: for a stream that is only being measured.
+    void Skip(size_t n) { passed_ += n; }
     // Only between two records: a record still open may be patched yet.
     void Spill() {
         if (sink_ && bytes_->size() >= kSpillBytes) Pass();
