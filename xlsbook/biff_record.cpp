@@ -1,6 +1,8 @@
 // Walking and writing BIFF records.
 #include "xlsbook/biff_record.h"
 
+#include <algorithm>
+
 #include "xlsbook/byte_order.h"
 
 namespace xlsbook {
@@ -27,6 +29,45 @@ bool RecordWalker::Next(Record *record) {
 uint16_t RecordWalker::PeekType() const {
     if (at_ + 4 > stream_.size()) return 0;
     return GetU16(Bytes(stream_) + at_);
+}
+
+bool WindowWalker::Have(size_t n) {
+    const uint64_t end = windowAt_ + window_.size();
+    if (at_ >= windowAt_ && at_ + n <= end) return true;
+    // The window moves on to the record: what lies before it is done with.
+    if (at_ >= windowAt_ && at_ < end) window_.erase(0, static_cast<size_t>(at_ - windowAt_));
+    else window_.clear();
+    windowAt_ = at_;
+    const size_t kWindow = 256 * 1024;
+    const uint64_t left = bytes_->Size() - at_;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, std::max(n, kWindow)));
+    if (want > window_.size() && !bytes_->Read(at_ + window_.size(), want - window_.size(), &window_)) {
+        failed_ = true;
+        return false;
+    }
+    return window_.size() >= n;
+}
+
+bool WindowWalker::Next(Record *record) {
+    const uint64_t size = bytes_->Size();
+    if (at_ >= size || size - at_ < 4) {
+        truncated_ = at_ < size;
+        return false;
+    }
+    if (!Have(4)) return false;
+    const uint16_t length = GetU16(Bytes(window_) + (at_ - windowAt_) + 2);
+    if (size - at_ - 4 < length) {
+        truncated_ = true;
+        return false;
+    }
+    if (!Have(4u + length)) return false;
+    const uint8_t *p = Bytes(window_) + (at_ - windowAt_);
+    record->type = GetU16(p);
+    record->size = length;
+    record->data = p + 4;
+    record->offset = static_cast<size_t>(at_);
+    at_ += 4u + length;
+    return true;
 }
 
 void AppendRecord(std::string *out, uint16_t type, const void *data, size_t size) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "xlsbook/stream_bytes.h"
+
 namespace xlsbook {
 
 namespace rec {
@@ -55,6 +57,25 @@ private:
     const std::string &stream_;
     size_t at_;
     bool truncated_ = false;
+};
+
+// Records read from bytes a window at a time, for a stream that need not be in memory whole.
+// Next() fails as RecordWalker's does, and where the bytes cannot be read (Failed()). A
+// record's data stays valid only until the next call of Next().
+class WindowWalker {
+public:
+    WindowWalker(StreamBytes *bytes, uint64_t at) : bytes_(bytes), at_(at) {}
+    bool Next(Record *record);
+    bool Truncated() const { return truncated_; }
+    bool Failed() const { return failed_; }
+
+private:
+    bool Have(size_t n);  // the bytes [at_, at_ + n) in the window
+    StreamBytes *bytes_;
+    std::string window_;
+    uint64_t windowAt_ = 0;  // stream offset of window_[0]
+    uint64_t at_;
+    bool truncated_ = false, failed_ = false;
 };
 
 // Appends one record; `size` must not exceed the version's limit.

@@ -171,7 +171,7 @@ XLS_EXPORT int XLS_CALL XlsReadBook(const char *path, int) {
         if (g_open) return Failed(XLS_E_ALREADY_OPEN);
         if (MissingPath(path)) return Failed(XLS_E_ARGUMENT);
         auto b = std::make_unique<OpenBook>();
-        if (!LoadBookFile(path, &b->book, &g_failure)) return 0;
+        if (!LoadBookFile(path, &b->book, &g_failure, true)) return 0;
         return Adopt(std::move(b), path, false);
     });
 }

@@ -66,10 +66,14 @@ void StringPool::Grow() {
 }
 
 uint32_t StringPool::Add(std::string_view entry) {
-    if ((starts_.size() + 1) * 4 > slots_.size() * 3) Grow();  // at most three slots in four taken
-    uint32_t hash = HashBytes(entry);
-    size_t at = Find(entry, hash);
-    if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
+    uint32_t hash = 0;
+    size_t at = 0;
+    if (lookup_) {
+        if ((starts_.size() + 1) * 4 > slots_.size() * 3) Grow();  // at most three slots in four taken
+        hash = HashBytes(entry);
+        at = Find(entry, hash);
+        if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
+    }
     if (blocks_.empty() ||
         blocks_.back().size() + entry.size() > std::min(blocks_.back().capacity(), kBlock)) {
         // A new block after the last one and the numbers its entry spans. Small books get
@@ -84,7 +88,7 @@ uint32_t StringPool::Add(std::string_view entry) {
     starts_.push_back(static_cast<uint32_t>(offset));
     blocks_.back().append(entry.data(), entry.size());
     size_ += entry.size();
-    slots_[at] = (static_cast<uint64_t>(hash) << 32) | starts_.size();
+    if (lookup_) slots_[at] = (static_cast<uint64_t>(hash) << 32) | starts_.size();
     return static_cast<uint32_t>(starts_.size() - 1);
 }
 

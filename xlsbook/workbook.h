@@ -88,6 +88,9 @@ class StringPool {
 public:
     uint32_t Add(std::string_view entry);
     std::string_view Get(uint32_t index) const;
+    // A book that is only read is never written: its strings need not be stored once only, and
+    // a pool without the lookup table adds each entry anew (less memory, no hashing).
+    void WithoutLookup() { lookup_ = false; }
     uint32_t Count() const { return static_cast<uint32_t>(starts_.size()); }
     size_t ByteSize() const { return size_; }
 
@@ -104,6 +107,7 @@ private:
     // Open addressing: hash << 32 | (index + 1), 0 for an empty slot. The hash is kept so
     // that neither a probe nor a rehash has to touch the entries.
     std::vector<uint64_t> slots_;
+    bool lookup_ = true;
 };
 
 struct Book {
