@@ -87,7 +87,7 @@ inline void AppendRecord(std::string *out, uint16_t type, const std::string &dat
 void AppendRaw(std::string *out, const Record &record);
 
 // Where written records go. They gather in `bytes`; given a sink, what has gathered is passed
-// on in pieces of some 64 KB whenever the writer stands between two records (Spill), so that a
+// on in pieces of some 256 KB whenever the writer stands between two records (Spill), so that a
 // stream of many megabytes never has to be in memory whole. Without a sink everything stays
 // in `bytes`. Offset() is the stream offset of the next byte either way.
 class RecordOut {
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    static const size_t kSpillBytes = 64 * 1024;
+    static const size_t kSpillBytes = 256 * 1024;
     void Pass() {
         ok_ = ok_ && sink_(*bytes_);
         passed_ += bytes_->size();
