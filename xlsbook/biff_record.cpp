@@ -87,24 +87,28 @@ ContinuedRecord::ContinuedRecord(std::string *out, uint16_t type, size_t limit)
 }
 
 ContinuedRecord::ContinuedRecord(RecordOut *out, uint16_t type, size_t limit) : ContinuedRecord(out->bytes(), type, limit) {
-    spill_ = out;
+    records_ = out;
 }
 
 void ContinuedRecord::NewContinue() {
     Finish();
-    if (spill_ != nullptr) spill_->Spill();
+    if (records_ != nullptr) records_->Spill();
     finished_ = false;
     start_ = out_->size();
+    length_ = 0;
     PutU16(out_, rec::Continue);
     PutU16(out_, 0);
 }
 
 void ContinuedRecord::Append(const void *data, size_t size) {
     const char *p = static_cast<const char *>(data);
+    const bool counted = records_ != nullptr && records_->measuring();
     while (size > 0) {
         if (Room() == 0) NewContinue();
         size_t part = size < Room() ? size : Room();
-        out_->append(p, part);
+        if (counted) records_->Skip(part);
+        else out_->append(p, part);
+        length_ += part;
         p += part;
         size -= part;
     }
@@ -112,7 +116,7 @@ void ContinuedRecord::Append(const void *data, size_t size) {
 
 void ContinuedRecord::Finish() {
     if (finished_) return;
-    SetU16(out_, start_ + 2, static_cast<unsigned>(out_->size() - start_ - 4));
+    SetU16(out_, start_ + 2, static_cast<unsigned>(length_));
     finished_ = true;
 }
 

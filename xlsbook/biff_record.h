@@ -94,9 +94,17 @@ class RecordOut {
 public:
     using Sink = std::function<bool(std::string_view bytes)>;
     explicit RecordOut(std::string *bytes, Sink sink = nullptr) : bytes_(bytes), sink_(std::move(sink)) {}
+    // A stream that is only measured: writers may count bytes instead of writing them (Skip),
+    // and what they write is dropped.
+    static RecordOut Measuring(std::string *scratch) {
+        RecordOut out(scratch, [](std::string_view) { return true; });
+        out.measuring_ = true;
+        return out;
+    }
+    bool measuring() const { return measuring_; }
     std::string *bytes() const { return bytes_; }
     uint64_t Offset() const { return passed_ + bytes_->size(); }
-    // Bytes counted as written but not kept: for a stream that is only being measured.
+    // Bytes counted as written but not kept, while measuring.
     void Skip(size_t n) { passed_ += n; }
     // Only between two records: a record still open may be patched yet.
     void Spill() {
@@ -119,6 +127,7 @@ private:
     Sink sink_;
     uint64_t passed_ = 0;
     bool ok_ = true;
+    bool measuring_ = false;
 };
 
 // Writes a record whose data may exceed the limit: the first part under `type`, the rest in
@@ -126,21 +135,24 @@ private:
 class ContinuedRecord {
 public:
     ContinuedRecord(std::string *out, uint16_t type, size_t limit);
-    // The same into a RecordOut, which may pass on each record once it is full.
+    // The same into a RecordOut, which may pass on each record once it is full (and, while
+    // only measuring, counts the data instead of keeping it).
     ContinuedRecord(RecordOut *out, uint16_t type, size_t limit);
     ~ContinuedRecord() { Finish(); }
-    size_t Room() const { return limit_ - (out_->size() - start_ - 4); }
+    size_t Room() const { return limit_ - length_; }
     void NewContinue();
     // Appends bytes, continuing into new records wherever the current one is full.
     void Append(const void *data, size_t size);
     void Finish();
-    size_t RecordStart() const { return start_; }
+    // Where the next byte goes, counted from the start of the current record's header.
+    size_t InRecord() const { return 4 + length_; }
 
 private:
-    RecordOut *spill_ = nullptr;
+    RecordOut *records_ = nullptr;
     std::string *out_;
     size_t limit_;
-    size_t start_;
+    size_t start_;       // of the current record's header in *out_
+    size_t length_ = 0;  // of its data
     bool finished_ = false;
 };
 

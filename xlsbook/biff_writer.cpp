@@ -101,14 +101,13 @@ struct SheetWriter {
     std::vector<bool> orphansLeft;
     std::vector<std::pair<uint32_t, uint32_t>> moved;  // old anchor, new anchor
     std::vector<uint32_t> rks;                          // of one MULRK, reused
-    bool measuring = false;  // cell records only counted, written into `scratch`
     uint8_t scratch[8 + 6 * kMaxColumns + kMaxTextBytesBiff5];
     bool biff8() const { return book.version == BiffVersion::Biff8; }
 
     // Appends `n` bytes to be filled in place: cell records are written field by field into
     // them, without a capacity check for every byte.
     uint8_t *Grow(size_t n) {
-        if (measuring && n <= sizeof scratch) {
+        if (records->measuring() && n <= sizeof scratch) {  // only counted: written into `scratch`
             records->Skip(n);
             return scratch;
         }
@@ -374,7 +373,7 @@ struct WorkbookStream::Plan {
 
 WorkbookStream::WorkbookStream(const Book &book) : book_(book), plan_(std::make_unique<Plan>(book)) {
     std::string scratch;
-    RecordOut counted(&scratch, [](std::string_view) { return true; });
+    RecordOut counted = RecordOut::Measuring(&scratch);
     sheetOffsets_.assign(book.sheets.size(), 0);
     Write(&counted, &sheetOffsets_);
     size_ = counted.Offset();
@@ -404,7 +403,7 @@ void WorkbookStream::Write(RecordOut *records, std::vector<uint32_t> *starts) co
     records->Spill();
     for (size_t i = 0; i < book.sheets.size(); ++i) {
         if (starts != nullptr) (*starts)[i] = static_cast<uint32_t>(records->Offset());
-        SheetWriter writer{book, plan.sst, records, out, {}, {}, {}, starts != nullptr, {}};
+        SheetWriter writer{book, plan.sst, records, out, {}, {}, {}, {}};
         writer.Write(book.sheets[i]);
     }
 }

@@ -260,7 +260,7 @@ void AppendSharedStrings(RecordOut *records, const StringPool &pool, size_t coun
             if (sst.Room() < l.headerSize + (l.count ? l.charBytes : 0)) sst.NewContinue();
             if (i % bucket == 0)
                 index.emplace_back(static_cast<uint32_t>(records->Offset()),
-                                   static_cast<uint16_t>(out->size() - sst.RecordStart()));
+                                   static_cast<uint16_t>(sst.InRecord()));
             if (e.size() <= sst.Room()) {  // the common case: the whole entry fits in the record
                 sst.Append(e.data(), e.size());
                 continue;
