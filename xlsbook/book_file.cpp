@@ -1,4 +1,5 @@
-// Loading and saving workbook files, and the messages of the library's error codes.
+// Loading and saving workbook files, each read or written a piece at a time, and the messages
+// of the library's error codes.
 #include "xlsbook/book_file.h"
 
 #include <algorithm>
