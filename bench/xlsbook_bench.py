@@ -1,5 +1,6 @@
-"""The same rows as xlsbook_bench, written by xlwt or read by xlrd.
-  xlsbook_bench.py write FILE [ROWS]  |  xlsbook_bench.py read FILE [ROWS]
+"""The same rows as xlsbook_bench, written by xlwt or read by xlrd; or written as a CSV file
+(UTF-8) for LibreOffice to make a book of.
+  xlsbook_bench.py write|read|csv FILE [ROWS]
 """
 import sys
 import time
@@ -37,8 +38,17 @@ def read(path, rows):
         sys.exit("%d cells differ" % mismatches)
 
 
+def csv(path, rows):
+    with open(path, "w", encoding="utf-8") as f:
+        for r in range(rows):
+            f.write(",".join(str(int(v)) if isinstance(v, float) and v == int(v) else str(v)
+                             for v in (cell_value(r, c) for c in range(COLUMNS))) + "\n")
+
+
 def main():
     rows = int(sys.argv[3]) if len(sys.argv) > 3 else 65535
+    if sys.argv[1] == "csv":
+        return csv(sys.argv[2], rows)
     start = time.monotonic()
     (write if sys.argv[1] == "write" else read)(sys.argv[2], rows)
     print("%s %s %d rows x %d cells: %.3f s" % ("xlwt" if sys.argv[1] == "write" else "xlrd", sys.argv[1], rows,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 namespace rukht {
 
@@ -46,6 +47,20 @@ struct ByteSpan {
     size_t size;
 };
 bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count);
+
+// The same for content made while it is written, so that a large file need not be held in
+// memory whole: `produce` is called once and hands the bytes, `size` of them in all, to the
+// writer it is given, piece by piece in order. False from `produce` or from a piece, an exception
+// from `produce`, or another size than announced fails the whole: the old file stays as it was,
+// except where it is written in place, which it then is in part.
+class ContentWriter {
+public:
+    virtual bool Write(const void *data, size_t size) = 0;
+
+protected:
+    ~ContentWriter() = default;
+};
+bool ReplaceFileContents(const char *path, uint64_t size, const std::function<bool(ContentWriter &)> &produce);
 
 // Full path of the running program's executable, code page 932 when convertible.
 bool ExecutablePath(char *out, int capacity);

@@ -57,16 +57,28 @@ bool CutStreamBack(FILE *file, int64_t size) {
 
 namespace {
 
-bool WriteAll(int fd, const ByteSpan *parts, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!WriteFully(fd, parts[i].data, parts[i].size, FileCalls().write)) return false;
-    return true;
-}
+using Producer = std::function<bool(ContentWriter &)>;
 
-off_t TotalSize(const ByteSpan *parts, int count) {
-    off_t size = 0;
-    for (int i = 0; i < count; ++i) size += static_cast<off_t>(parts[i].size);
-    return size;
+// Hands the produced bytes to the descriptor; true when exactly `size` of them were written.
+bool WriteProduced(int fd, uint64_t size, const Producer &produce) {
+    class DescriptorWriter : public ContentWriter {
+    public:
+        explicit DescriptorWriter(int fd) : fd_(fd) {}
+        bool Write(const void *data, size_t size) override {
+            if (!WriteFully(fd_, data, size, FileCalls().write)) return false;
+            written_ += size;
+            return true;
+        }
+        uint64_t written_ = 0;
+
+    private:
+        int fd_;
+    } writer(fd);
+    try {
+        return produce(writer) && writer.written_ == size;
+    } catch (...) {  // a producer that runs out of memory: the file is not replaced
+        return false;
+    }
 }
 
 // The file a path finally names: symbolic links followed, as far as they lead to something.
@@ -100,22 +112,21 @@ int CreateFileBeside(const std::string &target, std::string *temp) {
 }
 
 // A device or pipe named as the target: written as it is, there is nothing to replace.
-bool WriteToDevice(const std::string &native, const ByteSpan *parts, int count) {
+bool WriteToDevice(const std::string &native, uint64_t size, const Producer &produce) {
     int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, parts, count);
+    bool ok = WriteProduced(fd, size, produce);
     return close(fd) == 0 && ok;
 }
 
 // Overwrites an existing regular file in place, for a folder that takes no new file. The
 // blocks for the new content are reserved first, so a full disk fails while the old content
 // is still whole; after that only a failing device can leave the file part old, part new.
-bool WriteInPlace(const std::string &native, const ByteSpan *parts, int count) {
+bool WriteInPlace(const std::string &native, uint64_t size, const Producer &produce) {
     int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    const off_t size = TotalSize(parts, count);
-    bool ok = size == 0 || FileCalls().reserve(fd, 0, size) == 0;
-    ok = ok && WriteAll(fd, parts, count) && ftruncate(fd, size) == 0 &&
+    bool ok = size == 0 || FileCalls().reserve(fd, 0, static_cast<off_t>(size)) == 0;
+    ok = ok && WriteProduced(fd, size, produce) && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
          FileCalls().fsync(fd) == 0;
     return close(fd) == 0 && ok;
 }
@@ -133,11 +144,21 @@ void SyncFolder(const std::string &target) {
 }  // namespace
 
 bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
+    uint64_t size = 0;
+    for (int i = 0; i < count; ++i) size += parts[i].size;
+    return ReplaceFileContents(path, size, [&](ContentWriter &writer) {
+        for (int i = 0; i < count; ++i)
+            if (!writer.Write(parts[i].data, parts[i].size)) return false;
+        return true;
+    });
+}
+
+bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produce) {
     if (path == nullptr) return false;
     const std::string target = FileBehindLinks(NativePath(path));
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return WriteToDevice(target, parts, count);
+    if (exists && !S_ISREG(st.st_mode)) return WriteToDevice(target, size, produce);
     if (exists && access(target.c_str(), W_OK) != 0) return false;
 
     std::string temp;
@@ -147,10 +168,10 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
         // reason to write in place; no inode, no space or any other failure keeps the old
         // file as it is.
         const bool folderRefuses = errno == EACCES || errno == EPERM;
-        return exists && folderRefuses && WriteInPlace(target, parts, count);
+        return exists && folderRefuses && WriteInPlace(target, size, produce);
     }
     bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, parts, count) && FileCalls().fsync(fd) == 0;
+    ok = ok && WriteProduced(fd, size, produce) && FileCalls().fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && FileCalls().rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

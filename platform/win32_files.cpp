@@ -71,19 +71,35 @@ bool CutStreamBack(FILE *file, int64_t size) {
 
 namespace {
 
-bool WriteAll(HANDLE file, const ByteSpan *parts, int count) {
-    for (int i = 0; i < count; ++i) {
-        const auto *bytes = static_cast<const char *>(parts[i].data);
-        size_t left = parts[i].size;
-        while (left > 0) {
-            DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-            DWORD written = 0;
-            if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
-            bytes += written;
-            left -= written;
+using Producer = std::function<bool(ContentWriter &)>;
+
+// Hands the produced bytes to the file; true when exactly `size` of them were written.
+bool WriteProduced(HANDLE file, uint64_t size, const Producer &produce) {
+    class HandleWriter : public ContentWriter {
+    public:
+        explicit HandleWriter(HANDLE file) : file_(file) {}
+        bool Write(const void *data, size_t size) override {
+            const auto *bytes = static_cast<const char *>(data);
+            while (size > 0) {
+                DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+                DWORD written = 0;
+                if (!WriteFile(file_, bytes, chunk, &written, nullptr) || written == 0) return false;
+                bytes += written;
+                size -= written;
+                written_ += written;
+            }
+            return true;
         }
+        uint64_t written_ = 0;
+
+    private:
+        HANDLE file_;
+    } writer(file);
+    try {
+        return produce(writer) && writer.written_ == size;
+    } catch (...) {  // a producer that runs out of memory: the file is not replaced
+        return false;
     }
-    return true;
 }
 
 HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
@@ -116,16 +132,16 @@ HANDLE CreateFileBeside(const std::string &target, std::string *temp) {
 // Overwrites an existing file in place, for a folder that takes no new file. The file is first
 // extended to the new content's size, so a full disk fails while the old content is still
 // whole; it is cut to that size once written.
-bool WriteInPlace(const std::string &path, const ByteSpan *parts, int count) {
+bool WriteInPlace(const std::string &path, uint64_t contentSize, const Producer &produce) {
     HANDLE file = CreateForWriting(path, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{}, start{};
-    for (int i = 0; i < count; ++i) size.QuadPart += static_cast<LONGLONG>(parts[i].size);
+    size.QuadPart = static_cast<LONGLONG>(contentSize);
     LARGE_INTEGER current{};
     bool ok = GetFileSizeEx(file, &current);
     if (ok && size.QuadPart > current.QuadPart)
         ok = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    ok = ok && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, parts, count) &&
+    ok = ok && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteProduced(file, contentSize, produce) &&
          SetEndOfFile(file) && FlushFileBuffers(file);
     return CloseHandle(file) && ok;
 }
@@ -133,6 +149,16 @@ bool WriteInPlace(const std::string &path, const ByteSpan *parts, int count) {
 }  // namespace
 
 bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
+    uint64_t size = 0;
+    for (int i = 0; i < count; ++i) size += parts[i].size;
+    return ReplaceFileContents(path, size, [&](ContentWriter &writer) {
+        for (int i = 0; i < count; ++i)
+            if (!writer.Write(parts[i].data, parts[i].size)) return false;
+        return true;
+    });
+}
+
+bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produce) {
     if (path == nullptr || *path == '\0') return false;
     const std::string target = path;
     const DWORD attributes = GetFileAttributesA(path);
@@ -146,9 +172,9 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
         // Only a folder that refuses new files while the file itself may be written is written
         // in place; a full disk or any other failure keeps the old file.
         if (GetLastError() != ERROR_ACCESS_DENIED || !exists) return false;
-        return WriteInPlace(target, parts, count);
+        return WriteInPlace(target, size, produce);
     }
-    bool ok = WriteAll(file, parts, count) && FlushFileBuffers(file);
+    bool ok = WriteProduced(file, size, produce) && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     ok = ok && MoveFileExA(temp.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -33,9 +33,42 @@ struct SheetEntry {
     std::string storedName;
 };
 
+// The data of a record and its CONTINUE records, copied as they are read (the records
+// themselves are gone once the reader has moved on), and as Segments over the copies.
+class ContinuedParts {
+public:
+    void Clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
+    // Clear() keeps the memory for the next record; this gives it back.
+    void Release() {
+        std::string().swap(bytes_);
+        std::vector<size_t>().swap(ends_);
+    }
+    bool Empty() const { return ends_.empty(); }
+    void Add(const uint8_t *data, size_t size) {
+        bytes_.append(reinterpret_cast<const char *>(data), size);
+        ends_.push_back(bytes_.size());
+    }
+    Segments Parts() const {
+        Segments parts;
+        size_t begin = 0;
+        for (size_t end : ends_) {
+            parts.emplace_back(Bytes(bytes_) + begin, end - begin);
+            begin = end;
+        }
+        return parts;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+};
+
 struct GlobalsInfo {
     std::vector<SheetEntry> sheets;
-    Segments sst;
+    ContinuedParts sst;
     std::map<unsigned, uint8_t> formatParts;
     std::map<unsigned, std::string> biff5Formats;  // codes in the book's code page
     std::vector<uint16_t> xfFormat;
@@ -82,8 +115,8 @@ void ReadFormat(const Record &r, BiffVersion v, GlobalsInfo *info) {
     }
 }
 
-ReadStatus ReadGlobals(const std::string &stream, Book *book, GlobalsInfo *info, const char **detail) {
-    RecordWalker w(stream, 0);
+ReadStatus ReadGlobals(StreamBytes *stream, Book *book, GlobalsInfo *info, const char **detail) {
+    WindowWalker w(stream, 0);
     Record r;
     if (!w.Next(&r) || r.type != rec::Bof || r.size < 4) {
         *detail = "ブックの先頭がありません";
@@ -125,14 +158,14 @@ ReadStatus ReadGlobals(const std::string &stream, Book *book, GlobalsInfo *info,
             if (!biff8) goto keep;
             if (!sstSeen) book->sharedStringsAt = book->globals.size();
             sstSeen = true;
-            info->sst.emplace_back(r.data, r.size);
+            info->sst.Add(r.data, r.size);
             last = InSst;
             break;
         case rec::ExtSst:
             last = Dropped;
             break;
         case rec::Continue:
-            if (last == InSst) info->sst.emplace_back(r.data, r.size);
+            if (last == InSst) info->sst.Add(r.data, r.size);
             else if (last == Kept) AppendRaw(&book->globals, r);
             break;
         case rec::Format:
@@ -215,6 +248,7 @@ private:
     void TakeFormula(const Record &r);
     void TakeString(const Record &r);
     void TakeStringContinue(const Record &r);
+    void TakeStringText();
     void TakeRichContinue(const Record &r);
 
     Book *book_;
@@ -224,7 +258,7 @@ private:
     int formulaRow_ = -1, formulaColumn_ = -1;  // the formula that STRING, SHRFMLA ... follow
     int richRow_ = -1, richColumn_ = -1;        // the rich-text cell that CONTINUE records follow
     // A BIFF8 STRING record (or the text of a long RSTRING) and the CONTINUE records after it.
-    Segments stringParts_;
+    ContinuedParts stringParts_;
 };
 
 uint32_t CellReader::LabelText(const Record &r) {
@@ -267,8 +301,9 @@ void CellReader::TakeString(const Record &r) {
     Cell *cell = const_cast<Cell *>(FindCell(*sheet_, formulaRow_, formulaColumn_));
     if (cell == nullptr || cell->kind != CellKind::Text) return;
     if (biff8_) {
-        stringParts_.assign(1, {r.data, r.size});
-        TakeStringContinue(r);
+        stringParts_.Clear();
+        stringParts_.Add(r.data, r.size);
+        TakeStringText();
     } else if (r.size >= 2) {
         size_t count = GetU16(r.data);
         if (count > r.size - 2u) count = r.size - 2u;
@@ -278,11 +313,15 @@ void CellReader::TakeString(const Record &r) {
 
 // A long text result runs on into CONTINUE records: the text is taken once it is whole.
 void CellReader::TakeStringContinue(const Record &r) {
-    if (stringParts_.empty()) return;
-    if (stringParts_.back().first != r.data) stringParts_.emplace_back(r.data, r.size);
+    if (stringParts_.Empty()) return;
+    stringParts_.Add(r.data, r.size);
+    TakeStringText();
+}
+
+void CellReader::TakeStringText() {
     Cell *cell = const_cast<Cell *>(FindCell(*sheet_, formulaRow_, formulaColumn_));
     std::u16string chars;
-    if (cell != nullptr && cell->kind == CellKind::Text && ReadContinuedString(stringParts_, &chars))
+    if (cell != nullptr && cell->kind == CellKind::Text && ReadContinuedString(stringParts_.Parts(), &chars))
         cell->text = AddText(chars);
 }
 
@@ -292,18 +331,18 @@ void CellReader::TakeRichContinue(const Record &r) {
     Cell *cell = const_cast<Cell *>(FindCell(*sheet_, richRow_, richColumn_));
     if (cell == nullptr || cell->formula >= sheet_->formulas.size()) return;
     sheet_->formulas[cell->formula].append(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
-    if (stringParts_.empty()) return;
-    stringParts_.emplace_back(r.data, r.size);
+    if (stringParts_.Empty()) return;
+    stringParts_.Add(r.data, r.size);
     std::u16string chars;
-    if (ReadContinuedString(stringParts_, &chars)) {
+    if (ReadContinuedString(stringParts_.Parts(), &chars)) {
         cell->text = AddText(chars);
-        stringParts_.clear();  // the rest is formatting runs
+        stringParts_.Clear();  // the rest is formatting runs
     }
 }
 
 bool CellReader::Take(const Record &r) {
     const uint8_t *p = r.data;
-    if (r.type != rec::Continue && r.type != rec::String) stringParts_.clear();
+    if (r.type != rec::Continue && r.type != rec::String) stringParts_.Clear();
     if (r.type == rec::Continue && richRow_ >= 0) {
         TakeRichContinue(r);
         return true;
@@ -313,8 +352,11 @@ bool CellReader::Take(const Record &r) {
     case rec::Row:
         if (r.size >= 16) {
             Row *row = PutRow(sheet_, GetU16(p));
-            std::memcpy(row->record, p, 16);
-            row->hasRecord = true;
+            if (!row->hasRecord()) {
+                row->record = static_cast<uint32_t>(sheet_->rowRecords.size());
+                sheet_->rowRecords.emplace_back();
+            }
+            std::memcpy(sheet_->rowRecords[row->record].data(), p, 16);
         }
         break;
     case rec::Number:
@@ -361,8 +403,11 @@ bool CellReader::Take(const Record &r) {
                 sheet_->formulas.emplace_back(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
                 richRow_ = GetU16(p), richColumn_ = GetU16(p + 2);
                 std::u16string whole;
-                if (biff8_) stringParts_.assign(1, {r.data + 6, r.size - 6u});
-                if (biff8_ && ReadContinuedString(stringParts_, &whole)) stringParts_.clear();
+                if (biff8_) {
+                    stringParts_.Clear();
+                    stringParts_.Add(r.data + 6, r.size - 6u);
+                }
+                if (biff8_ && ReadContinuedString(stringParts_.Parts(), &whole)) stringParts_.Clear();
             }
         break;
     case rec::BoolErr:
@@ -397,7 +442,7 @@ bool CellReader::Take(const Record &r) {
 }
 
 // Copies a substream that is not a worksheet whole, nested substreams included.
-bool CopySubstream(RecordWalker *w, std::string *out) {
+bool CopySubstream(WindowWalker *w, std::string *out) {
     Record r;
     int depth = 1;
     while (w->Next(&r)) {
@@ -408,7 +453,7 @@ bool CopySubstream(RecordWalker *w, std::string *out) {
     return false;
 }
 
-ReadStatus ReadSheet(const std::string &stream, const SheetEntry &e, const std::vector<uint32_t> &sstIndex,
+ReadStatus ReadSheet(StreamBytes *stream, const SheetEntry &e, const std::vector<uint32_t> &sstIndex,
                      Book *book, const char **detail) {
     book->sheets.emplace_back();
     Sheet &sheet = book->sheets.back();
@@ -419,9 +464,9 @@ ReadStatus ReadSheet(const std::string &stream, const SheetEntry &e, const std::
     sheet.visibility = e.visibility;
     sheet.type = e.type;
     *detail = "シートが壊れています";
-    RecordWalker w(stream, e.offset);
+    WindowWalker w(stream, e.offset);
     Record r;
-    if (e.offset >= stream.size() || !w.Next(&r) || r.type != rec::Bof || r.size < 4) return ReadStatus::Damaged;
+    if (e.offset >= stream->Size() || !w.Next(&r) || r.type != rec::Bof || r.size < 4) return ReadStatus::Damaged;
     AppendRaw(&sheet.head, r);
     if (e.type != 0 || GetU16(r.data + 2) != 0x0010) {
         sheet.kind = SheetKind::Other;
@@ -478,15 +523,21 @@ ReadStatus ReadSheet(const std::string &stream, const SheetEntry &e, const std::
 }  // namespace
 
 ReadStatus ReadWorkbookStream(const std::string &stream, Book *book, const char **detail) {
+    MemoryBytes bytes(stream);
+    return ReadWorkbookStream(&bytes, book, detail);
+}
+
+ReadStatus ReadWorkbookStream(StreamBytes *stream, Book *book, const char **detail) {
     GlobalsInfo info;
     ReadStatus status = ReadGlobals(stream, book, &info, detail);
     if (status != ReadStatus::Ok) return status;
     SetFormats(book, &info);
     std::vector<uint32_t> sstIndex;
-    if (!info.sst.empty() && !ReadSharedStrings(info.sst, &book->strings, &sstIndex)) {
+    if (!info.sst.Empty() && !ReadSharedStrings(info.sst.Parts(), &book->strings, &sstIndex)) {
         *detail = "共有文字列表が壊れています";
         return ReadStatus::Damaged;
     }
+    info.sst.Release();  // the table is in the pool now
     if (info.sheets.size() > static_cast<size_t>(kMaxSheets)) {
         *detail = "シートが多すぎます";
         return ReadStatus::Unsupported;

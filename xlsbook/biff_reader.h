@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "xlsbook/stream_bytes.h"
 #include "xlsbook/workbook.h"
 
 namespace xlsbook {
@@ -13,6 +14,8 @@ enum class ReadStatus { Ok, NotWorkbook, Unsupported, Damaged, Encrypted };
 // `detail` gets a short reason in code page 932 when the status is not Ok. The stream must
 // outlive nothing: the book copies what it keeps.
 ReadStatus ReadWorkbookStream(const std::string &stream, Book *book, const char **detail);
+// The same for a stream read a window at a time, so that it is never in memory whole.
+ReadStatus ReadWorkbookStream(StreamBytes *stream, Book *book, const char **detail);
 
 // An RK number (the compact number form of RK and MULRK records).
 double RkValue(uint32_t rk);

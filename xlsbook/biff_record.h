@@ -4,7 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "xlsbook/stream_bytes.h"
 
 namespace xlsbook {
 
@@ -54,6 +59,25 @@ private:
     bool truncated_ = false;
 };
 
+// Records read from bytes a window at a time, for a stream that need not be in memory whole.
+// Next() fails as RecordWalker's does, and where the bytes cannot be read (Failed()). A
+// record's data stays valid only until the next call of Next().
+class WindowWalker {
+public:
+    WindowWalker(StreamBytes *bytes, uint64_t at) : bytes_(bytes), at_(at) {}
+    bool Next(Record *record);
+    bool Truncated() const { return truncated_; }
+    bool Failed() const { return failed_; }
+
+private:
+    bool Have(size_t n);  // the bytes [at_, at_ + n) in the window
+    StreamBytes *bytes_;
+    std::string window_;
+    uint64_t windowAt_ = 0;  // stream offset of window_[0]
+    uint64_t at_;
+    bool truncated_ = false, failed_ = false;
+};
+
 // Appends one record; `size` must not exceed the version's limit.
 void AppendRecord(std::string *out, uint16_t type, const void *data, size_t size);
 inline void AppendRecord(std::string *out, uint16_t type, const std::string &data) {
@@ -62,23 +86,73 @@ inline void AppendRecord(std::string *out, uint16_t type, const std::string &dat
 // Appends a whole record as it was read (header and data).
 void AppendRaw(std::string *out, const Record &record);
 
+// Where written records go. They gather in `bytes`; given a sink, what has gathered is passed
+// on in pieces of some 256 KB whenever the writer stands between two records (Spill), so that a
+// stream of many megabytes never has to be in memory whole. Without a sink everything stays
+// in `bytes`. Offset() is the stream offset of the next byte either way.
+class RecordOut {
+public:
+    using Sink = std::function<bool(std::string_view bytes)>;
+    explicit RecordOut(std::string *bytes, Sink sink = nullptr) : bytes_(bytes), sink_(std::move(sink)) {}
+    // A stream that is only measured: writers may count bytes instead of writing them (Skip),
+    // and what they write is dropped.
+    static RecordOut Measuring(std::string *scratch) {
+        RecordOut out(scratch, [](std::string_view) { return true; });
+        out.measuring_ = true;
+        return out;
+    }
+    bool measuring() const { return measuring_; }
+    std::string *bytes() const { return bytes_; }
+    uint64_t Offset() const { return passed_ + bytes_->size(); }
+    // Bytes counted as written but not kept, while measuring.
+    void Skip(size_t n) { passed_ += n; }
+    // Only between two records: a record still open may be patched yet.
+    void Spill() {
+        if (sink_ && bytes_->size() >= kSpillBytes) Pass();
+    }
+    // Passes on the rest; false when the sink failed at any time.
+    bool Flush() {
+        if (sink_ && !bytes_->empty()) Pass();
+        return ok_;
+    }
+
+private:
+    static const size_t kSpillBytes = 256 * 1024;
+    void Pass() {
+        ok_ = ok_ && sink_(*bytes_);
+        passed_ += bytes_->size();
+        bytes_->clear();
+    }
+    std::string *bytes_;
+    Sink sink_;
+    uint64_t passed_ = 0;
+    bool ok_ = true;
+    bool measuring_ = false;
+};
+
 // Writes a record whose data may exceed the limit: the first part under `type`, the rest in
 // CONTINUE records. Callers that must choose the split points (strings) use NewContinue.
 class ContinuedRecord {
 public:
     ContinuedRecord(std::string *out, uint16_t type, size_t limit);
+    // The same into a RecordOut, which may pass on each record once it is full (and, while
+    // only measuring, counts the data instead of keeping it).
+    ContinuedRecord(RecordOut *out, uint16_t type, size_t limit);
     ~ContinuedRecord() { Finish(); }
-    size_t Room() const { return limit_ - (out_->size() - start_ - 4); }
+    size_t Room() const { return limit_ - length_; }
     void NewContinue();
     // Appends bytes, continuing into new records wherever the current one is full.
     void Append(const void *data, size_t size);
     void Finish();
-    size_t RecordStart() const { return start_; }
+    // Where the next byte goes, counted from the start of the current record's header.
+    size_t InRecord() const { return 4 + length_; }
 
 private:
+    RecordOut *records_ = nullptr;
     std::string *out_;
     size_t limit_;
-    size_t start_;
+    size_t start_;       // of the current record's header in *out_
+    size_t length_ = 0;  // of its data
     bool finished_ = false;
 };
 

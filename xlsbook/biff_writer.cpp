@@ -40,23 +40,94 @@ namespace {
 
 const uint32_t kUnused = 0xFFFFFFFF;
 
+// Which strings go into the string table, and in which order: those that cells use, in the
+// order of first use. In a book whose cells were written one after the other that order is
+// the pool's own, which needs no table of its own (two for every string otherwise).
+class SstNumbering {
+public:
+    explicit SstNumbering(const Book &book) {
+        if (book.version != BiffVersion::Biff8) return;
+        identity_ = InPoolOrder(book);
+        if (identity_) return;
+        index_.assign(book.strings.Count(), kUnused);
+        references_ = 0;
+        ForEachText(book, [&](uint32_t text) {
+            ++references_;
+            if (index_[text] == kUnused) {
+                index_[text] = static_cast<uint32_t>(order_.size());
+                order_.push_back(text);
+            }
+            return true;
+        });
+        count_ = static_cast<uint32_t>(order_.size());
+    }
+    uint32_t Count() const { return count_; }
+    uint32_t References() const { return references_; }
+    uint32_t Of(uint32_t poolIndex) const { return identity_ ? poolIndex : index_[poolIndex]; }
+    uint32_t EntryAt(size_t k) const { return identity_ ? static_cast<uint32_t>(k) : order_[k]; }
+
+private:
+    // The string of every plain text cell, in the order the cells are written, while `take`
+    // returns true.
+    template <typename Take>
+    static bool ForEachText(const Book &book, Take take) {
+        for (const Sheet &sheet : book.sheets)
+            for (const Row &r : sheet.rows)
+                for (const Cell &c : r.cells)
+                    if (c.kind == CellKind::Text && c.formula == kNoFormula && c.text < book.strings.Count() &&
+                        !take(c.text))
+                        return false;
+        return true;
+    }
+    // True when each cell's string is one met before or the pool's next one.
+    bool InPoolOrder(const Book &book) {
+        return ForEachText(book, [&](uint32_t text) {
+            ++references_;
+            if (text > count_) return false;
+            if (text == count_) ++count_;
+            return true;
+        });
+    }
+    bool identity_ = false;
+    uint32_t count_ = 0, references_ = 0;
+    std::vector<uint32_t> index_, order_;
+};
+
 struct SheetWriter {
     const Book &book;
-    const std::vector<uint32_t> &sstIndex;  // pool index to SST index
+    const SstNumbering &sst;
+    RecordOut *records;
     std::string *out;
     std::vector<bool> orphansLeft;
     std::vector<std::pair<uint32_t, uint32_t>> moved;  // old anchor, new anchor
+    std::vector<uint32_t> rks;                          // of one MULRK, reused
+    uint8_t scratch[8 + 6 * kMaxColumns + kMaxTextBytesBiff5];
     bool biff8() const { return book.version == BiffVersion::Biff8; }
 
-    void Header(uint16_t type, size_t size) {
-        PutU16(out, type);
-        PutU16(out, static_cast<unsigned>(size));
+    // Appends `n` bytes to be filled in place: cell records are written field by field into
+    // them, without a capacity check for every byte.
+    uint8_t *Grow(size_t n) {
+        if (records->measuring() && n <= sizeof scratch) {  // only counted: written into `scratch`
+            records->Skip(n);
+            return scratch;
+        }
+        const size_t at = out->size();
+        out->resize(at + n);
+        return reinterpret_cast<uint8_t *>(&(*out)[at]);
     }
-    void CellStart(uint16_t type, size_t size, uint32_t row, const Cell &c) {
-        Header(type, size);
-        PutU16(out, row);
-        PutU16(out, c.column);
-        PutU16(out, c.xf);
+    static uint8_t *Set16(uint8_t *p, unsigned v) {
+        p[0] = static_cast<uint8_t>(v & 0xFF);
+        p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+        return p + 2;
+    }
+    static uint8_t *Set32(uint8_t *p, uint32_t v) { return Set16(Set16(p, v & 0xFFFF), v >> 16); }
+
+    void Header(uint16_t type, size_t size) { Set16(Set16(Grow(4), type), static_cast<unsigned>(size)); }
+    // The record's header and the cell's row, column and XF; returns where the rest goes.
+    uint8_t *CellStart(uint16_t type, size_t size, uint32_t row, const Cell &c) {
+        uint8_t *p = Grow(4 + size);
+        p = Set16(Set16(p, type), static_cast<unsigned>(size));
+        return Set16(Set16(Set16(p, row), c.column), c.xf);
     }
 
     void Dimensions(const Sheet &sheet) {
@@ -106,11 +177,14 @@ struct SheetWriter {
     size_t Numbers(uint32_t row, const std::vector<Cell> &cells, size_t i) {
         uint32_t rk;
         if (!EncodeRk(cells[i].number, &rk)) {
-            CellStart(rec::Number, 14, row, cells[i]);
-            PutF64(out, cells[i].number);
+            uint64_t bits;
+            std::memcpy(&bits, &cells[i].number, sizeof bits);
+            Set32(Set32(CellStart(rec::Number, 14, row, cells[i]), static_cast<uint32_t>(bits)),
+                  static_cast<uint32_t>(bits >> 32));
             return i + 1;
         }
-        std::vector<uint32_t> rks{rk};
+        rks.clear();
+        rks.push_back(rk);
         size_t j = i;
         while (j + 1 < cells.size() && Plain(cells[j + 1], CellKind::Number) &&
                cells[j + 1].column == cells[j].column + 1 && EncodeRk(cells[j + 1].number, &rk)) {
@@ -118,32 +192,26 @@ struct SheetWriter {
             ++j;
         }
         if (j == i) {
-            CellStart(rec::Rk, 10, row, cells[i]);
-            PutU32(out, rks[0]);
+            Set32(CellStart(rec::Rk, 10, row, cells[i]), rks[0]);
         } else {
-            Header(rec::MulRk, 6 + 6 * rks.size());
-            PutU16(out, row);
-            PutU16(out, cells[i].column);
-            for (size_t k = 0; k < rks.size(); ++k) {
-                PutU16(out, cells[i + k].xf);
-                PutU32(out, rks[k]);
-            }
-            PutU16(out, cells[j].column);
+            const size_t size = 6 + 6 * rks.size();
+            uint8_t *p = Set16(Set16(Grow(4 + size), rec::MulRk), static_cast<unsigned>(size));
+            p = Set16(Set16(p, row), cells[i].column);
+            for (size_t k = 0; k < rks.size(); ++k) p = Set32(Set16(p, cells[i + k].xf), rks[k]);
+            Set16(p, cells[j].column);
         }
         return j + 1;
     }
 
     void Text(uint32_t row, const Cell &c) {
         if (biff8()) {
-            CellStart(rec::LabelSst, 10, row, c);
-            PutU32(out, sstIndex[c.text]);
+            Set32(CellStart(rec::LabelSst, 10, row, c), sst.Of(c.text));
             return;
         }
         std::string_view bytes = book.strings.Get(c.text);
         if (bytes.size() > static_cast<size_t>(kMaxTextBytesBiff5)) bytes = bytes.substr(0, kMaxTextBytesBiff5);
-        CellStart(rec::Label, 8 + bytes.size(), row, c);
-        PutU16(out, static_cast<unsigned>(bytes.size()));
-        out->append(bytes.data(), bytes.size());
+        uint8_t *p = Set16(CellStart(rec::Label, 8 + bytes.size(), row, c), static_cast<unsigned>(bytes.size()));
+        if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
     }
 
     // A formula's records. A shared or array formula whose first cell was written over moves
@@ -199,18 +267,19 @@ struct SheetWriter {
             case CellKind::Number: i = Numbers(r.number, cells, i); continue;
             case CellKind::Text: Text(r.number, c); break;
             case CellKind::Bool:
-            case CellKind::Error:
-                CellStart(rec::BoolErr, 8, r.number, c);
-                PutU8(out, c.code);
-                PutU8(out, c.kind == CellKind::Error ? 1 : 0);
+            case CellKind::Error: {
+                uint8_t *p = CellStart(rec::BoolErr, 8, r.number, c);
+                p[0] = c.code;
+                p[1] = c.kind == CellKind::Error ? 1 : 0;
                 break;
+            }
             }
             ++i;
         }
     }
 
-    void RowRecord(const Row &r) {
-        std::string data(reinterpret_cast<const char *>(r.record), 16);
+    void RowRecord(const Sheet &sheet, const Row &r) {
+        std::string data(reinterpret_cast<const char *>(sheet.rowRecords[r.record].data()), 16);
         SetU16(&data, 0, r.number);
         if (!r.cells.empty()) {
             SetU16(&data, 2, r.cells.front().column);
@@ -223,6 +292,7 @@ struct SheetWriter {
     // Only rows that had a ROW record get one: the others take the sheet's default height.
     void Write(const Sheet &sheet) {
         *out += sheet.head;
+        records->Spill();
         if (sheet.kind != SheetKind::Worksheet) return;
         orphansLeft.assign(sheet.orphaned.size(), true);
         moved.clear();
@@ -232,11 +302,13 @@ struct SheetWriter {
             size_t end = begin;
             while (end < sheet.rows.size() && sheet.rows[end].number / 32 == block) ++end;
             for (size_t i = begin; i < end; ++i)
-                if (sheet.rows[i].hasRecord) RowRecord(sheet.rows[i]);
+                if (sheet.rows[i].hasRecord()) RowRecord(sheet, sheet.rows[i]);
             for (size_t i = begin; i < end; ++i) Cells(sheet, sheet.rows[i]);
+            records->Spill();
             begin = end;
         }
         *out += sheet.tail;
+        records->Spill();
     }
 };
 
@@ -269,9 +341,9 @@ std::string PatchedGlobals(const Book &book, size_t *sheetListAt, size_t *shared
     return out;
 }
 
-void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet) {
+void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet, uint32_t offset) {
     std::string data;
-    PutU32(&data, 0);  // offset: patched once the globals' size is known
+    PutU32(&data, offset);
     PutU8(&data, sheet.visibility);
     PutU8(&data, sheet.type);
     if (!sheet.storedName.empty()) {
@@ -287,57 +359,61 @@ void AppendSheetEntry(std::string *out, const Book &book, const Sheet &sheet) {
     AppendRecord(out, rec::BoundSheet, data);
 }
 
-// Enough for the whole stream in most books: growing a string of many megabytes would need
-// the old and the new buffer at once.
-size_t EstimatedSize(const Book &book, size_t globals) {
-    size_t size = globals + book.strings.ByteSize() + book.strings.Count() / 4 + 4096;
-    for (const Sheet &sheet : book.sheets) {
-        size += sheet.head.size() + sheet.tail.size() + 64;
-        for (const std::string &f : sheet.formulas) size += f.size();
-        for (const Row &r : sheet.rows) size += 20 + 14 * r.cells.size();
-    }
-    return size;
-}
-
 }  // namespace
 
-std::string WriteWorkbookStream(const Book &book) {
-    const bool biff8 = book.version == BiffVersion::Biff8;
-    // Only strings that cells use go into the table, in the order of first use.
-    std::vector<uint32_t> sstIndex(biff8 ? book.strings.Count() : 0, kUnused), order;
-    uint32_t references = 0;
-    if (biff8) {
-        for (const Sheet &sheet : book.sheets)
-            for (const Row &r : sheet.rows)
-                for (const Cell &c : r.cells) {
-                    if (c.kind != CellKind::Text || c.formula != kNoFormula || c.text >= sstIndex.size()) continue;
-                    ++references;
-                    if (sstIndex[c.text] == kUnused) {
-                        sstIndex[c.text] = static_cast<uint32_t>(order.size());
-                        order.push_back(c.text);
-                    }
-                }
-    }
-    size_t sheetListAt, sharedStringsAt;
-    std::string globals = PatchedGlobals(book, &sheetListAt, &sharedStringsAt);
-    std::string out;
-    out.reserve(EstimatedSize(book, globals.size()));
-    out.append(globals, 0, sheetListAt);
-    std::vector<size_t> offsetFields;
-    for (const Sheet &sheet : book.sheets) {
-        offsetFields.push_back(out.size() + 4);
-        AppendSheetEntry(&out, book, sheet);
-    }
-    out.append(globals, sheetListAt, sharedStringsAt - sheetListAt);
-    if (biff8) AppendSharedStrings(&out, book.strings, order, references);
-    out.append(globals, sharedStringsAt, std::string::npos);
-    AppendRecord(&out, rec::Eof, nullptr, 0);
-    // The globals' size is now fixed: each sheet's offset is where the stream stands.
+// The globals and the string table are planned once; the stream is then written twice: once
+// without keeping its bytes, to learn where each sheet begins (the sheet list, which comes
+// first, holds those offsets) and how long the whole is, then with them.
+struct WorkbookStream::Plan {
+    explicit Plan(const Book &book) : sst(book) { globals = PatchedGlobals(book, &sheetListAt, &sharedStringsAt); }
+    SstNumbering sst;
+    std::string globals;
+    size_t sheetListAt = 0, sharedStringsAt = 0;
+};
+
+WorkbookStream::WorkbookStream(const Book &book) : book_(book), plan_(std::make_unique<Plan>(book)) {
+    std::string scratch;
+    RecordOut counted = RecordOut::Measuring(&scratch);
+    sheetOffsets_.assign(book.sheets.size(), 0);
+    Write(&counted, &sheetOffsets_);
+    size_ = counted.Offset();
+}
+
+WorkbookStream::~WorkbookStream() = default;
+
+bool WorkbookStream::WriteTo(RecordOut *out) const {
+    Write(out, nullptr);
+    return out->Flush();
+}
+
+// With `starts`, each sheet's offset is taken down there as it is reached.
+void WorkbookStream::Write(RecordOut *records, std::vector<uint32_t> *starts) const {
+    const Book &book = book_;
+    const Plan &plan = *plan_;
+    std::string *out = records->bytes();
+    out->append(plan.globals, 0, plan.sheetListAt);
+    for (size_t i = 0; i < book.sheets.size(); ++i) AppendSheetEntry(out, book, book.sheets[i], sheetOffsets_[i]);
+    out->append(plan.globals, plan.sheetListAt, plan.sharedStringsAt - plan.sheetListAt);
+    records->Spill();
+    if (book.version == BiffVersion::Biff8)
+        AppendSharedStrings(records, book.strings, plan.sst.Count(), [&](size_t k) { return plan.sst.EntryAt(k); },
+                            plan.sst.References());
+    out->append(plan.globals, plan.sharedStringsAt, std::string::npos);
+    AppendRecord(out, rec::Eof, nullptr, 0);
+    records->Spill();
     for (size_t i = 0; i < book.sheets.size(); ++i) {
-        SetU32(&out, offsetFields[i], static_cast<uint32_t>(out.size()));
-        SheetWriter writer{book, sstIndex, &out, {}, {}};
+        if (starts != nullptr) (*starts)[i] = static_cast<uint32_t>(records->Offset());
+        SheetWriter writer{book, plan.sst, records, out, {}, {}, {}, {}};
         writer.Write(book.sheets[i]);
     }
+}
+
+std::string WriteWorkbookStream(const Book &book) {
+    const WorkbookStream stream(book);
+    std::string out;
+    out.reserve(static_cast<size_t>(stream.Size()));
+    RecordOut records(&out);
+    stream.WriteTo(&records);
     return out;
 }
 

@@ -1,7 +1,11 @@
-// Loading and saving workbook files, and the messages of the library's error codes.
+// Loading and saving workbook files, each read or written a piece at a time, and the messages
+// of the library's error codes.
 #include "xlsbook/book_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "platform/files.h"
 #include "xlsbook/biff_reader.h"
@@ -43,33 +47,61 @@ const char *MessageOf(int code) {
     }
 }
 
-bool ReadWholeFile(const char *path, std::string *bytes, Failure *failure) {
+// A workbook file read a piece at a time where the readers ask for it, through stdio (files
+// are at most kMaxFileBytes, so every offset fits a long).
+class FileBytes : public StreamBytes {
+public:
+    FileBytes(FILE *file, uint64_t size) : file_(file), size_(size) {}
+    ~FileBytes() override { std::fclose(file_); }
+    uint64_t Size() const override { return size_; }
+    bool Read(uint64_t offset, size_t size, std::string *out) override {
+        if (offset > size_ || size > size_ - offset) return false;
+        if (offset != position_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return Broke();
+        const size_t at = out->size();
+        out->resize(at + size);
+        const size_t got = size == 0 ? 0 : std::fread(&(*out)[at], 1, size, file_);
+        position_ = offset + got;
+        if (got == size) return true;
+        out->resize(at + got);
+        return Broke();
+    }
+    // A read failed (the file shrank, the device failed): not a damaged book.
+    bool Failed() const { return failed_; }
+
+private:
+    bool Broke() {
+        failed_ = true;
+        position_ = UINT64_MAX;
+        return false;
+    }
+    FILE *file_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+    bool failed_ = false;
+};
+
+std::unique_ptr<FileBytes> OpenBookBytes(const char *path, Failure *failure) {
     rukht::PathKind kind = rukht::QueryPath(path);
     if (kind != rukht::PathKind::File) {
         Fail(failure, kind == rukht::PathKind::None ? XLS_E_NO_FILE : XLS_E_READ, path);
-        return false;
+        return nullptr;
     }
     int64_t size = rukht::FileSize(path);
     if (size < 0 || size > kMaxFileBytes) {
         Fail(failure, size < 0 ? XLS_E_READ : XLS_E_FORMAT, path);
-        return false;
+        return nullptr;
     }
     FILE *f = rukht::OpenFile(path, "rb");
     if (f == nullptr) {
         Fail(failure, XLS_E_READ, path);
-        return false;
+        return nullptr;
     }
-    bytes->resize(static_cast<size_t>(size));
-    size_t got = bytes->empty() ? 0 : std::fread(&(*bytes)[0], 1, bytes->size(), f);
-    bool ok = got == bytes->size() && !std::ferror(f);
-    std::fclose(f);
-    if (!ok) Fail(failure, XLS_E_READ, path);
-    return ok;
+    return std::make_unique<FileBytes>(f, static_cast<uint64_t>(size));
 }
 
 // Excel 2.1 to 4.0 wrote the workbook stream bare, without a compound file. The detail of a
 // file that begins with a BOF record of any BIFF version, nullptr for any other file.
-const char *BareBiffStream(const std::string &file) {
+const char *BareBiffStream(const std::string &file) {  // the file's first 8 bytes
     if (file.size() < 8) return nullptr;
     const unsigned type = static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8);
     const unsigned size = static_cast<unsigned char>(file[2]) | (static_cast<unsigned char>(file[3]) << 8);
@@ -83,7 +115,9 @@ const char *BareBiffStream(const std::string &file) {
 // its own error: an Excel 2.1 to 4.0 stream without a compound file, a zip package (Excel 2007
 // and later, OpenDocument), or a package encrypted with a password (a compound file holding
 // it as "EncryptedPackage"). False for any other file.
-bool RefuseOtherBook(const std::string &file, CompoundResult found, Failure *failure) {
+bool RefuseOtherBook(StreamBytes *bytes, CompoundResult found, Failure *failure) {
+    std::string file;
+    bytes->Read(0, static_cast<size_t>(std::min<uint64_t>(8, bytes->Size())), &file);
     if (found == CompoundResult::NotCompound) {
         if (const char *bare = BareBiffStream(file)) {
             Fail(failure, XLS_E_UNSUPPORTED, bare);
@@ -95,8 +129,8 @@ bool RefuseOtherBook(const std::string &file, CompoundResult found, Failure *fai
         }
     } else if (found == CompoundResult::NoStream) {
         static const char *const kPackage[] = {"EncryptedPackage"};
-        std::string package;
-        if (ReadRootStream(file, kPackage, 1, &package, nullptr) == CompoundResult::Ok) {
+        CompoundStream package;
+        if (OpenRootStream(bytes, kPackage, 1, &package, nullptr) == CompoundResult::Ok) {
             Fail(failure, XLS_E_PASSWORD, "暗号化されたブックは開けません");
             return true;
         }
@@ -112,14 +146,18 @@ void Fail(Failure *failure, int code, const char *detail) {
     if (detail != nullptr && detail[0] != '\0') failure->message += std::string("（") + detail + "）";
 }
 
-bool LoadBookFile(const char *path, Book *book, Failure *failure) {
-    std::string file, stream;
-    if (!ReadWholeFile(path, &file, failure)) return false;
+bool LoadBookFile(const char *path, Book *book, Failure *failure, bool readOnly) {
+    std::unique_ptr<FileBytes> file = OpenBookBytes(path, failure);
+    if (!file) return false;
     static const char *const kStreams[] = {"Workbook", "Book"};
     std::vector<CompoundEntry> container;
-    CompoundResult found = ReadRootStream(file, kStreams, 2, &stream, nullptr, &container);
-    if (found != CompoundResult::Ok && RefuseOtherBook(file, found, failure)) return false;
-    std::string().swap(file);
+    CompoundStream stream;  // read from the file as the reader goes: the file is never in memory whole
+    CompoundResult found = OpenRootStream(file.get(), kStreams, 2, &stream, nullptr, &container);
+    if (found != CompoundResult::Ok && RefuseOtherBook(file.get(), found, failure)) return false;
+    if (file->Failed()) {
+        Fail(failure, XLS_E_READ, path);
+        return false;
+    }
     if (found != CompoundResult::Ok) {
         Fail(failure, XLS_E_FORMAT,
              found == CompoundResult::NoStream ? "ブックのストリームがありません"
@@ -128,7 +166,13 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
     }
     const char *detail = "";
     *book = Book();
-    ReadStatus status = ReadWorkbookStream(stream, book, &detail);
+    if (readOnly) book->strings.WithoutLookup();
+    ReadStatus status = ReadWorkbookStream(&stream, book, &detail);
+    if (file->Failed()) {
+        Fail(failure, XLS_E_READ, path);
+        *book = Book();
+        return false;
+    }
     if (status != ReadStatus::Ok) {
         Fail(failure, status == ReadStatus::Unsupported ? XLS_E_UNSUPPORTED
                       : status == ReadStatus::Encrypted ? XLS_E_PASSWORD : XLS_E_FORMAT,
@@ -141,13 +185,18 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure) {
 }
 
 bool SaveBookFile(const char *path, const Book &book, Failure *failure) {
-    std::string stream = WriteWorkbookStream(book), head, tail;
-    CompoundFileFrame(book.version == BiffVersion::Biff8 ? "Workbook" : "Book", stream.size(), &head, &tail,
-                      &book.container);
-    // A book that cannot be written whole leaves the file it would replace untouched.
-    const rukht::ByteSpan parts[] = {{head.data(), head.size()}, {stream.data(), stream.size()},
-                                     {tail.data(), tail.size()}};
-    bool ok = rukht::ReplaceFileContents(path, parts, 3);
+    const WorkbookStream stream(book);
+    std::string head, tail;
+    CompoundFileFrame(book.version == BiffVersion::Biff8 ? "Workbook" : "Book", static_cast<size_t>(stream.Size()),
+                      &head, &tail, &book.container);
+    // The stream goes to the file as it is made; a book that cannot be written whole leaves
+    // the file it would replace untouched.
+    const uint64_t size = head.size() + stream.Size() + tail.size();
+    bool ok = rukht::ReplaceFileContents(path, size, [&](rukht::ContentWriter &file) {
+        std::string pending;
+        RecordOut records(&pending, [&](std::string_view bytes) { return file.Write(bytes.data(), bytes.size()); });
+        return file.Write(head.data(), head.size()) && stream.WriteTo(&records) && file.Write(tail.data(), tail.size());
+    });
     if (!ok) Fail(failure, XLS_E_WRITE, path);
     return ok;
 }

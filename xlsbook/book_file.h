@@ -13,7 +13,8 @@ struct Failure {
     std::string message;  // code page 932
 };
 
-bool LoadBookFile(const char *path, Book *book, Failure *failure);
+// `readOnly`: the book will not be written (its strings then need no lookup table).
+bool LoadBookFile(const char *path, Book *book, Failure *failure, bool readOnly = false);
 bool SaveBookFile(const char *path, const Book &book, Failure *failure);
 // The file exists and may be written (opened for update, nothing changed).
 bool CanUpdateFile(const char *path, Failure *failure);

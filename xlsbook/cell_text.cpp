@@ -2,15 +2,31 @@
 #include "xlsbook/cell_text.h"
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "xlsbook/code_page.h"
+#include "xlsbook/cp932_table.h"
 #include "xlsbook/shared_strings.h"
 
 namespace xlsbook {
+namespace {
+
+void EntryText(const Book &book, uint32_t index, std::string *text) {
+    std::string_view entry = book.strings.Get(index);
+    if (book.version == BiffVersion::Biff5) {
+        *text = BookTextToCp932(book.codePage, entry);
+        return;
+    }
+    thread_local std::u16string chars;  // reused: reading a book's cells allocates nothing per cell
+    if (!DecodeUnicodeEntry(entry, &chars)) return text->clear();
+    CharsToCp932(chars, text, true);
+}
+
+}  // namespace
 
 uint8_t BuiltinFormatParts(unsigned f) {
     if ((f >= 14 && f <= 17) || (f >= 27 && f <= 31) || (f >= 34 && f <= 36) || (f >= 50 && f <= 58))
@@ -188,19 +204,46 @@ const char *ErrorText(uint8_t code) {
     }
 }
 
+namespace {
+
+// A decimal of at most 15 significant digits without an exponent, converted exactly as
+// from_chars converts it: its digits as an integer below 2^53 and a power of ten that a
+// double holds exactly make one correctly rounded operation (where doubles are computed as
+// doubles, not in a wider format). False where that does not hold.
+bool FastDecimal(uint64_t digits, int fractionDigits, bool negative, double *value) {
+    static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits > (1ull << 53) || fractionDigits > 22) return false;
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+    if (fractionDigits != 0) return false;
+#endif
+    double v = static_cast<double>(digits);
+    if (fractionDigits != 0) v /= kPowersOfTen[fractionDigits];
+    *value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseNumber(const char *text, double *value) {
     const char *p = text;
     while (*p == ' ' || *p == '\t') ++p;
     const char *begin = p;
+    const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
-    int digits = 0, significant = 0, trailingFractionZeros = 0;
+    int digits = 0, significant = 0, trailingFractionZeros = 0, fractionDigits = 0;
     bool nonZero = false, fraction = false;
+    uint64_t mantissa = 0;  // the first 19 digits, the point left out
     for (;; ++p) {
         if (*p >= '0' && *p <= '9') {
             ++digits;
             if (*p != '0') nonZero = true;
             if (nonZero) ++significant;
             if (fraction) trailingFractionZeros = *p == '0' ? trailingFractionZeros + 1 : 0;
+            if (digits <= 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                if (fraction) ++fractionDigits;
+            }
         } else if (*p == '.' && !fraction) {
             fraction = true;
         } else {
@@ -209,7 +252,8 @@ bool ParseNumber(const char *text, double *value) {
     }
     if (digits == 0) return false;
     if (significant - trailingFractionZeros > 15) return false;
-    if (*p == 'e' || *p == 'E') {
+    const bool exponent = *p == 'e' || *p == 'E';
+    if (exponent) {
         const char *q = p + 1;
         if (*q == '+' || *q == '-') ++q;
         if (*q < '0' || *q > '9') return false;
@@ -219,6 +263,7 @@ bool ParseNumber(const char *text, double *value) {
     const char *end = p;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p != '\0') return false;
+    if (!exponent && digits <= 19 && FastDecimal(mantissa, fractionDigits, negative, value)) return true;
     // from_chars takes no '+'; it is also independent of the host's locale.
     if (*begin == '+') ++begin;
     auto result = std::from_chars(begin, end, *value);
@@ -226,11 +271,9 @@ bool ParseNumber(const char *text, double *value) {
 }
 
 std::string EntryText(const Book &book, uint32_t index) {
-    std::string_view entry = book.strings.Get(index);
-    if (book.version == BiffVersion::Biff5) return BookTextToCp932(book.codePage, entry);
-    std::u16string chars;
-    if (!DecodeUnicodeEntry(entry, &chars)) return std::string();
-    return ToCp932Lossy(chars);
+    std::string text;
+    EntryText(book, index, &text);
+    return text;
 }
 
 std::u16string EntryChars(const Book &book, uint32_t index) {
@@ -242,17 +285,22 @@ std::u16string EntryChars(const Book &book, uint32_t index) {
 }
 
 std::string CellText(const Book &book, const Cell &cell) {
+    std::string text;
+    CellText(book, cell, &text);
+    return text;
+}
+
+void CellText(const Book &book, const Cell &cell, std::string *text) {
     switch (cell.kind) {
-    case CellKind::Blank: return std::string();
-    case CellKind::Text: return EntryText(book, cell.text);
-    case CellKind::Bool: return cell.code ? "TRUE" : "FALSE";
-    case CellKind::Error: return ErrorText(cell.code);
+    case CellKind::Blank: return text->clear();
+    case CellKind::Text: return EntryText(book, cell.text, text);
+    case CellKind::Bool: return text->assign(cell.code ? "TRUE" : "FALSE"), void();
+    case CellKind::Error: return text->assign(ErrorText(cell.code)), void();
     case CellKind::Number: break;
     }
     uint8_t parts = cell.xf < book.xfIsDate.size() ? book.xfIsDate[cell.xf] : 0;
-    std::string date;
-    if (parts != 0 && FormatSerialDate(cell.number, book.date1904, parts, &date)) return date;
-    return FormatGeneral(cell.number);
+    if (parts != 0 && FormatSerialDate(cell.number, book.date1904, parts, text)) return;
+    *text = FormatGeneral(cell.number);
 }
 
 }  // namespace xlsbook

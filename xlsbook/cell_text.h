@@ -36,6 +36,7 @@ bool ParseNumber(const char *text, double *value);
 
 // The text of a cell in code page 932, as XlsGetStr returns it.
 std::string CellText(const Book &book, const Cell &cell);
+void CellText(const Book &book, const Cell &cell, std::string *text);
 // A string pool entry as code page 932 (characters without a code page 932 form become "?").
 std::string EntryText(const Book &book, uint32_t index);
 // The same entry with every character as it is (UTF-16).

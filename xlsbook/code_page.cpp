@@ -2,6 +2,7 @@
 #include "xlsbook/code_page.h"
 
 #include "platform/text_encoding.h"
+#include "xlsbook/cp932_table.h"
 
 namespace xlsbook {
 namespace {
@@ -23,11 +24,8 @@ bool IsAscii(const std::u16string &chars) {
 }  // namespace
 
 std::string ToCp932Lossy(const std::u16string &chars) {
-    std::string text, one;
-    if (rukht::Utf16ToCp932(chars, &text)) return text;
-    text.clear();
-    for (char16_t c : chars)  // slow path: only texts with characters outside code page 932
-        text += rukht::Utf16ToCp932(std::u16string(1, c), &one) ? one : std::string("?");
+    std::string text;
+    CharsToCp932(chars, &text, true);
     return text;
 }
 

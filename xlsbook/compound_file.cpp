@@ -23,41 +23,71 @@ const uint32_t kMiniSectorSize = 64;
 const size_t kDirectoryEntrySize = 128;
 
 struct Container {
-    const std::string *file = nullptr;
+    StreamBytes *file = nullptr;
+    uint64_t fileSize = 0;
     uint32_t sectorSize = 512;
     uint32_t sectorCount = 0;  // sectors present in the file, the last one possibly short
     std::vector<uint32_t> fat;
 };
 
-// Appends sector n; a short last sector of the file is filled up with zeros.
-bool AppendSector(const Container &c, uint32_t n, std::string *out) {
-    if (n >= c.sectorCount) return false;
-    size_t at = (static_cast<size_t>(n) + 1) * c.sectorSize;
-    size_t have = c.file->size() - at;
-    if (have > c.sectorSize) have = c.sectorSize;
-    out->append(*c.file, at, have);
-    out->append(c.sectorSize - have, '\0');
+// Appends the bytes [at, at + size) of the file where sectors lie, the part past the file's
+// end (of its short last sector) as zeros.
+bool AppendFileBytes(const Container &c, uint64_t at, uint64_t size, std::string *out) {
+    const uint64_t have = at >= c.fileSize ? 0 : std::min<uint64_t>(size, c.fileSize - at);
+    if (have != 0 && !c.file->Read(at, static_cast<size_t>(have), out)) return false;
+    out->append(static_cast<size_t>(size - have), '\0');
     return true;
 }
 
-// Follows a FAT chain; stops after `limit` bytes. A chain that leaves the file, loops or
-// breaks off before `limit` fails (limit 0: read to the end of the chain).
-bool ReadChain(const Container &c, uint32_t start, size_t limit, std::string *out) {
-    out->clear();
+// Appends sector n; a short last sector of the file is filled up with zeros.
+bool AppendSector(const Container &c, uint32_t n, std::string *out) {
+    if (n >= c.sectorCount) return false;
+    return AppendFileBytes(c, (static_cast<uint64_t>(n) + 1) * c.sectorSize, c.sectorSize, out);
+}
+
+// The sectors of a FAT chain, up to the one that holds byte `limit` (limit 0: to the end of
+// the chain). A chain that leaves the file, loops or breaks off before `limit` fails.
+bool CollectChain(const Container &c, uint32_t start, uint64_t limit, std::vector<uint32_t> *sectors) {
+    sectors->clear();
     uint32_t n = start;
     std::vector<bool> seen(c.fat.size(), false);
     while (n != kEndOfChain) {
-        if (limit != 0 && out->size() >= limit) break;
-        if (n >= c.fat.size() || seen[n]) return false;
+        if (limit != 0 && static_cast<uint64_t>(sectors->size()) * c.sectorSize >= limit) break;
+        if (n >= c.fat.size() || seen[n] || n >= c.sectorCount) return false;
         seen[n] = true;
-        if (!AppendSector(c, n, out)) return false;
+        sectors->push_back(n);
         n = c.fat[n];
     }
-    if (limit != 0) {
-        if (out->size() < limit) return false;
-        out->resize(limit);
+    return limit == 0 || static_cast<uint64_t>(sectors->size()) * c.sectorSize >= limit;
+}
+
+// Appends the bytes [offset, offset + size) of a stream in those sectors, reading each run of
+// sectors that follow one another in the file at once.
+bool AppendChainBytes(const Container &c, const std::vector<uint32_t> &sectors, uint64_t offset, uint64_t size,
+                      std::string *out) {
+    const uint64_t end = offset + size;
+    if (end < offset || end > static_cast<uint64_t>(sectors.size()) * c.sectorSize) return false;
+    while (offset < end) {
+        size_t k = static_cast<size_t>(offset / c.sectorSize);
+        size_t run = 1;
+        while (k + run < sectors.size() && sectors[k + run] == sectors[k] + run &&
+               static_cast<uint64_t>(k + run) * c.sectorSize < end)
+            ++run;
+        const uint64_t runEnd = std::min<uint64_t>(end, static_cast<uint64_t>(k + run) * c.sectorSize);
+        const uint64_t at = (static_cast<uint64_t>(sectors[k]) + 1) * c.sectorSize + (offset - static_cast<uint64_t>(k) * c.sectorSize);
+        if (!AppendFileBytes(c, at, runEnd - offset, out)) return false;
+        offset = runEnd;
     }
     return true;
+}
+
+// A whole chain's bytes, or the first `limit` of them.
+bool ReadChain(const Container &c, uint32_t start, uint64_t limit, std::string *out) {
+    out->clear();
+    std::vector<uint32_t> sectors;
+    if (!CollectChain(c, start, limit, &sectors)) return false;
+    const uint64_t size = limit != 0 ? limit : static_cast<uint64_t>(sectors.size()) * c.sectorSize;
+    return AppendChainBytes(c, sectors, 0, size, out);
 }
 
 // The sector numbers of the FAT: the header's 109, then the DIFAT chain's.
@@ -73,7 +103,7 @@ bool CollectFatSectors(const Container &c, const uint8_t *header, std::vector<ui
     while (sectors->size() < fatCount) {
         if (difat >= c.sectorCount || ++visited > c.sectorCount) return false;
         block.clear();
-        AppendSector(c, difat, &block);
+        if (!AppendSector(c, difat, &block)) return false;
         const uint8_t *p = Bytes(block);
         for (uint32_t i = 0; i < perSector && sectors->size() < fatCount; ++i)
             sectors->push_back(GetU32(p + 4 * i));
@@ -162,14 +192,14 @@ struct Reader {
     std::string mini;
     std::vector<uint32_t> miniFat;
     bool miniLoaded = false;
-    size_t budget;  // bytes all streams together may take: a file cannot hold more
+    uint64_t budget;  // bytes all streams together may take: a file cannot hold more
 
     bool LoadMini() {
         if (miniLoaded) return true;
         miniLoaded = true;
         const DirectoryEntry &root = dir[0];
         std::string miniFatBytes;
-        if (root.size > c.file->size() || !ReadChain(c, root.start, static_cast<size_t>(root.size), &mini) ||
+        if (root.size > c.fileSize || !ReadChain(c, root.start, root.size, &mini) ||
             !ReadChain(c, GetU32(header + 60), 0, &miniFatBytes))
             return false;
         miniFat.resize(miniFatBytes.size() / 4);
@@ -194,10 +224,15 @@ struct Reader {
         return true;
     }
 
-    bool ReadStream(const DirectoryEntry &e, std::string *out) {
+    bool Take(const DirectoryEntry &e) {
         if (e.size > budget) return false;
-        budget -= static_cast<size_t>(e.size);
-        return e.size < cutoff ? ReadMini(e, out) : ReadChain(c, e.start, static_cast<size_t>(e.size), out);
+        budget -= e.size;
+        return true;
+    }
+
+    bool ReadStream(const DirectoryEntry &e, std::string *out) {
+        if (!Take(e)) return false;
+        return e.size < cutoff ? ReadMini(e, out) : ReadChain(c, e.start, e.size, out);
     }
 
     bool ReadEntries(uint32_t storage, std::vector<bool> *seen, uint32_t skip, std::vector<CompoundEntry> *out) {
@@ -220,19 +255,41 @@ struct Reader {
 
 }  // namespace
 
-CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count,
-                              std::string *stream, int *which, std::vector<CompoundEntry> *others) {
-    if (file.size() < 512 || file.compare(0, 8, reinterpret_cast<const char *>(kSignature), 8) != 0)
+// A large stream keeps its sector list and reads the file when asked; a small one (in the
+// mini stream) is read whole at once.
+struct CompoundStream::Chain {
+    Container container;
+    std::vector<uint32_t> sectors;
+};
+
+CompoundStream::CompoundStream() = default;
+CompoundStream::~CompoundStream() = default;
+
+bool CompoundStream::Read(uint64_t offset, size_t size, std::string *out) {
+    if (offset > size_ || size > size_ - offset) return false;
+    if (!chain_) {
+        out->append(small_, static_cast<size_t>(offset), size);
+        return true;
+    }
+    return AppendChainBytes(chain_->container, chain_->sectors, offset, size, out);
+}
+
+CompoundResult OpenRootStream(StreamBytes *file, const char *const *names, int count, CompoundStream *stream,
+                              int *which, std::vector<CompoundEntry> *others) {
+    std::string head;
+    if (file->Size() < 512 || !file->Read(0, 512, &head) ||
+        head.compare(0, 8, reinterpret_cast<const char *>(kSignature), 8) != 0)
         return CompoundResult::NotCompound;
-    const uint8_t *header = Bytes(file);
+    const uint8_t *header = Bytes(head);
     Container c;
-    c.file = &file;
+    c.file = file;
+    c.fileSize = file->Size();
     unsigned shift = GetU16(header + 30);
     if (shift != 9 && shift != 12) return CompoundResult::Damaged;
     c.sectorSize = 1u << shift;
     bool version4 = shift == 12;
-    if (file.size() <= c.sectorSize) return CompoundResult::Damaged;
-    c.sectorCount = static_cast<uint32_t>((file.size() - c.sectorSize + c.sectorSize - 1) / c.sectorSize);
+    if (c.fileSize <= c.sectorSize) return CompoundResult::Damaged;
+    c.sectorCount = static_cast<uint32_t>((c.fileSize - c.sectorSize + c.sectorSize - 1) / c.sectorSize);
     if (!LoadFat(&c, header)) return CompoundResult::Damaged;
 
     std::string dirBytes;
@@ -247,11 +304,25 @@ CompoundResult ReadRootStream(const std::string &file, const char *const *names,
     seen[0] = true;
     std::vector<uint32_t> children;
     CollectChildren(dir, 0, &seen, &children);
-    Reader reader{c, header, dir, GetU32(header + 56), {}, {}, false, 2 * file.size()};
+    Reader reader{c, header, dir, GetU32(header + 56), {}, {}, false, 2 * c.fileSize};
     for (int k = 0; k < count; ++k) {
         for (uint32_t i : children) {
             if (dir[i].type != 2 || !SameName(dir[i].name, names[k])) continue;
-            if (!reader.ReadStream(dir[i], stream)) return CompoundResult::Damaged;
+            const DirectoryEntry &e = dir[i];
+            stream->chain_.reset();
+            stream->small_.clear();
+            stream->size_ = e.size;
+            if (e.size < reader.cutoff) {
+                if (!reader.ReadStream(e, &stream->small_)) return CompoundResult::Damaged;
+            } else {
+                auto chain = std::make_unique<CompoundStream::Chain>();
+                if (!reader.Take(e) || !CollectChain(c, e.start, e.size, &chain->sectors)) return CompoundResult::Damaged;
+                chain->container.file = c.file;
+                chain->container.fileSize = c.fileSize;
+                chain->container.sectorSize = c.sectorSize;
+                chain->container.sectorCount = c.sectorCount;
+                stream->chain_ = std::move(chain);
+            }
             if (which != nullptr) *which = k;
             if (others != nullptr) {
                 others->clear();
@@ -260,9 +331,9 @@ CompoundResult ReadRootStream(const std::string &file, const char *const *names,
                 if (!reader.ReadEntries(0, &again, i, others)) return CompoundResult::Damaged;
                 // A second workbook stream (dual-format files hold both) would be stale.
                 others->erase(std::remove_if(others->begin(), others->end(),
-                                             [&](const CompoundEntry &e) {
+                                             [&](const CompoundEntry &o) {
                                                  for (int n = 0; n < count; ++n)
-                                                     if (e.type == 2 && SameName(e.name, names[n])) return true;
+                                                     if (o.type == 2 && SameName(o.name, names[n])) return true;
                                                  return false;
                                              }),
                               others->end());
@@ -271,6 +342,16 @@ CompoundResult ReadRootStream(const std::string &file, const char *const *names,
         }
     }
     return CompoundResult::NoStream;
+}
+
+CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count,
+                              std::string *stream, int *which, std::vector<CompoundEntry> *others) {
+    MemoryBytes bytes(file);
+    CompoundStream found;
+    CompoundResult result = OpenRootStream(&bytes, names, count, &found, which, others);
+    if (result != CompoundResult::Ok) return result;
+    stream->clear();
+    return found.Read(0, static_cast<size_t>(found.Size()), stream) ? CompoundResult::Ok : CompoundResult::Damaged;
 }
 
 namespace {

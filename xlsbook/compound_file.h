@@ -1,10 +1,14 @@
 // The OLE2 compound file around a workbook stream: finding and reading one stream of the root
-// storage (regular sectors, the mini stream, DIFAT chains), and writing a file of one stream.
+// storage (regular sectors, the mini stream, DIFAT chains) a piece at a time, and writing a
+// file of one stream.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "xlsbook/stream_bytes.h"
 
 namespace xlsbook {
 
@@ -21,11 +25,34 @@ struct CompoundEntry {
 
 enum class CompoundResult { Ok, NotCompound, Damaged, NoStream };
 
-// Reads the first stream of the root storage whose name equals one of `names` (compared
-// without case; tried in order). `which` gets the index of the name found. Every length and
-// sector number of the file is checked: a damaged file gives Damaged, never a wild read.
-// With `others`, every other entry of the root storage (storages with all they hold) is read
-// as well, except streams of the other names.
+// A stream of a compound file, read from the file a piece at a time when asked (a stream in
+// the mini stream, of less than 4096 bytes, is read whole when it is opened).
+class CompoundStream : public StreamBytes {
+public:
+    CompoundStream();
+    ~CompoundStream() override;
+    uint64_t Size() const override { return size_; }
+    bool Read(uint64_t offset, size_t size, std::string *out) override;
+
+private:
+    friend CompoundResult OpenRootStream(StreamBytes *, const char *const *, int, CompoundStream *, int *,
+                                         std::vector<CompoundEntry> *);
+    struct Chain;
+    std::unique_ptr<Chain> chain_;
+    std::string small_;
+    uint64_t size_ = 0;
+};
+
+// Opens the first stream of the root storage whose name equals one of `names` (compared
+// without case; tried in order), in the compound file that `file` reads (which must outlive
+// the stream). `which` gets the index of the name found. Every length and sector number of the
+// file is checked: a damaged file gives Damaged, never a wild read. With `others`, every other
+// entry of the root storage (storages with all they hold) is read whole as well, except streams
+// of the other names.
+CompoundResult OpenRootStream(StreamBytes *file, const char *const *names, int count, CompoundStream *stream,
+                              int *which, std::vector<CompoundEntry> *others = nullptr);
+
+// The same for a file in memory, the stream read whole into `stream`.
 CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count,
                               std::string *stream, int *which, std::vector<CompoundEntry> *others = nullptr);
 

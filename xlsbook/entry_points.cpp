@@ -8,6 +8,7 @@
 #include "xlsbook/book_file.h"
 #include "xlsbook/cell_text.h"
 #include "xlsbook/code_page.h"
+#include "xlsbook/cp932_table.h"
 #include "xlsbook/new_book.h"
 #include "xlsbook/shared_strings.h"
 #include "xlsbook/sheet_names.h"
@@ -25,6 +26,10 @@ struct OpenBook {
     int sheet = 0;
     int row = 0;
     int column = 0;
+    // Reused by every put and get, so that a cell's text costs no allocation of its own.
+    std::u16string chars;
+    std::string entry;
+    std::string text;
 };
 
 std::unique_ptr<OpenBook> g_open;
@@ -83,9 +88,9 @@ bool MissingPath(const char *path) { return path == nullptr || path[0] == '\0'; 
 
 // A text of an Excel 95 book in the book's code page (the caller's bytes in a book of code
 // page 932); false with the failure set when the code page has no form for a character.
-bool ToBookCodePage(const Book &book, const std::string &cp932, const std::u16string &chars, std::string *bytes) {
+bool ToBookCodePage(const Book &book, std::string_view cp932, const std::u16string &chars, std::string *bytes) {
     if (book.codePage == kCodePage932) {
-        *bytes = cp932;
+        bytes->assign(cp932);
         return true;
     }
     if (EncodeBookText(book.codePage, chars, bytes)) return true;
@@ -98,13 +103,13 @@ int PutText(const char *text) {
     Sheet *sheet = CurrentSheet();
     if (sheet == nullptr) return Failed(XLS_E_NO_SHEET);
     if (sheet->kind != SheetKind::Worksheet) return Failed(XLS_E_NOT_WORKSHEET);
-    std::string bytes(text);
-    std::u16string chars;
-    if (!rukht::Cp932ToUtf16(bytes, &chars)) return Failed(XLS_E_TEXT_CODE);
-    std::string entry;
+    const std::string_view bytes(text);
+    std::u16string &chars = b->chars;
+    if (!Cp932ToChars(bytes, &chars)) return Failed(XLS_E_TEXT_CODE);
+    std::string &entry = b->entry;
     if (b->book.version == BiffVersion::Biff8) {
         if (chars.size() > static_cast<size_t>(kMaxTextCharsBiff8)) return Failed(XLS_E_TEXT_LIMIT);
-        entry = EncodeUnicodeEntry(chars);
+        EncodeUnicodeEntry(chars, &entry);
     } else {
         if (!ToBookCodePage(b->book, bytes, chars, &entry)) return 0;
         if (entry.size() > static_cast<size_t>(kMaxTextBytesBiff5)) return Failed(XLS_E_TEXT_LIMIT);
@@ -166,7 +171,7 @@ XLS_EXPORT int XLS_CALL XlsReadBook(const char *path, int) {
         if (g_open) return Failed(XLS_E_ALREADY_OPEN);
         if (MissingPath(path)) return Failed(XLS_E_ARGUMENT);
         auto b = std::make_unique<OpenBook>();
-        if (!LoadBookFile(path, &b->book, &g_failure)) return 0;
+        if (!LoadBookFile(path, &b->book, &g_failure, true)) return 0;
         return Adopt(std::move(b), path, false);
     });
 }
@@ -269,8 +274,11 @@ XLS_EXPORT int XLS_CALL XlsGetStr(char *buffer, int size, int) {
         if (!RequireOpen()) return 0;
         const Sheet *sheet = CurrentSheet();
         if (sheet == nullptr) return Failed(XLS_E_NO_SHEET);
-        const OpenBook *b = Current();
-        if (const Cell *cell = FindCell(*sheet, b->row, b->column)) CopyText(CellText(b->book, *cell), buffer, size);
+        OpenBook *b = Current();
+        if (const Cell *cell = FindCell(*sheet, b->row, b->column)) {
+            CellText(b->book, *cell, &b->text);
+            CopyText(b->text, buffer, size);
+        }
         return 1;
     });
 }

@@ -125,12 +125,22 @@ bool ParseEntry(std::string_view e, EntryLayout *l) {
 
 std::string EncodeUnicodeEntry(const std::u16string &chars) {
     std::string e;
-    bool high = AnyHigh(chars);
-    e.reserve(3 + chars.size() * (high ? 2 : 1));
-    PutU16(&e, static_cast<unsigned>(chars.size()));
-    PutU8(&e, high ? kHighByte : 0);
-    AppendChars(&e, chars, high);
+    EncodeUnicodeEntry(chars, &e);
     return e;
+}
+
+void EncodeUnicodeEntry(const std::u16string &chars, std::string *entry) {
+    const bool high = AnyHigh(chars);
+    entry->resize(3 + chars.size() * (high ? 2 : 1));
+    char *p = &(*entry)[0];
+    p[0] = static_cast<char>(chars.size() & 0xFF);
+    p[1] = static_cast<char>((chars.size() >> 8) & 0xFF);
+    p[2] = static_cast<char>(high ? kHighByte : 0);
+    p += 3;
+    for (char16_t c : chars) {
+        *p++ = static_cast<char>(c & 0xFF);
+        if (high) *p++ = static_cast<char>(c >> 8);
+    }
 }
 
 bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars) {
@@ -227,23 +237,34 @@ bool ReadSharedStrings(const Segments &segments, StringPool *pool, std::vector<u
 
 void AppendSharedStrings(std::string *out, const StringPool &pool, const std::vector<uint32_t> &order,
                          uint32_t references) {
-    const size_t bucket = order.size() / 128 + 1 > 8 ? order.size() / 128 + 1 : 8;
+    RecordOut records(out);
+    AppendSharedStrings(&records, pool, order.size(), [&](size_t k) { return order[k]; }, references);
+}
+
+void AppendSharedStrings(RecordOut *records, const StringPool &pool, size_t count,
+                         const std::function<uint32_t(size_t)> &entryAt, uint32_t references) {
+    std::string *out = records->bytes();
+    const size_t bucket = count / 128 + 1 > 8 ? count / 128 + 1 : 8;
     std::vector<std::pair<uint32_t, uint16_t>> index;  // stream offset, offset in its record
     {
-        ContinuedRecord sst(out, rec::Sst, kBiff8RecordLimit);
+        ContinuedRecord sst(records, rec::Sst, kBiff8RecordLimit);
         std::string head;
         PutU32(&head, references);
-        PutU32(&head, static_cast<uint32_t>(order.size()));
+        PutU32(&head, static_cast<uint32_t>(count));
         sst.Append(head.data(), head.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            std::string_view e = pool.Get(order[i]);
+        for (size_t i = 0; i < count; ++i) {
+            std::string_view e = pool.Get(entryAt(i));
             EntryLayout l;
             if (!ParseEntry(e, &l)) continue;  // entries are made by this library: always well formed
             // The header and the first character stay together in one record.
             if (sst.Room() < l.headerSize + (l.count ? l.charBytes : 0)) sst.NewContinue();
             if (i % bucket == 0)
-                index.emplace_back(static_cast<uint32_t>(out->size()),
-                                   static_cast<uint16_t>(out->size() - sst.RecordStart()));
+                index.emplace_back(static_cast<uint32_t>(records->Offset()),
+                                   static_cast<uint16_t>(sst.InRecord()));
+            if (e.size() <= sst.Room()) {  // the common case: the whole entry fits in the record
+                sst.Append(e.data(), e.size());
+                continue;
+            }
             sst.Append(e.data(), l.headerSize);
             const char *chars = e.data() + l.headerSize;
             size_t left = l.count;
@@ -275,6 +296,7 @@ void AppendSharedStrings(std::string *out, const StringPool &pool, const std::ve
         PutU16(&ext, 0);
     }
     AppendRecord(out, rec::ExtSst, ext);
+    records->Spill();
 }
 
 }  // namespace xlsbook

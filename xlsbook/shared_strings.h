@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "xlsbook/biff_record.h"
 #include "xlsbook/workbook.h"
 
 namespace xlsbook {
@@ -20,6 +22,7 @@ using Segments = std::vector<std::pair<const uint8_t *, size_t>>;
 // A string table entry of plain characters: compressed (one byte a character) when every
 // character is below 0x100, otherwise two bytes a character.
 std::string EncodeUnicodeEntry(const std::u16string &chars);
+void EncodeUnicodeEntry(const std::u16string &chars, std::string *entry);
 // The characters of an entry (formatting runs and phonetic data are skipped).
 bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars);
 
@@ -42,5 +45,8 @@ bool ReadSharedStrings(const Segments &segments, StringPool *pool, std::vector<u
 // begin at stream offset 0, so out->size() is the stream offset of what is appended.
 void AppendSharedStrings(std::string *out, const StringPool &pool, const std::vector<uint32_t> &order,
                          uint32_t references);
+// The same for `count` entries, the k-th of them pool entry entryAt(k), into a RecordOut.
+void AppendSharedStrings(RecordOut *out, const StringPool &pool, size_t count,
+                         const std::function<uint32_t(size_t)> &entryAt, uint32_t references);
 
 }  // namespace xlsbook

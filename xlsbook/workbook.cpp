@@ -2,6 +2,8 @@
 #include "xlsbook/workbook.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "xlsbook/biff_record.h"
 #include "xlsbook/byte_order.h"
@@ -9,19 +11,36 @@
 namespace xlsbook {
 namespace {
 
+const unsigned kBlockShift = 20;
+const size_t kBlock = size_t(1) << kBlockShift;
+
+// Eight bytes at a time: the hash only places entries in the lookup table.
 uint32_t HashBytes(std::string_view s) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
-    return h;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    uint64_t w = 0;
+    if (i < s.size()) std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 }  // namespace
 
 std::string_view StringPool::Get(uint32_t index) const {
     if (index >= starts_.size()) return std::string_view();
-    size_t begin = starts_[index];
-    size_t end = index + 1 < starts_.size() ? starts_[index + 1] : bytes_.size();
-    return std::string_view(bytes_).substr(begin, end - begin);
+    const uint32_t begin = starts_[index];
+    const size_t block = begin >> kBlockShift;
+    const size_t blockEnd = (block << kBlockShift) + blocks_[block].size();
+    const uint32_t next = index + 1 < starts_.size() ? starts_[index + 1] : static_cast<uint32_t>(blockEnd);
+    const size_t end = next >> kBlockShift == block ? next : blockEnd;
+    return std::string_view(blocks_[block]).substr(begin - (block << kBlockShift), end - begin);
 }
 
 size_t StringPool::Find(std::string_view entry, uint32_t hash) const {
@@ -47,13 +66,29 @@ void StringPool::Grow() {
 }
 
 uint32_t StringPool::Add(std::string_view entry) {
-    if ((starts_.size() + 1) * 2 > slots_.size()) Grow();
-    uint32_t hash = HashBytes(entry);
-    size_t at = Find(entry, hash);
-    if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
-    starts_.push_back(static_cast<uint32_t>(bytes_.size()));
-    bytes_.append(entry.data(), entry.size());
-    slots_[at] = (static_cast<uint64_t>(hash) << 32) | starts_.size();
+    uint32_t hash = 0;
+    size_t at = 0;
+    if (lookup_) {
+        if ((starts_.size() + 1) * 4 > slots_.size() * 3) Grow();  // at most three slots in four taken
+        hash = HashBytes(entry);
+        at = Find(entry, hash);
+        if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
+    }
+    if (blocks_.empty() ||
+        blocks_.back().size() + entry.size() > std::min(blocks_.back().capacity(), kBlock)) {
+        // A new block after the last one and the numbers its entry spans. Small books get
+        // small blocks: each new one as large as all before, up to 1 MB.
+        const size_t spanned = blocks_.empty() ? 0 : (blocks_.back().size() + kBlock - 1) / kBlock;
+        blocks_.resize(blocks_.size() + (spanned > 1 ? spanned - 1 : 0));
+        const size_t room = size_ < 4096 ? 4096 : size_ < kBlock ? size_ : kBlock;
+        blocks_.emplace_back().reserve(entry.size() > room ? entry.size() : room);
+    }
+    const size_t offset = ((blocks_.size() - 1) << kBlockShift) + blocks_.back().size();
+    if (offset + entry.size() > 0xFFFFFFFFu) throw std::bad_alloc();  // past what 32-bit offsets reach
+    starts_.push_back(static_cast<uint32_t>(offset));
+    blocks_.back().append(entry.data(), entry.size());
+    size_ += entry.size();
+    if (lookup_) slots_[at] = (static_cast<uint64_t>(hash) << 32) | starts_.size();
     return static_cast<uint32_t>(starts_.size() - 1);
 }
 
@@ -86,23 +121,23 @@ const Cell *FindCell(const Sheet &sheet, int row, int column) {
 
 Cell *PutCell(Sheet *sheet, int row, int column, uint16_t defaultXf) {
     std::vector<Cell> &cells = PutRow(sheet, row)->cells;
+    if (cells.capacity() == 0) cells.reserve(sheet->cellsPerRow);
+    Cell *cell;
     if (cells.empty() || cells.back().column < column) {  // the common case: left to right
-        cells.emplace_back();
-        cells.back().column = static_cast<uint16_t>(column);
-        cells.back().xf = defaultXf;
-        return &cells.back();
+        cell = &cells.emplace_back();
+    } else {
+        auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell &c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == column) return &*it;
+        cell = &*cells.insert(it, Cell());
     }
-    auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                               [](const Cell &c, int col) { return c.column < col; });
-    if (it != cells.end() && it->column == column) return &*it;
-    it = cells.insert(it, Cell());
-    it->column = static_cast<uint16_t>(column);
-    it->xf = defaultXf;
-    return &*it;
+    cell->column = static_cast<uint8_t>(column);
+    cell->xf = defaultXf;
+    sheet->cellsPerRow = cells.size();
+    return cell;
 }
 
-void DropFormula(Sheet *sheet, Cell *cell, int row) {
-    if (cell->formula == kNoFormula) return;
+void DropFormulaRecords(Sheet *sheet, Cell *cell, int row) {
     if (cell->formula < sheet->formulas.size()) {
         std::string &raw = sheet->formulas[cell->formula];
         std::string kept;

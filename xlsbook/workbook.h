@@ -3,6 +3,7 @@
 // formulas, merged cells ...). Written cells replace the cells they land on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,21 +33,27 @@ const uint32_t kNoFormula = 0xFFFFFFFF;
 // A formula cell keeps its original records (FORMULA and what follows it) in Sheet::formulas;
 // kind and value then hold its cached result. A rich-text cell (RSTRING) keeps its record there
 // too, so that its formatting runs are written back while the cell is not written over.
+// 16 bytes, as a book of 65,536 rows of 256 cells holds millions of them: the kind says which
+// member of the value is the cell's.
 struct Cell {
-    double number = 0;
-    uint32_t text = 0;  // index into Book::strings
+    union {
+        double number = 0;
+        uint32_t text;  // index into Book::strings
+        uint8_t code;   // boolean value or error code
+    };
     uint32_t formula = kNoFormula;
-    uint16_t column = 0;
     uint16_t xf = kDefaultCellXf;
+    uint8_t column = 0;
     CellKind kind = CellKind::Blank;
-    uint8_t code = 0;  // boolean value or error code
 };
+
+const uint32_t kNoRowRecord = 0xFFFFFFFF;
 
 struct Row {
     uint32_t number = 0;
+    uint32_t record = kNoRowRecord;  // its original ROW record (height, format) in Sheet::rowRecords
     std::vector<Cell> cells;  // sorted by column
-    uint8_t record[16] = {};  // the original ROW record (height, format) when hasRecord
-    bool hasRecord = false;
+    bool hasRecord() const { return record != kNoRowRecord; }
 };
 
 enum class SheetKind : uint8_t { Worksheet, Other };
@@ -65,6 +72,10 @@ struct Sheet {
     std::string head;
     std::string tail;
     std::vector<Row> rows;  // sorted by number; only rows that hold cells or a ROW record
+    std::vector<std::array<uint8_t, 16>> rowRecords;
+    // Cells the last row written to holds: a new row makes room for as many at once, as rows
+    // of a sheet are mostly alike.
+    size_t cellsPerRow = 0;
     std::vector<std::string> formulas;
     // Shared and array formula records (SHRFMLA, ARRAY, TABLE) whose first cell was written
     // over: they move behind the next formula that refers to them. Key: row << 8 | column.
@@ -77,17 +88,26 @@ class StringPool {
 public:
     uint32_t Add(std::string_view entry);
     std::string_view Get(uint32_t index) const;
+    // A book that is only read is never written: its strings need not be stored once only, and
+    // a pool without the lookup table adds each entry anew (less memory, no hashing).
+    void WithoutLookup() { lookup_ = false; }
     uint32_t Count() const { return static_cast<uint32_t>(starts_.size()); }
-    size_t ByteSize() const { return bytes_.size(); }
+    size_t ByteSize() const { return size_; }
 
 private:
     size_t Find(std::string_view entry, uint32_t hash) const;
     void Grow();
-    std::string bytes_;
+    // The entries one after the other, in blocks that never move, so that a growing pool never
+    // copies what it holds: an entry lies whole in one block. Block b takes the offsets from
+    // b << 20 on (it holds up to 1 MB: the first ones less, a larger entry a block of its own
+    // and the numbers of as many blocks as it spans), so an entry's block is its offset >> 20.
+    std::vector<std::string> blocks_;
+    size_t size_ = 0;  // bytes of all entries
     std::vector<uint32_t> starts_;
     // Open addressing: hash << 32 | (index + 1), 0 for an empty slot. The hash is kept so
     // that neither a probe nor a rehash has to touch the entries.
     std::vector<uint64_t> slots_;
+    bool lookup_ = true;
 };
 
 struct Book {
@@ -111,7 +131,10 @@ struct Book {
 const Cell *FindCell(const Sheet &sheet, int row, int column);
 // Turns a formula or rich-text cell into a plain one (the caller sets its value), keeping the
 // records of a shared or array formula that other cells still use.
-void DropFormula(Sheet *sheet, Cell *cell, int row);
+void DropFormulaRecords(Sheet *sheet, Cell *cell, int row);
+inline void DropFormula(Sheet *sheet, Cell *cell, int row) {
+    if (cell->formula != kNoFormula) DropFormulaRecords(sheet, cell, row);
+}
 // True when the cell holds a formula (not only a kept rich-text record).
 bool IsFormulaCell(const Sheet &sheet, const Cell &cell);
 // The anchor (row << 8 | column) that a FORMULA record's ptgExp token refers to; -1 when

@@ -149,3 +149,35 @@ TEST(BiffReader, RefusesStreamsThatAreNoBooksOrBreakOff) {
     Book b;
     EXPECT_EQ(ReadWorkbookStream(badOffset, &b, &detail), ReadStatus::Damaged);
 }
+
+// Records read a window at a time come out as from the whole stream: every type, size, byte
+// and offset, across the window's edges (records of up to 8224 bytes over more than a megabyte),
+// and a stream cut anywhere ends where the whole one ends, as truncated.
+TEST(BiffReader, RecordsReadAWindowAtATimeAreTheRecordsOfTheWholeStream) {
+    std::string stream;
+    for (unsigned i = 0; stream.size() < 1500000; ++i) {
+        const size_t size = (i * 7919u) % 8225u;
+        std::string data(size, static_cast<char>(i));
+        AppendRecord(&stream, static_cast<uint16_t>(i), data);
+    }
+    for (size_t cut : {stream.size(), stream.size() - 1, size_t(262144 + 3), size_t(2)}) {
+        const std::string part = stream.substr(0, cut);
+        RecordWalker whole(part, 0);
+        MemoryBytes bytes(part);
+        WindowWalker window(&bytes, 0);
+        Record a, b;
+        size_t records = 0;
+        for (;;) {
+            const bool more = whole.Next(&a);
+            ASSERT_EQ(window.Next(&b), more) << records;
+            if (!more) break;
+            ASSERT_EQ(b.type, a.type);
+            ASSERT_EQ(b.offset, a.offset);
+            ASSERT_EQ(std::string(reinterpret_cast<const char *>(b.data), b.size),
+                      std::string(reinterpret_cast<const char *>(a.data), a.size));
+            ++records;
+        }
+        EXPECT_EQ(window.Truncated(), whole.Truncated()) << cut;
+        EXPECT_FALSE(window.Failed());
+    }
+}

@@ -1,7 +1,11 @@
 // Numbers, dates, formats and RK values as the library renders and encodes them.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "xlsbook/biff_reader.h"
 #include "xlsbook/biff_writer.h"
@@ -33,6 +37,25 @@ TEST(CellText, ParseNumberTakesDecimalsAndRefusesWhatWouldLoseDigits) {
         if (c.number) {
             EXPECT_EQ(v, c.value) << c.text;
         }
+    }
+}
+
+// Every number ParseNumber takes must be the double that from_chars makes of the same text,
+// bit for bit, whichever way it is converted.
+TEST(CellText, ParsedNumbersAreTheDoublesFromCharsMakes) {
+    std::mt19937_64 random(20270103);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 15), point = static_cast<int>(random() % (digits + 1));
+        std::string text = random() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d != 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (i % 7 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        double parsed = 0, expected = 0;
+        ASSERT_TRUE(ParseNumber(text.c_str(), &parsed)) << text;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
     }
 }
 

@@ -2,7 +2,9 @@
 // enough to need DIFAT sectors, and damaged containers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "xlsbook/byte_order.h"
 #include "xlsbook/compound_file.h"
@@ -68,6 +70,45 @@ TEST(CompoundFile, DamagedContainersFailWithoutCrashing) {
         for (int k = 0; k < 8; ++k) noisy[random() % 1024] = static_cast<char>(random());
         ReadRootStream(noisy, kNames, 2, &back, nullptr);  // any result, but no crash
     }
+}
+
+// A stream whose sectors lie out of order in the file (its chain swapped around in the FAT)
+// reads in pieces of any size, anywhere, as the same bytes as read whole.
+TEST(CompoundFile, StreamsReadInPiecesFromScatteredSectorsAsWhole) {
+    const std::string stream = Pattern(300 * 512);
+    std::string file = BuildCompoundFile("Workbook", stream);
+    // Logical sector k of the stream goes to physical sector order[k]: runs of various lengths.
+    const uint32_t sectors = (static_cast<uint32_t>(stream.size()) + 511) / 512;
+    std::vector<uint32_t> order(sectors);
+    for (uint32_t k = 0; k < sectors; ++k) order[k] = k;
+    std::mt19937 random(7);
+    for (uint32_t k = 0; k + 10 < sectors; k += 1 + random() % 9) std::swap(order[k], order[k + 1 + random() % 9]);
+    const std::string original = file;
+    auto fatEntry = [&](uint32_t sector) {  // where the FAT holds the sector's successor
+        return (GetU32(Bytes(original) + 76 + 4 * (sector / 128)) + 1) * 512 + 4 * (sector % 128);
+    };
+    for (uint32_t k = 0; k < sectors; ++k) {
+        file.replace((order[k] + 1) * 512, 512, original, (k + 1) * 512, 512);
+        SetU32(&file, fatEntry(order[k]), k + 1 < sectors ? order[k + 1] : 0xFFFFFFFE);
+    }
+    const size_t entry = (GetU32(Bytes(original) + 48) + 1) * 512 + 128;  // the stream's directory entry
+    SetU32(&file, entry + 116, order[0]);
+
+    std::string whole;
+    ASSERT_EQ(ReadRootStream(file, kNames, 2, &whole, nullptr), CompoundResult::Ok);
+    ASSERT_EQ(whole, stream);
+    MemoryBytes bytes(file);
+    CompoundStream pieces;
+    ASSERT_EQ(OpenRootStream(&bytes, kNames, 2, &pieces, nullptr), CompoundResult::Ok);
+    for (int i = 0; i < 2000; ++i) {
+        const uint64_t offset = random() % stream.size();
+        const size_t size = static_cast<size_t>(random() % std::min<uint64_t>(5000, stream.size() - offset + 1));
+        std::string piece = "x";
+        ASSERT_TRUE(pieces.Read(offset, size, &piece));
+        ASSERT_EQ(piece, "x" + stream.substr(offset, size)) << offset << " " << size;
+    }
+    std::string past;
+    EXPECT_FALSE(pieces.Read(stream.size() - 10, 11, &past));
 }
 
 TEST(CompoundFile, OtherStreamsAndStoragesComeBackAsTheyWere) {

@@ -168,3 +168,23 @@ TEST(SharedStrings, EmptyContinueRecordsAreSkipped) {
         EXPECT_EQ(pool.Get(index[1]), second) << c.name;
     }
 }
+
+// The pool keeps each entry once and gives back its bytes, also where its blocks end: many
+// small entries, empty ones, and entries larger than a block between them.
+TEST(SharedStrings, PoolGivesEveryEntryBackAcrossItsBlocks) {
+    StringPool pool;
+    std::vector<std::string> added;
+    std::vector<uint32_t> indexes;
+    for (int i = 0; i < 120000; ++i) {
+        std::string e = "entry " + std::to_string(i) + std::string(i % 37, 'x');
+        if (i % 20000 == 7) e = std::string(1500000 + i, static_cast<char>('a' + i % 26));  // past 1 MB
+        if (i % 5000 == 3) e.clear();
+        added.push_back(e);
+        indexes.push_back(pool.Add(e));
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        ASSERT_EQ(pool.Get(indexes[i]), added[i]) << i;
+        ASSERT_EQ(pool.Add(added[i]), indexes[i]) << i;  // once only
+    }
+    EXPECT_EQ(pool.Count(), 120000u - 120000u / 5000 + 1);  // the empty entries are one
+}

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,33 @@ TEST_F(ReplaceFile, AFolderThatRefusesNewFilesHasTheFileWrittenInPlaceOnceSpaceI
     // A file that is not there yet cannot be made in such a folder.
     EXPECT_FALSE(Replace(folder_.File("NEW.xls"), kNew));
     EXPECT_EQ(Names(), std::vector<std::string>{"BOOK.xls"});
+}
+
+// Content made while it is written: pieces in order make the file; a producer that gives up
+// half way or hands over another size than it announced leaves the old file, also in place.
+TEST_F(ReplaceFile, ContentMadeWhileWrittenReplacesOnlyWhenWholeAndOfItsSize) {
+    const std::string path = folder_.File("BOOK.xls");
+    auto inPieces = [](const std::string &bytes, bool giveUp) {
+        return [&bytes, giveUp](rukht::ContentWriter &writer) {
+            for (size_t at = 0; at < bytes.size(); at += 1000)
+                if (!writer.Write(bytes.data() + at, std::min<size_t>(1000, bytes.size() - at))) return false;
+            return !giveUp;
+        };
+    };
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "beside");
+        Write(path, kOld);
+        faults_ = Faults{};
+        faults_.createErrno = inPlace ? EACCES : 0;
+        EXPECT_FALSE(rukht::ReplaceFileContents(path.c_str(), kNew.size(), inPieces(kNew, true)));
+        EXPECT_FALSE(rukht::ReplaceFileContents(path.c_str(), kNew.size() + 1, inPieces(kNew, false)));
+        if (!inPlace) {  // in place the old bytes are already overwritten: only the result says so
+            EXPECT_EQ(Read(path), kOld);
+            EXPECT_EQ(Names(), std::vector<std::string>{"BOOK.xls"});
+        }
+        EXPECT_TRUE(rukht::ReplaceFileContents(path.c_str(), kNew.size(), inPieces(kNew, false)));
+        EXPECT_EQ(Read(path), kNew);
+    }
 }
 
 TEST_F(ReplaceFile, ATargetNameNearTheNameLimitIsReplacedWhole) {
