@@ -10,6 +10,7 @@
 #include "store/file_path.h"
 #include "store/text_records.h"
 #include "store/workbook_store.h"
+#include "xlsbook/sheet_name_case.h"
 
 namespace rukht {
 namespace {
@@ -63,13 +64,20 @@ bool ChooseNumberedSheet(const char *key, int *sheet, char *message) {
     return SelectSheet(*sheet, message);
 }
 
+// Excel takes names that differ only in case for one; so does the workbook library, which
+// would refuse a second sheet of such a name.
+bool SameSheetName(const char *a, const char *b) {
+    std::u16string wideA, wideB;
+    if (!Cp932ToUtf16(a, &wideA) || !Cp932ToUtf16(b, &wideB)) return std::strcmp(a, b) == 0;
+    return xlsbook::SameSheetName(wideA, wideB);
+}
+
 bool ChooseNamedSheet(const char *key, int *sheet, char *message) {
     // An empty name is no sheet name: the record lacks the field, or the field is empty.
     if (key[0] == '\0') return StoreFailure(message, "シート名が空のため、シートが選択できませんでした");
     int i = 0;
     const WorkbookState &book = Book();
-    while (i < book.sheetCount && book.sheetNames[i][0] != '\0' &&
-           std::strcmp(book.sheetNames[i], key) != 0)
+    while (i < book.sheetCount && book.sheetNames[i][0] != '\0' && !SameSheetName(book.sheetNames[i], key))
         ++i;
     if (i == kBookSheets)
         return StoreFailure(message, "シート数が制限値を超えるため、新シートは作成できません");

@@ -181,6 +181,26 @@ TEST_F(WorkbookUpload, ExistingSheetsKeepTheirTitlesNewSheetGetsOne) {
     EXPECT_EQ(book.Row(2, 1, 4), (Texts{"C", "c1", "20", "y"}));
 }
 
+// Excel takes two sheet names that differ only in case for one: a key of another case goes to
+// the sheet of that name, the book's or one the upload made.
+TEST_F(WorkbookUpload, ASheetNameOfAnotherCaseIsThatSheet) {
+    std::string path = folder.File("case.xls");
+    MakeBook(path, {"S\tStock", "C\t0\t0\tt\tcode"});
+    XlsSet xls = MakeXlsSet(2, 2, 1, 0, 2);
+
+    UploadRun run = UploadOverLine(path, {"stock,s1", "STOCK,s2", "ｎｅｗ,n1", "ＮＥＷ,n2", "Ｎｅｗ,n3"}, nullptr, xls);
+    ASSERT_TRUE(run.opened()) << run.message;
+    EXPECT_EQ(run.result, 0) << run.message;
+    EXPECT_EQ(run.written, 5) << run.message;
+
+    BookDump book = ReadBook(path);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.sheets, (Texts{"Stock", "ｎｅｗ"}));
+    EXPECT_EQ(book.Row(0, 1, 2), (Texts{"stock", "s1"}));
+    EXPECT_EQ(book.Row(0, 2, 2), (Texts{"STOCK", "s2"}));
+    EXPECT_EQ(book.Row(1, 3, 2), (Texts{"Ｎｅｗ", "n3"}));
+}
+
 TEST_F(WorkbookUpload, KeyIsCutToThirtyOneBytes) {
     std::string longKey(31, 'S');
     XlsSet xls = MakeXlsSet(2, 2, 2, 0, 1);
