@@ -314,10 +314,22 @@ struct SheetWriter {
 
 // The kept globals with the sheet count of the book's own SUPBOOK and TABID brought up to
 // date (sheets may have been added); the two insertion points move with them.
+bool HoldsRecord(const std::string &globals, uint16_t type) {
+    RecordWalker w(globals, 0);
+    Record r;
+    while (w.Next(&r))
+        if (r.type == type) return true;
+    return false;
+}
+
 std::string PatchedGlobals(const Book &book, size_t *sheetListAt, size_t *sharedStringsAt) {
     std::string out;
     out.reserve(book.globals.size() + 2 * book.sheets.size());
     *sheetListAt = *sharedStringsAt = std::string::npos;
+    // An Excel 95 book that declared no code page and now holds code page 932 text says so,
+    // right after its BOF (before any text of the globals).
+    bool addCodePage = book.version == BiffVersion::Biff5 && book.holdsCp932Text && book.codePage == kCodePage932 &&
+                       !HoldsRecord(book.globals, rec::Codepage);
     RecordWalker w(book.globals, 0);
     Record r;
     for (;;) {
@@ -335,6 +347,12 @@ std::string PatchedGlobals(const Book &book, size_t *sheetListAt, size_t *shared
         AppendRaw(&out, r);
         if (r.type == rec::SupBook && r.size == 4 && GetU16(r.data + 2) == 0x0401)
             SetU16(&out, start + 4, static_cast<unsigned>(book.sheets.size()));
+        if (r.type == rec::Bof && addCodePage) {
+            std::string codePage;
+            PutU16(&codePage, kCodePage932);
+            AppendRecord(&out, rec::Codepage, codePage);
+            addCodePage = false;
+        }
     }
     if (*sheetListAt == std::string::npos) *sheetListAt = out.size();
     if (*sharedStringsAt == std::string::npos || *sharedStringsAt < *sheetListAt) *sharedStringsAt = out.size();

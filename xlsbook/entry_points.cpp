@@ -1,5 +1,6 @@
 // The library's 15 C entry points. One book is open at a time; every call but the two error
 // queries first clears the last failure, and a failing call leaves its code and message.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -88,9 +89,11 @@ bool MissingPath(const char *path) { return path == nullptr || path[0] == '\0'; 
 
 // A text of an Excel 95 book in the book's code page (the caller's bytes in a book of code
 // page 932); false with the failure set when the code page has no form for a character.
-bool ToBookCodePage(const Book &book, std::string_view cp932, const std::u16string &chars, std::string *bytes) {
+bool ToBookCodePage(Book &book, std::string_view cp932, const std::u16string &chars, std::string *bytes) {
     if (book.codePage == kCodePage932) {
         bytes->assign(cp932);
+        if (!book.holdsCp932Text)
+            book.holdsCp932Text = std::any_of(cp932.begin(), cp932.end(), [](char c) { return (c & 0x80) != 0; });
         return true;
     }
     if (EncodeBookText(book.codePage, chars, bytes)) return true;
@@ -214,7 +217,7 @@ XLS_EXPORT int XLS_CALL XlsPutSheetName(const char *name) {
         if (name == nullptr) return Failed(XLS_E_ARGUMENT);
         Sheet *sheet = CurrentSheet();
         if (sheet == nullptr) return Failed(XLS_E_NO_SHEET);
-        const Book &book = Current()->book;
+        Book &book = Current()->book;
         const std::string bytes(name);
         if (bytes.size() > static_cast<size_t>(kMaxSheetNameLength)) return Failed(XLS_E_SHEET_NAME_LENGTH, name);
         std::u16string chars;

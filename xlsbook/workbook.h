@@ -114,6 +114,9 @@ struct Book {
     BiffVersion version = BiffVersion::Biff8;
     // The code page of BIFF5 texts (the CODEPAGE record; 932 when there is none).
     unsigned codePage = 932;
+    // A text beyond ASCII went into a BIFF5 book of code page 932: the writer adds a CODEPAGE
+    // record when the globals have none, so that other readers read its bytes as code page 932.
+    bool holdsCp932Text = false;
     // Globals records without BOUNDSHEET, SST, EXTSST and EOF, which the writer makes anew:
     // the sheet list goes in at sheetListAt, the string table at sharedStringsAt.
     std::string globals;

@@ -168,6 +168,42 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
     }
 }
 
+// An Excel 95 book without a CODEPAGE record: its texts are read as code page 932, and the first
+// text beyond ASCII written into it brings the record along, so that other readers read the
+// bytes as what they are. A book that gets ASCII only stays without one.
+TEST_F(RealWorldBooks, Excel95BookWithoutACodePageGetsOneWithItsFirstJapaneseText) {
+    for (const bool japanese : {false, true}) {
+        SCOPED_TRACE(japanese);
+        const std::string path = dir.Path(japanese ? "japanese.xls" : "ascii.xls");
+        Book made;
+        InitNewBook(&made, BiffVersion::Biff5, 1);
+        const size_t at = GlobalsRecord(made, rec::Codepage);
+        ASSERT_NE(at, std::string::npos);
+        made.globals.erase(at - 4, 6);  // the record: its header and its two bytes
+        for (size_t *offset : {&made.sheetListAt, &made.sharedStringsAt})
+            if (*offset > at) *offset -= 6;
+        Failure failure;
+        ASSERT_TRUE(SaveBookFile(path.c_str(), made, &failure)) << failure.message;
+
+        ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));
+        ASSERT_TRUE(XlsSheetNo(0));
+        Put(0, 0, japanese ? Cp932(u8"在庫").c_str() : "stock");
+        ASSERT_TRUE(XlsCloseBook(1));
+
+        Book saved;
+        ASSERT_TRUE(LoadBookFile(path.c_str(), &saved, &failure)) << failure.message;
+        const size_t record = GlobalsRecord(saved, rec::Codepage);
+        if (!japanese) {
+            EXPECT_EQ(record, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(record, std::string::npos);
+        EXPECT_EQ(GetU16(reinterpret_cast<const uint8_t *>(saved.globals.data()) + record), 932u);
+        std::vector<std::string> cells = Probe("cells " + path);
+        EXPECT_TRUE(Contains(cells, u8"0,0|text|在庫")) << cells.back();
+    }
+}
+
 TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWere) {
     const std::string path = dir.Path("names.xls");
     Probe("xlwt-names " + path);
