@@ -8,6 +8,8 @@
 #include <wincrypt.h>
 
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 namespace rukht {
@@ -17,23 +19,26 @@ constexpr char kTag[] = "$D1$";
 constexpr size_t kTagLength = sizeof kTag - 1;
 constexpr DWORD kBase64 = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
 
+// Base64 is ASCII: its characters are the same in every code page and in UTF-16.
 bool Encode(const DATA_BLOB &blob, std::string *text) {
     DWORD length = 0;
-    if (!CryptBinaryToStringA(blob.pbData, blob.cbData, kBase64, nullptr, &length)) return false;
-    std::vector<char> encoded(length + 1);
-    if (!CryptBinaryToStringA(blob.pbData, blob.cbData, kBase64, encoded.data(), &length))
+    if (!CryptBinaryToStringW(blob.pbData, blob.cbData, kBase64, nullptr, &length)) return false;
+    std::vector<wchar_t> encoded(length + 1);
+    if (!CryptBinaryToStringW(blob.pbData, blob.cbData, kBase64, encoded.data(), &length))
         return false;
-    *text = std::string(kTag) + std::string(encoded.data(), strnlen(encoded.data(), length));
+    const size_t n = wcsnlen(encoded.data(), length);
+    *text = std::string(kTag) + std::string(encoded.data(), encoded.data() + n);
     return true;
 }
 
 bool Decode(const char *encoded, std::vector<BYTE> *bytes) {
+    const std::wstring wide(encoded, encoded + std::strlen(encoded));
     DWORD length = 0;
-    if (!CryptStringToBinaryA(encoded, 0, CRYPT_STRING_BASE64, nullptr, &length, nullptr,
+    if (!CryptStringToBinaryW(wide.c_str(), 0, CRYPT_STRING_BASE64, nullptr, &length, nullptr,
                               nullptr))
         return false;
     bytes->resize(length);
-    if (!CryptStringToBinaryA(encoded, 0, CRYPT_STRING_BASE64, bytes->data(), &length, nullptr,
+    if (!CryptStringToBinaryW(wide.c_str(), 0, CRYPT_STRING_BASE64, bytes->data(), &length, nullptr,
                               nullptr))
         return false;
     bytes->resize(length);
