@@ -168,13 +168,29 @@ upload-mdb)
   sqlite3 "$work/STOCK.MDB" 'CREATE TABLE stock (CODE TEXT, NAME TEXT, QTY INTEGER);'
   ln -s "$work/STOCK.MDB" "$work/$win_work\\STOCK.MDB"
   start_terminal --scenario "upload=records=$work/records.txt"
-  (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
-    "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) ||
-    fail "the upload failed"
-  terminal_passed
-  # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
-  sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;' >"$work/rows.txt"
-  cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  upload_mdb() {
+    (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
+      "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) |
+      tee "$work/host.out"
+    return "${PIPESTATUS[0]}"
+  }
+  sqlite_rows() { sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;'; }
+  if [ "${RUKHT_WINE_CODE_PAGE:-932}" = 1252 ]; then
+    # The driver's ANSI calls take the system's code page, which has none of the records'
+    # Japanese characters: the DLL refuses them with its message rather than store "?".
+    upload_mdb && fail "Japanese records reached the driver under code page 1252"
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    iconv -f CP932 -t UTF-8 "$work/host.out" | grep -q "データベースドライバーの文字コードで表せない文字があります" ||
+      fail "the failure does not say that the driver's code page lacks a character"
+    [ -z "$(sqlite_rows)" ] || fail "the table holds rows: $(sqlite_rows)"
+  else
+    upload_mdb || fail "the upload failed"
+    terminal_passed
+    # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
+    sqlite_rows >"$work/rows.txt"
+    cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  fi
   ;;
 download-hex)
   # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;
