@@ -144,17 +144,18 @@ upload-xls)
 companions)
   # A host in another folder loads RukHTCom.dll by its full path: the DLL finds XlsCrt2.DLL
   # beside itself (in a folder whose name has double-byte characters ending in the byte of
-  # "\"), where neither the host's folder nor the current one has it.
+  # "\"), where neither the host's folder nor the current one has it; the workbook library
+  # names its file in double-byte characters too.
   make_records "$work/records.txt"
   mkdir -p "$work/部品ソ" "$work/host" "$work/elsewhere"
   cp "$win/RukHTCom.dll" "$win/XlsCrt2.DLL" "$work/部品ソ/"
   cp "$win/dll_host.exe" "$work/host/"
   start_terminal --scenario "upload=records=$work/records.txt"
   (cd "$work/elsewhere" && "${run[@]}" "$work/host/dll_host.exe" --port "$port" \
-    --library "$win_work\\部品ソ\\RukHTCom.dll" upload-xls "$win_work" "stock.xls") | tee "$work/host.out"
+    --library "$win_work\\部品ソ\\RukHTCom.dll" upload-xls "$win_work" "在庫表.xls") | tee "$work/host.out"
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the upload through the companion beside the DLL failed"
   terminal_passed
-  workbook_holds "$work/stock.xls" "$work/records.txt" || fail "the workbook differs"
+  workbook_holds "$work/在庫表.xls" "$work/records.txt" || fail "the workbook differs"
   ;;
 upload-mdb)
   # Wine's odbc32 hands the calls to the host's 32-bit unixODBC, here with the SQLite driver
