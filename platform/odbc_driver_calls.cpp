@@ -50,14 +50,18 @@ int CopyCp932(const std::string &text, char *out, int capacity) {
     return static_cast<int>(CopyCp932Text(text.data(), text.size(), out, capacity > 0 ? capacity : 0));
 }
 
-// A text that the driver's code page cannot carry is refused at this edge, before the driver
-// sees it; Error reports that until the next call that hands the driver a text.
+// A text that the driver cannot be given is refused at this edge, before the driver sees it.
+// One whose characters the driver's code page lacks (Japanese text for the ANSI driver of an
+// English Windows) is reported by Error, as the driver reports its own failures, until the
+// next call that hands the driver a text; bytes that are no code page 932 at all have no such
+// report.
 thread_local bool g_textRefused = false;
 constexpr char kRefusedState[] = "22018";
 constexpr char kRefusedMessage[] = "データベースドライバーの文字コードで表せない文字があります";
 
-SQLRETURN RefuseText() {
-    g_textRefused = true;
+SQLRETURN RefuseText(const std::string &cp932) {
+    std::u16string characters;
+    g_textRefused = Cp932ToUtf16(cp932, &characters);
     return SQL_ERROR;
 }
 
@@ -96,7 +100,7 @@ int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
     std::string native;
     if (!DriverValueText(connectionString, &native)) {
         Wipe(&native);
-        return RefuseText();
+        return RefuseText(connectionString);
     }
     SQLCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
@@ -130,14 +134,14 @@ int16_t AllocStatement(OdbcHandle dbc, OdbcHandle *stmt) {
 int16_t Prepare(OdbcHandle stmt, const char *query) {
     g_textRefused = false;
     std::string native;
-    if (!DriverQueryText(query, &native)) return RefuseText();
+    if (!DriverQueryText(query, &native)) return RefuseText(query);
     return SQLPrepare(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
 int16_t ExecDirect(OdbcHandle stmt, const char *query) {
     g_textRefused = false;
     std::string native;
-    if (!DriverQueryText(query, &native)) return RefuseText();
+    if (!DriverQueryText(query, &native)) return RefuseText(query);
     return SQLExecDirect(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
@@ -193,9 +197,9 @@ void SetNative(Binding *b, const char *text, size_t n) {
     b->native[n] = '\0';
 }
 
-// The caller's texts into the driver's buffers, just before they are read; false when one of
-// them cannot be given to the driver.
-bool StageParameters(Statement *s) {
+// The caller's texts into the driver's buffers, just before they are read; false, with that
+// text in `refused`, when one of them cannot be given to the driver.
+bool StageParameters(Statement *s, std::string *refused) {
     for (Binding &b : s->parameters) {
         if (!b.bound) continue;
         if (*b.length == kOdbcNullData) {
@@ -206,7 +210,11 @@ bool StageParameters(Statement *s) {
         size_t n = strnlen(b.value, b.capacity - 1);
         b.nativeLength = SQL_NTS;
         std::string native;
-        if (!DriverValueText(std::string(b.value, n).c_str(), &native)) return false;
+        const std::string value(b.value, n);
+        if (!DriverValueText(value.c_str(), &native)) {
+            *refused = value;
+            return false;
+        }
         SetNative(&b, native.data(), native.size());
     }
     return true;
@@ -215,7 +223,8 @@ bool StageParameters(Statement *s) {
 int16_t Execute(OdbcHandle stmt) {
     if (stmt == nullptr) return SQL_INVALID_HANDLE;
     g_textRefused = false;
-    if (!StageParameters(AsStatement(stmt))) return RefuseText();
+    std::string refused;
+    if (!StageParameters(AsStatement(stmt), &refused)) return RefuseText(refused);
     return SQLExecute(DriverStatement(stmt));
 }
 
