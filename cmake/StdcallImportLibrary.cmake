@@ -21,8 +21,12 @@ foreach(line ${export_lines})
   string(APPEND decorated "  ${name}${CMAKE_MATCH_1} @${ordinal}\n")
 endforeach()
 file(WRITE ${OUTPUT}.def "${decorated}")
-execute_process(COMMAND ${DLLTOOL} -d ${OUTPUT}.def -D ${dll_name} -k -l ${OUTPUT}
-                RESULT_VARIABLE failed)
+# dlltool names the library's own symbols and members after the output path as given: it runs
+# in the output's folder with the bare file name, so that no build path ends up in them.
+get_filename_component(output_folder ${OUTPUT} DIRECTORY)
+get_filename_component(output_name ${OUTPUT} NAME)
+execute_process(COMMAND ${DLLTOOL} -d ${output_name}.def -D ${dll_name} -k -l ${output_name}
+                WORKING_DIRECTORY ${output_folder} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${DLLTOOL} could not make ${OUTPUT}")
 endif()

@@ -6,8 +6,9 @@
 
 namespace rukht {
 
-// "XlsCrt2.DLL" is looked for as libXlsCrt2.so in the folder of the module that holds this
-// code first, then on the platform's search path. Null when it cannot be loaded.
+// A companion by its Windows name ("XlsCrt2.DLL"; libXlsCrt2.so on POSIX), looked for in the
+// folder of the module that holds this code first (RukHTCom.dll, libRukHTCom.so), then by name
+// on the platform's search path. Null when it cannot be loaded.
 void *LoadRuntimeLibrary(const char *windowsName);
 // A module of the library's own (the GTK dialogs, "libRukHTComGtk.so"): the file of that name in
 // the folder of the library itself and nowhere else, so that no search path can put another

@@ -50,6 +50,21 @@ int CopyCp932(const std::string &text, char *out, int capacity) {
     return static_cast<int>(CopyCp932Text(text.data(), text.size(), out, capacity > 0 ? capacity : 0));
 }
 
+// A text that the driver cannot be given is refused at this edge, before the driver sees it.
+// One whose characters the driver's code page lacks (Japanese text for the ANSI driver of an
+// English Windows) is reported by Error, as the driver reports its own failures, until the
+// next call that hands the driver a text; bytes that are no code page 932 at all have no such
+// report.
+thread_local bool g_textRefused = false;
+constexpr char kRefusedState[] = "22018";
+constexpr char kRefusedMessage[] = "データベースドライバーの文字コードで表せない文字があります";
+
+SQLRETURN RefuseText(const std::string &cp932) {
+    std::u16string characters;
+    g_textRefused = Cp932ToUtf16(cp932, &characters);
+    return SQL_ERROR;
+}
+
 // Driver text back into code page 932, within the caller's capacity.
 int FromNative(const char *native, char *out, int capacity) {
     return CopyCp932(LibraryTextOfDriver(native), out, capacity);
@@ -81,7 +96,12 @@ void Wipe(std::string *s) {
 }
 
 int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
-    std::string native = NativePath(connectionString);
+    g_textRefused = false;
+    std::string native;
+    if (!DriverValueText(connectionString, &native)) {
+        Wipe(&native);
+        return RefuseText(connectionString);
+    }
     SQLCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS,
@@ -112,14 +132,16 @@ int16_t AllocStatement(OdbcHandle dbc, OdbcHandle *stmt) {
 }
 
 int16_t Prepare(OdbcHandle stmt, const char *query) {
+    g_textRefused = false;
     std::string native;
-    if (!DriverQueryText(query, &native)) return SQL_ERROR;
+    if (!DriverQueryText(query, &native)) return RefuseText(query);
     return SQLPrepare(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
 int16_t ExecDirect(OdbcHandle stmt, const char *query) {
+    g_textRefused = false;
     std::string native;
-    if (!DriverQueryText(query, &native)) return SQL_ERROR;
+    if (!DriverQueryText(query, &native)) return RefuseText(query);
     return SQLExecDirect(DriverStatement(stmt), reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS);
 }
 
@@ -175,8 +197,9 @@ void SetNative(Binding *b, const char *text, size_t n) {
     b->native[n] = '\0';
 }
 
-// The caller's texts into the driver's buffers, just before they are read.
-void StageParameters(Statement *s) {
+// The caller's texts into the driver's buffers, just before they are read; false, with that
+// text in `refused`, when one of them cannot be given to the driver.
+bool StageParameters(Statement *s, std::string *refused) {
     for (Binding &b : s->parameters) {
         if (!b.bound) continue;
         if (*b.length == kOdbcNullData) {
@@ -186,14 +209,22 @@ void StageParameters(Statement *s) {
         }
         size_t n = strnlen(b.value, b.capacity - 1);
         b.nativeLength = SQL_NTS;
-        std::string native = NativePath(std::string(b.value, n).c_str());
+        std::string native;
+        const std::string value(b.value, n);
+        if (!DriverValueText(value.c_str(), &native)) {
+            *refused = value;
+            return false;
+        }
         SetNative(&b, native.data(), native.size());
     }
+    return true;
 }
 
 int16_t Execute(OdbcHandle stmt) {
     if (stmt == nullptr) return SQL_INVALID_HANDLE;
-    StageParameters(AsStatement(stmt));
+    g_textRefused = false;
+    std::string refused;
+    if (!StageParameters(AsStatement(stmt), &refused)) return RefuseText(refused);
     return SQLExecute(DriverStatement(stmt));
 }
 
@@ -250,12 +281,18 @@ int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int3
     SQLCHAR nativeMessage[1024] = {0};
     SQLINTEGER code = 0;
     SQLSMALLINT nativeLength = 0;
-    SQLRETURN rc = SQLError(env, dbc, DriverStatement(stmt), nativeState, &code, nativeMessage,
-                            sizeof nativeMessage, &nativeLength);
     state[0] = '\0';
     message[0] = '\0';
     *nativeError = 0;
     *length = 0;
+    if (g_textRefused) {
+        g_textRefused = false;
+        std::memcpy(state, kRefusedState, sizeof kRefusedState);
+        *length = static_cast<int16_t>(CopyCp932(kRefusedMessage, message, capacity));
+        return SQL_SUCCESS;
+    }
+    SQLRETURN rc = SQLError(env, dbc, DriverStatement(stmt), nativeState, &code, nativeMessage,
+                            sizeof nativeMessage, &nativeLength);
     if (!SQL_SUCCEEDED(rc)) return rc;
     std::memcpy(state, nativeState, 6);
     state[5] = '\0';

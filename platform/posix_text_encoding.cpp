@@ -172,6 +172,11 @@ bool DriverQueryText(const char *cp932, std::string *out) {
     return Cp932ToUtf8(cp932, out);
 }
 
+bool DriverValueText(const char *cp932, std::string *out) {
+    *out = NativePath(cp932);
+    return true;
+}
+
 std::string LibraryTextOfDriver(const char *driverText) {
     std::string text;
     if (!Utf8ToCp932(driverText, &text) && text.empty()) text = driverText;

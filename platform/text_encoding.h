@@ -93,10 +93,15 @@ inline const char *FindLastCp932Character(const char *text, size_t length, const
 // page 932 (left as it is when it is not valid code page 932).
 std::string NativePath(const char *cp932Path);
 
-// Texts as the platform's ODBC drivers speak them (UTF-8 on POSIX, the ANSI code page on
-// Windows). A query that is not valid code page 932 is refused rather than passed on: the
-// driver would read its bytes differently (a second byte such as '`' could end a quoted name).
+// Texts as the platform's ODBC drivers speak them (UTF-8 on POSIX, the system's ANSI code page
+// on Windows, which the driver manager's ANSI calls and an ANSI driver such as the Access
+// driver take). A query that is not valid code page 932, or that has a character the driver's
+// code page lacks, is refused rather than passed on: the driver would read its bytes
+// differently (a second byte such as '`' could end a quoted name).
 bool DriverQueryText(const char *cp932, std::string *out);
+// The connection string and the bound values: on POSIX as NativePath gives them; on Windows in
+// the ANSI code page, unchanged where that is 932, refused (false) for a character it lacks.
+bool DriverValueText(const char *cp932, std::string *out);
 // A driver's text in code page 932; what cannot be converted is dropped from its end.
 std::string LibraryTextOfDriver(const char *driverText);
 

@@ -1,6 +1,7 @@
 // The calendar on Windows: time(), localtime_s and the file's last write time.
 #if defined(_WIN32)
 #include "platform/calendar.h"
+#include "platform/win32_wide_text.h"
 
 #include <windows.h>
 
@@ -20,7 +21,9 @@ LocalTime LocalTimeAt(int64_t seconds) {
 
 int64_t FileWrittenAt(const std::string &path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    std::wstring wide;
+    if (!WideOfCp932(path.c_str(), &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+        return -1;
     ULARGE_INTEGER written;
     written.LowPart = data.ftLastWriteTime.dwLowDateTime;
     written.HighPart = data.ftLastWriteTime.dwHighDateTime;

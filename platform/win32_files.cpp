@@ -1,10 +1,13 @@
-// Files on Windows: paths are code page 932 and go to the ANSI functions as they stand (the
-// ANSI code page of a Japanese system is 932). Every stream is opened in binary mode: the
-// library writes its CR LF line ends itself, and text mode would make each one CR CR LF.
+// Files on Windows: paths are code page 932, converted to UTF-16 with that code page's own table
+// (platform/win32_wide_text.h) for the wide functions, so that a name means the same file on a
+// system of any ANSI code page. A path that is not code page 932 names no file. Every stream is
+// opened in binary mode: the library writes its CR LF line ends itself, and text mode would
+// make each one CR CR LF.
 #if defined(_WIN32)
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text_encoding.h"
+#include "platform/win32_wide_text.h"
 
 #include <io.h>
 #include <windows.h>
@@ -15,29 +18,51 @@
 
 namespace rukht {
 
+namespace {
+
+// The wide form of a path; false (the system's error set) for one that is not code page 932.
+bool WidePath(const char *path, std::wstring *wide) {
+    if (WideOfCp932(path, wide)) return true;
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+}
+
+DWORD Attributes(const std::string &path) {
+    std::wstring wide;
+    return WidePath(path.c_str(), &wide) ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
 FILE *OpenFile(const char *path, const char *mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
-    std::string binary = mode;
-    if (binary.find('b') == std::string::npos) binary += 'b';
-    FILE *file = std::fopen(path, binary.c_str());
+    std::wstring binary(mode, mode + std::strlen(mode));
+    if (binary.find(L'b') == std::wstring::npos) binary += L'b';
+    std::wstring wide;
+    FILE *file = WidePath(path, &wide) ? _wfopen(wide.c_str(), binary.c_str()) : nullptr;
     if (file == nullptr) NoteOsError(path);
     return file;
 }
 
 PathKind QueryPath(const char *path) {
     if (path == nullptr || *path == '\0') return PathKind::None;
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::None;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
 }
 
 int64_t FileSize(const char *path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (path == nullptr || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    std::wstring wide;
+    if (path == nullptr || !WidePath(path, &wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+        return -1;
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool RemoveFile(const char *path) { return path && DeleteFileA(path); }
+bool RemoveFile(const char *path) {
+    std::wstring wide;
+    return path && WidePath(path, &wide) && DeleteFileW(wide.c_str());
+}
 
 namespace {
 
@@ -103,8 +128,21 @@ bool WriteProduced(HANDLE file, uint64_t size, const Producer &produce) {
 }
 
 HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+    std::wstring wide;
+    if (!WidePath(path.c_str(), &wide)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
+}
+
+bool MoveOver(const std::string &from, const std::string &to) {
+    std::wstring wideFrom, wideTo;
+    return WidePath(from.c_str(), &wideFrom) && WidePath(to.c_str(), &wideTo) &&
+           MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void RemoveQuietly(const std::string &path) {
+    std::wstring wide;
+    if (WidePath(path.c_str(), &wide)) DeleteFileW(wide.c_str());
 }
 
 // The folder part of a path with its separator ("" for a bare name), found character by
@@ -161,7 +199,7 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
 bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produce) {
     if (path == nullptr || *path == '\0') return false;
     const std::string target = path;
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = Attributes(target);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
@@ -176,20 +214,23 @@ bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produc
     }
     bool ok = WriteProduced(file, size, produce) && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(temp.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temp.c_str());
+    ok = ok && MoveOver(temp, target);
+    if (!ok) RemoveQuietly(temp);
     return ok;
 }
 
+// A program whose path has a character that code page 932 lacks has no path in the library's
+// texts (false).
 bool ExecutablePath(char *out, int capacity) {
     if (capacity <= 0) return false;
     out[0] = '\0';
-    DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(capacity));
-    if (n == 0 || n >= static_cast<DWORD>(capacity)) {
-        out[0] = '\0';
+    wchar_t wide[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameW(nullptr, wide, sizeof wide / sizeof wide[0]);
+    std::string path;
+    if (n == 0 || n >= sizeof wide / sizeof wide[0] || !Cp932OfWide(std::wstring_view(wide, n), &path) ||
+        path.size() >= static_cast<size_t>(capacity))
         return false;
-    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The message pump on Windows: every message waiting in the calling thread's queue is
-// translated and dispatched (PeekMessageA, TranslateMessage, DispatchMessageA), after the step
-// a front end may have installed. Timers are the thread's own (SetTimer without a window):
-// their WM_TIMER messages are dispatched by the same pump.
+// translated and dispatched (PeekMessageW, TranslateMessage, DispatchMessageW: the dialogs are
+// Unicode windows, and a character typed into them stays UTF-16), after the step a front end
+// may have installed. Timers are the thread's own (SetTimer without a window): their WM_TIMER
+// messages are dispatched by the same pump.
 #if defined(_WIN32)
 #include "platform/message_pump.h"
 
@@ -44,9 +45,9 @@ PumpStep SetMessagePump(PumpStep step) {
 void RunMessagePump() {
     if (const PumpStep step = g_step.load()) step();
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 

@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include "platform/serial_port.h"
 #include "platform/os_error.h"
+#include "platform/win32_wide_text.h"
 
 #include <windows.h>
 
@@ -22,7 +23,12 @@ namespace {
 
 SerialDevice *OpenDevice(const char *path) {
     if (!path || !*path) return nullptr;
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+    std::wstring name;
+    if (!WideOfCp932(path, &name)) {
+        KeepOsError(ERROR_NO_UNICODE_TRANSLATION, path, "not a device name");
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         NoteOsError(path);

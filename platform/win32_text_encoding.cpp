@@ -1,48 +1,17 @@
-// Code page conversions through the system's tables (MultiByteToWideChar and back: code page
-// 932, UTF-8 and the code pages of Excel 95 workbooks). Paths stay code page 932: the ANSI file functions take them as they are.
+// Code page conversions through the system's tables (platform/win32_wide_text.h: code page 932,
+// UTF-8 and the code pages of Excel 95 workbooks), and the texts of the ODBC drivers, which
+// take the system's ANSI code page.
 #if defined(_WIN32)
 #include "platform/text_encoding.h"
 
 #include <windows.h>
 
+#include "platform/win32_wide_text.h"
+
 namespace rukht {
 namespace {
 
 constexpr UINT kCp932 = 932;
-
-bool ToWide(UINT codePage, const std::string &in, std::wstring *out) {
-    out->clear();
-    if (in.empty()) return true;
-    const int size = static_cast<int>(in.size());
-    int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
-    if (n <= 0) {
-        // What can be converted, with replacement characters for the rest.
-        n = MultiByteToWideChar(codePage, 0, in.data(), size, nullptr, 0);
-        if (n > 0) {
-            out->resize(n);
-            MultiByteToWideChar(codePage, 0, in.data(), size, &(*out)[0], n);
-        }
-        return false;
-    }
-    out->resize(n);
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), size, &(*out)[0], n);
-    return true;
-}
-
-bool FromWide(UINT codePage, const std::wstring &in, std::string *out) {
-    out->clear();
-    if (in.empty()) return true;
-    const int size = static_cast<int>(in.size());
-    BOOL lossy = FALSE;
-    // UTF-8 takes no default character; an unpaired surrogate is what fails there.
-    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL *lossyFlag = codePage == CP_UTF8 ? nullptr : &lossy;
-    int n = WideCharToMultiByte(codePage, flags, in.data(), size, nullptr, 0, nullptr, lossyFlag);
-    if (n <= 0) return false;
-    out->resize(n);
-    WideCharToMultiByte(codePage, flags, in.data(), size, &(*out)[0], n, nullptr, lossyFlag);
-    return !lossy;
-}
 
 std::wstring Widen(std::u16string_view in) { return std::wstring(in.begin(), in.end()); }
 
@@ -104,13 +73,48 @@ bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *
 
 std::string NativePath(const char *cp932Path) { return cp932Path ? cp932Path : ""; }
 
-// The ANSI functions of the driver manager take and give code page 932 as it stands.
-bool DriverQueryText(const char *cp932, std::string *out) {
-    out->assign(cp932);
+namespace {
+
+bool IsAscii(const char *text) {
+    for (; *text != '\0'; ++text)
+        if (static_cast<unsigned char>(*text) >= 0x80) return false;
     return true;
 }
 
-std::string LibraryTextOfDriver(const char *driverText) { return driverText; }
+// Through UTF-16 into the ANSI code page; false for bytes that are not code page 932 and for
+// characters the ANSI code page lacks (they would reach the driver as "?").
+bool ToAnsiCodePage(const char *cp932, std::string *out) {
+    std::wstring wide;
+    const bool read = WideOfCp932(cp932, &wide);
+    return FromWide(CP_ACP, wide, out) && read;
+}
+
+}  // namespace
+
+bool DriverQueryText(const char *cp932, std::string *out) {
+    if (IsAscii(cp932)) {
+        out->assign(cp932);
+        return true;
+    }
+    return ToAnsiCodePage(cp932, out);
+}
+
+// On a system whose ANSI code page is 932 the bytes go as they came (a broken character of a
+// record is the driver's to store, as on any Japanese system).
+bool DriverValueText(const char *cp932, std::string *out) {
+    if (IsAscii(cp932) || GetACP() == kCp932) {
+        out->assign(cp932);
+        return true;
+    }
+    return ToAnsiCodePage(cp932, out);
+}
+
+std::string LibraryTextOfDriver(const char *driverText) {
+    if (IsAscii(driverText) || GetACP() == kCp932) return driverText;
+    std::wstring wide;
+    ToWide(CP_ACP, driverText, &wide);
+    return Cp932Text(wide);
+}
 
 }  // namespace rukht
 #endif

@@ -20,6 +20,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   odbcinst libsqliteodbc sqlite3
   libgtk-3-dev xvfb xauth fonts-ipafont-gothic
+  xdotool dbus-daemon at-spi2-core python3-pyatspi
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
   time groff-base
@@ -51,17 +52,22 @@ for p in "${packages[@]}"; do
   fi
 done
 
-# Wine runs the Windows tests in a Japanese locale, so that its ANSI code page is 932.
-ensure_japanese_locale() {
-  if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then return 0; fi
-  if ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'ja_JP.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen >/dev/null
-  fi
-  $sudo_cmd locale-gen >/dev/null
+# Wine runs the Windows tests in a Japanese locale, so that its ANSI code page is 932, and the
+# cases that depend on the code page once more in an English one (code page 1252).
+ensure_test_locales() {
+  local wanted=0
+  for name in ja_JP en_US; do
+    if locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$"; then continue; fi
+    wanted=1
+    if ! grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$name.UTF-8 UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  [ $wanted -eq 0 ] || $sudo_cmd locale-gen >/dev/null
 }
 
 if [ ${#missing[@]} -eq 0 ] && [ $added_i386 -eq 0 ]; then
-  [ $demo -eq 1 ] || ensure_japanese_locale
+  [ $demo -eq 1 ] || ensure_test_locales
   exit 0
 fi
 
@@ -80,5 +86,5 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=900)
 run_quietly $sudo_cmd apt-get "${lock[@]}" update -qq
 run_quietly $sudo_cmd apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-[ $demo -eq 1 ] || run_quietly ensure_japanese_locale
+[ $demo -eq 1 ] || run_quietly ensure_test_locales
 rm -f "$log"

@@ -52,7 +52,8 @@ class MainDialogLogic : public DialogLogic {
         EnableIdle(dialog);
         p.SetProgressRange(dialog, kProgress, 0, 100);
         p.SetProgressPosition(dialog, kProgress, 0);
-        if (WorkingSetting().autorun & kAutoStartBit) Run(dialog);
+        p.SetFocus(dialog, kRun);
+        if (WorkingSetting().autorun & kAutoStartBit) Run(dialog, true);
     }
 
     void Command(DialogHandle dialog, int id, Notification) override {
@@ -70,7 +71,7 @@ class MainDialogLogic : public DialogLogic {
             ShowFileLabels(dialog);
             break;
         case kAbort: RukHTCancelCom(); return;
-        case kRun: Run(dialog); return;
+        case kRun: Run(dialog, false); return;
         default: return;  // 1, the Enter key, and the rest: nothing
         }
         ClearStatus(dialog);
@@ -94,20 +95,33 @@ class MainDialogLogic : public DialogLogic {
         Platform().SetCheck(dialog, kAutoClose, (WorkingSetting().autorun & kAutoCloseBit) != 0);
     }
 
-    static void EnableIdle(DialogHandle dialog) {
+    // `focus`: where the keyboard focus goes (kNoControlId: it stays). It moves before "中断"
+    // is disabled, so that the keyboard never ends on a disabled control, where the system
+    // would leave no control with the focus and Tab, Enter and Escape would reach nothing.
+    static void EnableIdle(DialogHandle dialog, int focus = kNoControlId) {
         DialogPlatform &p = Platform();
         for (int id : kIdleCommands) p.Enable(dialog, id, true);
         p.Enable(dialog, kLoadSettings, (HostSetting().setting & kOffersLoad) != 0);
         p.Enable(dialog, kSaveSettings, (HostSetting().setting & kOffersSave) != 0);
+        if (focus != kNoControlId) p.SetFocus(dialog, focus);
         p.Enable(dialog, kAbort, false);
     }
 
+    // During a run only "中断" takes commands: the focus is there before the rest is disabled.
     static void EnableRunning(DialogHandle dialog) {
         DialogPlatform &p = Platform();
+        p.Enable(dialog, kAbort, true);
+        p.SetFocus(dialog, kAbort);
         for (int id : kIdleCommands) p.Enable(dialog, id, false);
         p.Enable(dialog, kLoadSettings, false);
         p.Enable(dialog, kSaveSettings, false);
-        p.Enable(dialog, kAbort, true);
+    }
+
+    // After a run the focus is on what the user needs next: "終了" when the run was not the
+    // user's own step (it started by itself, or the dialog was to close by itself after it),
+    // "実行" to run again otherwise.
+    static int FocusAfterRun(bool startedAutomatically) {
+        return startedAutomatically || (WorkingSetting().autorun & kAutoCloseBit) ? kExit : kRun;
     }
 
     static void ClearStatus(DialogHandle dialog) {
@@ -141,7 +155,7 @@ class MainDialogLogic : public DialogLogic {
                kMessageOk;
     }
 
-    void Run(DialogHandle dialog) {
+    void Run(DialogHandle dialog, bool startedAutomatically) {
         DialogPlatform &p = Platform();
         const ComSetting &w = WorkingSetting();
         if ((w.dataitem_edit & 1) && (w.itemedit & 1) && w.edittbl.out_itno[0] == 0) {
@@ -161,7 +175,7 @@ class MainDialogLogic : public DialogLogic {
             Exit(dialog);
             return;
         }
-        EnableIdle(dialog);
+        EnableIdle(dialog, FocusAfterRun(startedAutomatically));
     }
 
     void LoadSettings(DialogHandle dialog) {
@@ -173,7 +187,7 @@ class MainDialogLogic : public DialogLogic {
         NormaliseSetting(0, &HostSetting(), &WorkingSetting());
         ShowSettings(dialog);
         ShowAutorun(dialog);
-        if (WorkingSetting().autorun & kAutoStartBit) Run(dialog);
+        if (WorkingSetting().autorun & kAutoStartBit) Run(dialog, true);
     }
 
     void SaveSettings(DialogHandle dialog) {

@@ -3,9 +3,11 @@
 // a button's click, a check box's click after its tick changed, a list's selection change or
 // double click made by the user (never a change the logic made itself), Enter as command 1,
 // Escape and the close box as command 2, and the question whether the focus may leave a
-// control before it does.
+// control before it does; and the name each control has for assistive technology.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gui/gtk/gtk_window.h"
 
@@ -328,6 +330,70 @@ void Place(Window &window, Control &control, int tableIndex) {
     (void)tableIndex;
 }
 
+// ---- Names for assistive technology ------------------------------------------------------------
+
+std::string Trimmed(const char *cp932) {
+    std::string text = cp932 ? cp932 : "";
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Inside(const ControlRow &inner, const ControlRow &outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The name a screen reader gives a control that shows no text of its own (edits, lists,
+// drop-down lists, the progress bar, icons), as Windows finds it: the label just before it in
+// the table, else the caption of the innermost frame it stands in. Empty for none.
+std::string NameFromNeighbours(const ui::DialogTable &layout, int index, int *labelIndex) {
+    *labelIndex = -1;
+    const ControlRow &row = layout.controls[index];
+    if (index > 0) {
+        const ControlRow &before = layout.controls[index - 1];
+        if (before.kind == ControlKind::Label && before.id == kNoControlId && before.caption && *before.caption) {
+            *labelIndex = index - 1;
+            return Trimmed(before.caption);
+        }
+    }
+    const ControlRow *frame = nullptr;
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const ControlRow &candidate = layout.controls[i];
+        if (candidate.kind != ControlKind::GroupBox || !Inside(row, candidate)) continue;
+        if (frame == nullptr || Inside(candidate, *frame)) frame = &candidate;
+    }
+    return frame ? Trimmed(frame->caption) : std::string();
+}
+
+bool ShowsNoText(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::DropDownList || kind == ControlKind::ItemList ||
+           kind == ControlKind::ProgressBar || kind == ControlKind::Icon;
+}
+
+// Every control gets a name that an accessibility client (AT-SPI) reads: buttons, check boxes,
+// frames and labels have theirs from their text; an icon button is named by its caption (the
+// text Windows keeps as such a button's window text: "UP", "DOWN"); the others by their
+// neighbours, and their label is marked as labelling them.
+void NameForAssistiveTechnology(const ui::DialogTable &layout, const std::vector<Control *> &byRow) {
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const ControlRow &row = layout.controls[i];
+        AtkObject *accessible = gtk_widget_get_accessible(byRow[i]->widget);
+        if (row.kind == ControlKind::IconButton) {
+            atk_object_set_name(accessible, ToUtf8(row.caption).c_str());
+            continue;
+        }
+        if (!ShowsNoText(row.kind)) continue;
+        int labelIndex = -1;
+        const std::string name = NameFromNeighbours(layout, i, &labelIndex);
+        if (!name.empty()) atk_object_set_name(accessible, ToUtf8(name.c_str()).c_str());
+        if (labelIndex < 0) continue;
+        AtkObject *label = gtk_widget_get_accessible(byRow[labelIndex]->widget);
+        atk_object_add_relationship(accessible, ATK_RELATION_LABELLED_BY, label);
+        atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, accessible);
+    }
+}
+
 }  // namespace
 
 int ControlIdOf(const Window &window, GtkWidget *widget) {
@@ -341,6 +407,7 @@ int ControlIdOf(const Window &window, GtkWidget *widget) {
 void BuildControls(Window &window) {
     const ui::DialogTable &layout = *window.layout;
     GList *focusChain = nullptr;
+    std::vector<Control *> byRow;
     // Controls without an id (labels, group boxes) are placed too, under a key of their own
     // below every real id, so that the logic can never reach them.
     int anonymous = -1000000;
@@ -348,6 +415,7 @@ void BuildControls(Window &window) {
         const ControlRow &row = layout.controls[i];
         const int key = row.id == kNoControlId ? anonymous++ : row.id;
         Control &control = window.controls[key];
+        byRow.push_back(&control);
         control.window = &window;
         control.layout = &row;
         control.limit = row.textLimit;
@@ -374,6 +442,7 @@ void BuildControls(Window &window) {
     gtk_container_set_focus_chain(GTK_CONTAINER(window.fixed), focusChain);
     G_GNUC_END_IGNORE_DEPRECATIONS
     g_list_free(focusChain);
+    NameForAssistiveTechnology(layout, byRow);
 }
 
 void ConnectWindowSignals(Window &window) {

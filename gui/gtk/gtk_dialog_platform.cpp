@@ -90,6 +90,10 @@ void ShowProgress(Control &control) {
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(control.widget), fraction);
 }
 
+// The bound of one PumpEvents: a few milliseconds, or a handful of events, whichever comes first.
+constexpr int kPumpEvents = 16;
+constexpr gint64 kPumpMicroseconds = 5000;
+
 class GtkDialogPlatform final : public ui::DialogPlatform {
   public:
     int RunModal(const ui::DialogTable &layout, ui::DialogLogic &logic) override {
@@ -152,7 +156,10 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
             if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), utf8.c_str());
             else if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), utf8.c_str());
             else if (GTK_IS_TEXT_VIEW(w)) SetViewText(w, utf8);
-            else if (GTK_IS_BUTTON(w) && control->layout->kind == ui::ControlKind::IconButton) gtk_widget_set_name(w, utf8.c_str());
+            else if (GTK_IS_BUTTON(w) && control->layout->kind == ui::ControlKind::IconButton) {
+                gtk_widget_set_name(w, utf8.c_str());
+                atk_object_set_name(gtk_widget_get_accessible(w), utf8.c_str());
+            }
             else if (GTK_IS_BUTTON(w)) gtk_button_set_label(GTK_BUTTON(w), utf8.c_str());
             else if (GTK_IS_FRAME(w)) gtk_frame_set_label(GTK_FRAME(w), utf8.c_str());
         });
@@ -339,8 +346,17 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
         return RunFolderChooser(OwnerWindow(), request, out, capacity);
     }
 
+    // Runs what is pending, up to a bound of events and of time, and goes back: the transfer
+    // that pumps here answers the terminal between its reads, and a steady stream of window
+    // events (an accessibility client reading the windows, the pointer moving over them) would
+    // otherwise keep it from the line until the terminal gave up. What is left runs at the next
+    // call, which comes before the next read of the line.
     void PumpEvents() override {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        const gint64 until = g_get_monotonic_time() + kPumpMicroseconds;
+        for (int handled = 0; handled < kPumpEvents && gtk_events_pending(); ++handled) {
+            gtk_main_iteration_do(FALSE);
+            if (g_get_monotonic_time() >= until) break;
+        }
     }
 
   private:

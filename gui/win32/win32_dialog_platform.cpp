@@ -1,5 +1,8 @@
 // The Win32 dialog platform: each dialog table becomes a dialog made from an in-memory
-// template (DialogBoxIndirectParamA), run modally by Windows' own dialog loop. Commands come
+// template (DialogBoxIndirectParamW), run modally by Windows' own dialog loop. The dialogs are
+// Unicode windows: every text goes in and out through the wide functions and messages,
+// converted from and to code page 932 with that code page's own table, so that they show the
+// same on a system of any ANSI code page. Commands come
 // as WM_COMMAND: a button's BN_CLICKED, a list's selection change or double click, and the
 // Enter and Escape keys and the close box as IDOK (1) and IDCANCEL (2). Changes made by the
 // logic (BM_SETCHECK, CB_SETCURSEL, LB_SETSEL) send no notification, as the dialogs expect.
@@ -13,6 +16,7 @@
 
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
+#include "platform/win32_wide_text.h"
 #include "ui/windowing_platform.h"
 
 namespace rukht::win32_dialogs {
@@ -23,14 +27,14 @@ void CopyOut(const std::string &cp932, char *out, int capacity) {
 
 HINSTANCE LibraryModule() {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&LibraryModule), &module);
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&LibraryModule), &module);
     return module;
 }
 
 HICON LoadDialogIcon(const char *name, int size) {
     if (name == nullptr) return nullptr;
-    return static_cast<HICON>(LoadImageA(LibraryModule(), name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(LoadImageW(LibraryModule(), WideText(name).c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 namespace {
@@ -54,7 +58,7 @@ std::vector<HWND> &OpenDialogs() {
 
 HWND WindowOf(DialogHandle handle) { return reinterpret_cast<HWND>(handle); }
 DialogHandle HandleOf(HWND window) { return reinterpret_cast<DialogHandle>(window); }
-Dialog *DialogOf(HWND window) { return reinterpret_cast<Dialog *>(GetWindowLongPtrA(window, DWLP_USER)); }
+Dialog *DialogOf(HWND window) { return reinterpret_cast<Dialog *>(GetWindowLongPtrW(window, DWLP_USER)); }
 
 HWND Control(DialogHandle handle, int id) {
     HWND window = WindowOf(handle);
@@ -74,11 +78,11 @@ bool IsKind(DialogHandle handle, int id, ui::ControlKind kind) {
 }
 
 std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    const int got = GetWindowTextA(window, text.data(), length + 1);
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    const int got = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(got, 0)));
-    return text;
+    return Cp932Text(text);
 }
 
 // The owner of a new dialog or box: the top-level window of whatever has the keyboard focus.
@@ -119,7 +123,7 @@ void PrepareControls(Dialog &dialog) {
         HWND control = row.id == kNoControlId ? nullptr : GetDlgItem(dialog.window, row.id);
         if (control == nullptr) continue;
         if (row.kind == ui::ControlKind::Edit) {
-            if (row.textLimit > 0) SendMessageA(control, EM_SETLIMITTEXT, row.textLimit, 0);
+            if (row.textLimit > 0) SendMessageW(control, EM_SETLIMITTEXT, row.textLimit, 0);
             SetWindowSubclass(control, EditProc, 1, reinterpret_cast<DWORD_PTR>(&dialog));
         }
         if (row.icon == nullptr) continue;
@@ -129,8 +133,8 @@ void PrepareControls(Dialog &dialog) {
         HICON icon = LoadDialogIcon(row.icon, size >= 24 ? 32 : 16);
         if (icon == nullptr) continue;
         dialog.icons.push_back(icon);
-        if (row.kind == ui::ControlKind::Icon) SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-        else SendMessageA(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+        if (row.kind == ui::ControlKind::Icon) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+        else SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
     }
 }
 
@@ -172,7 +176,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_INITDIALOG) {
         Dialog *dialog = reinterpret_cast<Dialog *>(lParam);
         dialog->window = window;
-        SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
         OpenDialogs().push_back(window);
         PrepareControls(*dialog);
         dialog->logic->Open(HandleOf(window));
@@ -203,8 +207,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         Dialog dialog;
         dialog.layout = &layout;
         dialog.logic = &logic;
-        const INT_PTR end = DialogBoxIndirectParamA(
-            LibraryModule(), reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), FocusedOwner(), DialogProc,
+        const INT_PTR end = DialogBoxIndirectParamW(
+            LibraryModule(), reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), FocusedOwner(), DialogProc,
             reinterpret_cast<LPARAM>(&dialog));
         return static_cast<int>(end);
     }
@@ -226,7 +230,7 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         HICON image = LoadDialogIcon(icon, GetSystemMetrics(SM_CXSMICON));
         if (dialog == nullptr || image == nullptr) return;
         dialog->icons.push_back(image);
-        SendMessageA(WindowOf(handle), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(image));
+        SendMessageW(WindowOf(handle), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(image));
     }
 
     void SetControlIcon(DialogHandle handle, int id, const char *icon) override {
@@ -238,12 +242,12 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         HICON image = LoadDialogIcon(icon, std::min<int>(place.right, place.bottom) >= 28 ? 32 : 16);
         if (image == nullptr) return;
         dialog->icons.push_back(image);
-        if (IsKind(handle, id, ui::ControlKind::Icon)) SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
-        else SendMessageA(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+        if (IsKind(handle, id, ui::ControlKind::Icon)) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+        else SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
     }
 
     void SetText(DialogHandle handle, int id, const char *text) override {
-        if (HWND control = Control(handle, id)) SetWindowTextA(control, text ? text : "");
+        if (HWND control = Control(handle, id)) SetWindowTextW(control, WideText(text).c_str());
     }
 
     void GetText(DialogHandle handle, int id, char *out, int capacity) override {
@@ -252,7 +256,7 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     }
 
     void SetTextLimit(DialogHandle handle, int id, int characters) override {
-        if (HWND control = Control(handle, id)) SendMessageA(control, EM_SETLIMITTEXT, std::max(0, characters), 0);
+        if (HWND control = Control(handle, id)) SendMessageW(control, EM_SETLIMITTEXT, std::max(0, characters), 0);
     }
 
     void Enable(DialogHandle handle, int id, bool enabled) override {
@@ -265,16 +269,16 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     }
 
     void SetCheck(DialogHandle handle, int id, bool checked) override {
-        if (HWND control = Control(handle, id)) SendMessageA(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (HWND control = Control(handle, id)) SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 
     bool IsChecked(DialogHandle handle, int id) override {
         HWND control = Control(handle, id);
-        return control != nullptr && SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return control != nullptr && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
 
     void ClearEntries(DialogHandle handle, int id) override {
-        if (HWND control = Control(handle, id)) SendMessageA(control, IsList(handle, id) ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+        if (HWND control = Control(handle, id)) SendMessageW(control, IsList(handle, id) ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
     }
 
     int InsertEntry(DialogHandle handle, int id, int index, const char *text, int32_t value) override {
@@ -283,23 +287,24 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         const bool list = IsList(handle, id);
         const int count = EntryCount(handle, id);
         const int at = index < 0 || index > count ? count : index;
-        const LRESULT made = SendMessageA(control, list ? LB_INSERTSTRING : CB_INSERTSTRING, at,
-                                          reinterpret_cast<LPARAM>(text ? text : ""));
+        const std::wstring wide = WideText(text);
+        const LRESULT made = SendMessageW(control, list ? LB_INSERTSTRING : CB_INSERTSTRING, at,
+                                          reinterpret_cast<LPARAM>(wide.c_str()));
         if (made < 0) return -1;
-        SendMessageA(control, list ? LB_SETITEMDATA : CB_SETITEMDATA, made, static_cast<LPARAM>(value));
+        SendMessageW(control, list ? LB_SETITEMDATA : CB_SETITEMDATA, made, static_cast<LPARAM>(value));
         return static_cast<int>(made);
     }
 
     void DeleteEntry(DialogHandle handle, int id, int index) override {
         HWND control = Control(handle, id);
         if (control == nullptr || index < 0 || index >= EntryCount(handle, id)) return;
-        SendMessageA(control, IsList(handle, id) ? LB_DELETESTRING : CB_DELETESTRING, index, 0);
+        SendMessageW(control, IsList(handle, id) ? LB_DELETESTRING : CB_DELETESTRING, index, 0);
     }
 
     int EntryCount(DialogHandle handle, int id) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !HasEntries(handle, id)) return 0;
-        return static_cast<int>(std::max<LRESULT>(0, SendMessageA(control, IsList(handle, id) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0)));
+        return static_cast<int>(std::max<LRESULT>(0, SendMessageW(control, IsList(handle, id) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0)));
     }
 
     void GetEntryText(DialogHandle handle, int id, int index, char *out, int capacity) override {
@@ -307,10 +312,11 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         std::string text;
         if (control != nullptr && index >= 0 && index < EntryCount(handle, id)) {
             const bool list = IsList(handle, id);
-            const LRESULT length = SendMessageA(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, index, 0);
-            text.assign(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-            const LRESULT got = SendMessageA(control, list ? LB_GETTEXT : CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+            const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, index, 0);
+            std::wstring wide(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+            const LRESULT got = SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
+            wide.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
+            text = Cp932Text(wide);
         }
         CopyOut(text, out, capacity);
     }
@@ -318,37 +324,37 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     int32_t EntryValue(DialogHandle handle, int id, int index) override {
         HWND control = Control(handle, id);
         if (control == nullptr || index < 0 || index >= EntryCount(handle, id)) return -1;
-        return static_cast<int32_t>(SendMessageA(control, IsList(handle, id) ? LB_GETITEMDATA : CB_GETITEMDATA, index, 0));
+        return static_cast<int32_t>(SendMessageW(control, IsList(handle, id) ? LB_GETITEMDATA : CB_GETITEMDATA, index, 0));
     }
 
     void SelectEntry(DialogHandle handle, int id, int index) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !IsKind(handle, id, ui::ControlKind::DropDownList)) return;
-        SendMessageA(control, CB_SETCURSEL, index < EntryCount(handle, id) ? index : -1, 0);
+        SendMessageW(control, CB_SETCURSEL, index < EntryCount(handle, id) ? index : -1, 0);
     }
 
     int SelectedEntry(DialogHandle handle, int id) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !IsKind(handle, id, ui::ControlKind::DropDownList)) return -1;
-        return static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
+        return static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
     }
 
     void SetEntrySelected(DialogHandle handle, int id, int index, bool selected) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !IsList(handle, id)) return;
         if (index < -1 || index >= EntryCount(handle, id)) return;
-        SendMessageA(control, LB_SETSEL, selected, index);
+        SendMessageW(control, LB_SETSEL, selected, index);
     }
 
     bool IsEntrySelected(DialogHandle handle, int id, int index) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !IsList(handle, id) || index < 0 || index >= EntryCount(handle, id)) return false;
-        return SendMessageA(control, LB_GETSEL, index, 0) > 0;
+        return SendMessageW(control, LB_GETSEL, index, 0) > 0;
     }
 
     void SetFocus(DialogHandle handle, int id) override {
         if (HWND control = Control(handle, id))
-            SendMessageA(WindowOf(handle), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+            SendMessageW(WindowOf(handle), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     }
 
     int FocusedControl(DialogHandle handle) override {
@@ -359,21 +365,22 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     }
 
     void SetProgressRange(DialogHandle handle, int id, int low, int high) override {
-        if (HWND control = Control(handle, id)) SendMessageA(control, PBM_SETRANGE32, low, std::max(low, high));
+        if (HWND control = Control(handle, id)) SendMessageW(control, PBM_SETRANGE32, low, std::max(low, high));
     }
 
     void SetProgressPosition(DialogHandle handle, int id, int position) override {
         HWND control = Control(handle, id);
         if (control == nullptr) return;
-        const int low = static_cast<int>(SendMessageA(control, PBM_GETRANGE, TRUE, 0));
-        const int high = static_cast<int>(SendMessageA(control, PBM_GETRANGE, FALSE, 0));
-        SendMessageA(control, PBM_SETPOS, std::clamp(position, low, std::max(low, high)), 0);
+        const int low = static_cast<int>(SendMessageW(control, PBM_GETRANGE, TRUE, 0));
+        const int high = static_cast<int>(SendMessageW(control, PBM_GETRANGE, FALSE, 0));
+        SendMessageW(control, PBM_SETPOS, std::clamp(position, low, std::max(low, high)), 0);
     }
 
     int ShowMessage(DialogHandle handle, const char *text, MessageButtons buttons) override {
         HWND owner = handle ? WindowOf(handle) : OwnerOfBoxes();
         const UINT style = buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK;
-        const int pressed = MessageBoxA(owner, text, MessageBoxTitle(), style | MB_ICONINFORMATION);
+        const int pressed = MessageBoxW(owner, WideText(text).c_str(), WideText(MessageBoxTitle()).c_str(),
+                                        style | MB_ICONINFORMATION);
         return pressed == IDCANCEL ? kMessageCancel : kMessageOk;
     }
 
@@ -389,10 +396,10 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     // own loop (Tab, Enter, Escape).
     void PumpEvents() override {
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!OpenDialogs().empty() && IsDialogMessageA(OpenDialogs().back(), &message)) continue;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!OpenDialogs().empty() && IsDialogMessageW(OpenDialogs().back(), &message)) continue;
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
     }
 

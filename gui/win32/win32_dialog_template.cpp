@@ -7,7 +7,7 @@
 
 #include <commctrl.h>
 
-#include "platform/text_encoding.h"
+#include "platform/win32_wide_text.h"
 
 namespace rukht::win32_dialogs {
 namespace {
@@ -31,10 +31,9 @@ class TemplateWriter {
         if (words_.size() % 2 != 0) Word(0);
     }
     // A NUL-ended UTF-16 text from a cp932 one.
-    void Text(const char *cp932) {
-        std::u16string utf16;
-        if (cp932 != nullptr) Cp932ToUtf16(cp932, &utf16);
-        for (char16_t c : utf16) Word(static_cast<WORD>(c));
+    void Text(const char *cp932) { Text(WideText(cp932)); }
+    void Text(const std::wstring &wide) {
+        for (wchar_t c : wide) Word(static_cast<WORD>(c));
         Word(0);
     }
     std::vector<WORD> Take() { return std::move(words_); }
@@ -80,7 +79,7 @@ void WriteControl(TemplateWriter &out, const ui::ControlRow &control) {
     out.Word(static_cast<WORD>(control.height));
     out.Word(static_cast<WORD>(control.id));  // -1 (labels, frames) becomes 0xFFFF
     if (control.kind == ControlKind::ProgressBar) {
-        out.Text(PROGRESS_CLASSA);
+        out.Text(std::wstring(PROGRESS_CLASSW));
     } else {
         out.Word(0xFFFF);
         out.Word(AtomOf(control.kind));

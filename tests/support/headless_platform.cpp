@@ -233,8 +233,14 @@ void HeadlessPlatform::SetTextLimit(DialogHandle handle, int id, int characters)
     if (auto *control = DialogOf(handle)->Find(id)) control->limit = characters;
 }
 
+// As on Windows, a control that is disabled while it has the focus takes the focus with it:
+// no control has it afterwards, until the logic or the user puts it somewhere.
 void HeadlessPlatform::Enable(DialogHandle handle, int id, bool enabled) {
-    if (auto *control = DialogOf(handle)->Find(id)) control->enabled = enabled;
+    HeadlessDialog *dialog = DialogOf(handle);
+    auto *control = dialog->Find(id);
+    if (control == nullptr) return;
+    control->enabled = enabled;
+    if (!enabled && dialog->focus_ == id) dialog->focus_ = kNoControlId;
 }
 bool HeadlessPlatform::IsEnabled(DialogHandle handle, int id) { return DialogOf(handle)->Enabled(id); }
 

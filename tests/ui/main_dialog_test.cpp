@@ -113,6 +113,67 @@ TEST(MainDialog, DuringARunOnlyAbortIsEnabledAndEscapeIsRefused) {
     EXPECT_GT(pumps, 0);
 }
 
+// The keyboard always has a control that takes it: "実行" when the dialog opens, "中断" while a
+// run goes on, and afterwards "終了" where the run was not the user's own step (it started by
+// itself, or the dialog was to close by itself) and "実行" otherwise; Escape then closes.
+struct FocusCase {
+    const char *title;
+    int32_t autorun;
+    bool pressRun;  // the user starts the run (otherwise it starts by itself)
+    int after;
+};
+
+TEST(MainDialog, TheFocusFollowsTheRunSoTheKeyboardAlwaysReachesACommand) {
+    const FocusCase cases[] = {
+        {"run by the user", 0, true, kRun},
+        {"started by itself", 1, false, kExit},
+        {"started by itself, the close failed with the run", 3, false, kExit},
+        {"run by the user, the close failed with the run", 2, true, kExit},
+    };
+    UnopenablePort port;
+    for (const FocusCase &c : cases) {
+        SCOPED_TRACE(c.title);
+        DialogScript script;
+        ComSetting host = TransferRecord(2, 2, "/nonexistent/M.PDT");
+        host.autorun = c.autorun;
+        std::vector<int> during;
+        script.platform().user.onPump = [&](HeadlessDialog &d) { during.push_back(d.Focus()); };
+        bool seen = false;
+        script.On("RukHtComDlg", [&](HeadlessDialog &d) {
+            seen = true;
+            if (c.pressRun) {
+                EXPECT_EQ(d.Focus(), kRun);
+                d.Press(kRun);
+            }
+            EXPECT_EQ(d.Focus(), c.after);
+            EXPECT_TRUE(d.Enabled(d.Focus()));
+            d.PressEscape();
+            EXPECT_TRUE(d.Ended());
+        });
+        EXPECT_EQ(RukHTComFunc(&host), 2048);
+        EXPECT_TRUE(seen);
+        ASSERT_FALSE(during.empty());
+        for (int focus : during) EXPECT_EQ(focus, kAbort);
+    }
+}
+
+TEST(MainDialog, AfterAnAbortTheFocusIsOnRunAgain) {
+    TempFolder folder;
+    sim::UploadOptions silent;
+    silent.unansweredRequests = -1;
+    SimPort port(sim::UploadScenario(silent));
+    DialogScript script;
+    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
+    host.itemedit = 2;
+    script.platform().user.onPump = [&](HeadlessDialog &d) { d.Press(kAbort); };
+    script.On("RukHtComDlg", [](HeadlessDialog &d) {
+        d.Press(kRun);
+        EXPECT_EQ(d.Focus(), kRun);
+    });
+    RukHTComFunc(&host);
+    EXPECT_EQ(Status().result, HTE_CANCEL);
+}
+
 TEST(MainDialog, TheOtherCommandsEmptyTheStatusARunLeft) {
     UnopenablePort port;
     for (int command : {kComSettings, kFileSettings, kLoad, kSave}) {

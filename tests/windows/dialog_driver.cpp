@@ -1,13 +1,18 @@
 // The dialogs of RukHTCom.dll on a display, as a user meets them, under Wine: the main thread
 // calls RukHTComFunc as a host does, and a second thread acts on the windows as a user would,
-// through the messages any Windows automation uses (WM_COMMAND, WM_CLOSE, GetDlgItem), and
-// reads what they show. wine_dialogs.sh runs it against two simulated terminals.
+// through the messages any Windows automation uses (WM_COMMAND, WM_CLOSE, GetDlgItem) and
+// through the keyboard, and reads what they show through the wide functions (so that a text
+// reads back the same whatever the system's ANSI code page). wine_dialogs.sh runs it against
+// simulated terminals.
 //
-//   dialog_driver UPLOAD_PORT CANCEL_PORT FOLDER [PICTURES]
+//   dialog_driver UPLOAD_PORT CANCEL_PORT KEYS_PORT FOLDER [PICTURES]
 //
-// UPLOAD_PORT plays an upload of 300 records, CANCEL_PORT a slow one of 400 that is cancelled.
-// FOLDER gets the uploaded files; PICTURES (optional) a .bmp of each dialog. Prints one line per
-// check and exits 0 when all held.
+// UPLOAD_PORT plays an upload of 300 records, CANCEL_PORT a slow one of 400 that is cancelled
+// (0: no such session), KEYS_PORT an upload of 30 run from the keyboard alone. For a key the
+// driver writes its name into FOLDER\keys.request and waits until the file is gone:
+// wine_dialogs.sh types the key on the display, as a user's keyboard would. FOLDER gets the
+// uploaded files; PICTURES (optional) a .bmp of each dialog. Prints one line per check and
+// exits 0 when all held.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "RukHTCom.h"
+#include "settings/option_tables.h"
 #include "ui/control_ids.h"
 #include "ui/dialog_tables.h"
 
@@ -25,6 +31,8 @@ namespace {
 
 namespace ui = rukht::ui;
 namespace main_ids = rukht::ui::main_ids;
+namespace com_ids = rukht::ui::com_ids;
+using rukht::OptionRow;
 
 int g_faults = 0;
 
@@ -43,10 +51,26 @@ bool WaitFor(Ready ready, int ms = 20000) {
     return ready();
 }
 
+// Code page 932 text (the tables', the host's) in UTF-16, and back.
+std::wstring Wide(const std::string &cp932) {
+    const int n = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), &wide[0], n);
+    return wide;
+}
+
+std::string Cp932(const std::wstring &wide) {
+    const int n = WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
+    return text;
+}
+
 HWND FindDialog(const ui::DialogTable &layout) {
     HWND found = nullptr;
+    const std::wstring title = Wide(layout.title);
     WaitFor([&] {
-        found = FindWindowA("#32770", layout.title);
+        found = FindWindowW(L"#32770", title.c_str());
         return found != nullptr && IsWindowVisible(found);
     });
     return found;
@@ -58,21 +82,68 @@ bool Gone(HWND dialog) {
 
 // A click as the dialog receives it: the button's BN_CLICKED, posted to the dialog's queue.
 void Press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // A question to a control of the dialog's thread, which answers when it next handles its
 // messages (during a transfer, at each status message); 0 when it does not answer in time.
 LRESULT Ask(HWND control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(control, message, wParam, lParam, SMTO_NORMAL, 5000, &answer)) return 0;
+    if (!SendMessageTimeoutW(control, message, wParam, lParam, SMTO_NORMAL, 5000, &answer)) return 0;
     return static_cast<LRESULT>(answer);
 }
 
+// A window's text through WM_GETTEXT in UTF-16, in code page 932.
 std::string Text(HWND control) {
-    char text[2048] = "";
-    Ask(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
+    wchar_t text[2048] = L"";
+    Ask(control, WM_GETTEXT, sizeof text / sizeof text[0], reinterpret_cast<LPARAM>(text));
+    return Cp932(text);
+}
+
+// The entries of a drop-down list in UTF-16 (CB_GETLBTEXT), in code page 932.
+std::vector<std::string> Entries(HWND combo) {
+    std::vector<std::string> entries;
+    const int count = static_cast<int>(Ask(combo, CB_GETCOUNT));
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(static_cast<size_t>(Ask(combo, CB_GETLBTEXTLEN, i)) + 1, L'\0');
+        text.resize(static_cast<size_t>(Ask(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]))));
+        entries.push_back(Cp932(text));
+    }
+    return entries;
+}
+
+// The label a table gives a value, as the dialogs show it: the first row sharing a bit with it.
+std::string Label(const OptionRow *table, int32_t value) {
+    for (const OptionRow *row = table; row->value != 0; ++row)
+        if (row->value & value) return row->label;
+    return "";
+}
+
+bool IsLabelOf(const OptionRow *table, const std::string &text) {
+    for (const OptionRow *row = table; row->value != 0; ++row)
+        if (text == row->label) return true;
+    return false;
+}
+
+// The control that has the keyboard focus in the dialog's thread.
+HWND FocusOf(HWND dialog) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool Focused(HWND dialog, int id) { return FocusOf(dialog) == GetDlgItem(dialog, id); }
+
+// A key typed by the user: wine_dialogs.sh types it on the display once it reads the request.
+std::string g_folder;
+bool TypeKey(const char *key) {
+    const std::string request = g_folder + "\\keys.request";
+    {
+        std::ofstream out(request + ".new", std::ios::binary);
+        out << key;
+    }
+    MoveFileExA((request + ".new").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return WaitFor([&] { return GetFileAttributesA(request.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 const char *ClassOf(ui::ControlKind kind) {
@@ -100,8 +171,9 @@ void CheckLayout(HWND dialog, const ui::DialogTable &layout) {
             std::printf("  row %d: no window\n", i);
             break;
         }
-        char className[64] = "";
-        GetClassNameA(child, className, sizeof className);
+        wchar_t wideClass[64] = L"";
+        GetClassNameW(child, wideClass, sizeof wideClass / sizeof wideClass[0]);
+        const std::string className = Cp932(wideClass);
         // Windows converts the place and the size each on its own.
         RECT at{row.x, row.y, 0, 0}, size{0, 0, row.width, row.height};
         MapDialogRect(dialog, &at);
@@ -115,18 +187,43 @@ void CheckLayout(HWND dialog, const ui::DialogTable &layout) {
                             (combo || got.bottom == want.bottom);
         const int id = GetDlgCtrlID(child);
         const bool named = static_cast<WORD>(id) == static_cast<WORD>(row.id);
-        const bool captioned = row.kind == ui::ControlKind::Edit || row.kind == ui::ControlKind::DropDownList ||
-                               row.kind == ui::ControlKind::ItemList || row.kind == ui::ControlKind::Icon ||
-                               row.kind == ui::ControlKind::ProgressBar || row.caption == nullptr ||
-                               row.id != ui::kNoControlId || Text(child) == row.caption;
-        if (_stricmp(className, ClassOf(row.kind)) != 0 || !placed || !named || !captioned) {
+        // What shows its caption: buttons, check boxes, frames and the labels the logic never sets.
+        const bool shown = row.kind == ui::ControlKind::PushButton || row.kind == ui::ControlKind::DefaultPushButton ||
+                           row.kind == ui::ControlKind::IconButton || row.kind == ui::ControlKind::CheckBox ||
+                           row.kind == ui::ControlKind::GroupBox ||
+                           (row.kind == ui::ControlKind::Label && row.id == ui::kNoControlId);
+        const bool captioned = !shown || row.caption == nullptr || Text(child) == row.caption;
+        if (_stricmp(className.c_str(), ClassOf(row.kind)) != 0 || !placed || !named || !captioned) {
             ++faults;
             std::printf("  row %d (id %d, %s): at %ld,%ld-%ld,%ld, want %ld,%ld-%ld,%ld, id %d, \"%s\"\n", i, row.id,
-                        className, got.left, got.top, got.right, got.bottom, want.left, want.top, want.right,
+                        className.c_str(), got.left, got.top, got.right, got.bottom, want.left, want.top, want.right,
                         want.bottom, id, Text(child).c_str());
         }
     }
     Check(faults == 0, std::string(layout.resource) + ": every control at its place, with its id, class and caption");
+    Check(Text(dialog) == layout.title, std::string(layout.resource) + ": the title \"" + Text(dialog) + "\"");
+}
+
+// Every drop-down list of the communication settings shows the labels of its table.
+void CheckLineLists(HWND dialog) {
+    const struct {
+        int id;
+        const OptionRow *table;
+    } lists[] = {{com_ids::kModel, rukht::kHtTypeOptions}, {com_ids::kPort, rukht::kPortOptions},
+                 {com_ids::kMode, rukht::kModeOptions},    {com_ids::kBaud, rukht::kBaudOptions},
+                 {com_ids::kCrcType, rukht::kCrcTypeOptions}, {com_ids::kSendCode, rukht::kSendCodeOptions},
+                 {com_ids::kProtocol, rukht::kProtocolOptions}};
+    int faults = 0;
+    for (const auto &list : lists) {
+        const std::vector<std::string> entries = Entries(GetDlgItem(dialog, list.id));
+        faults += entries.empty();
+        for (const std::string &entry : entries)
+            if (!IsLabelOf(list.table, entry)) {
+                ++faults;
+                std::printf("  list %d: entry \"%s\"\n", list.id, entry.c_str());
+            }
+    }
+    Check(faults == 0, "ComPropertiesDlg: every drop-down list holds the labels of its choices");
 }
 
 // The dialog as the screen shows it, into a 24-bit .bmp.
@@ -172,8 +269,21 @@ bool RunEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, main_id
 
 struct Session {
     std::string pictures;
-    bool uploadSession = true;
+    bool cancelSession = true;
+    ComSetting upload;  // the record of the upload session, as the host passed it
 };
+
+// What the main dialog shows of the record: its labels and the file name.
+void CheckShownSettings(HWND main, const ComSetting &record) {
+    const std::string type = Text(GetDlgItem(main, main_ids::kTypeLabel));
+    const std::string direct = Text(GetDlgItem(main, main_ids::kDirectLabel));
+    const std::string file = Text(GetDlgItem(main, main_ids::kFileTypeLabel));
+    const std::string name = Text(GetDlgItem(main, main_ids::kFileName));
+    Check(type == Label(rukht::kHtTypeOptions, record.httype), "RukHtComDlg: the model \"" + type + "\"");
+    Check(direct == Label(rukht::kDirectOptions, record.direct), "RukHtComDlg: the direction \"" + direct + "\"");
+    Check(file == Label(rukht::kFileTypeOptions, record.filetype), "RukHtComDlg: the file type \"" + file + "\"");
+    Check(name == record.filename, "RukHtComDlg: the file name \"" + name + "\"");
+}
 
 // The first session: every dialog's layout, an upload with its progress, then "終了".
 void DriveUpload(const Session &session) {
@@ -181,14 +291,16 @@ void DriveUpload(const Session &session) {
     Check(main != nullptr, "the main dialog opens");
     if (main == nullptr) return;
     CheckLayout(main, ui::MainDialogTable());
+    CheckShownSettings(main, session.upload);
 
     Press(main, main_ids::kComSettings);
     HWND com = FindDialog(ui::ComSettingsDialogTable());
     Check(com != nullptr && GetWindow(com, GW_OWNER) == main, "通信設定 opens, owned by the main dialog");
     if (com != nullptr) {
         CheckLayout(com, ui::ComSettingsDialogTable());
+        CheckLineLists(com);
         Picture(com, session.pictures, "com-settings-dialog");
-        PostMessageA(com, WM_CLOSE, 0, 0);  // the close box: as キャンセル
+        PostMessageW(com, WM_CLOSE, 0, 0);  // the close box: as キャンセル
         Check(Gone(com), "the close box ends 通信設定");
     }
 
@@ -200,13 +312,13 @@ void DriveUpload(const Session &session) {
         Picture(file, session.pictures, "file-settings-dialog");
         HWND items = GetDlgItem(file, ui::file_ids::kInputItems);
         Ask(items, LB_SETSEL, TRUE, 0);
-        PostMessageA(file, WM_COMMAND, MAKEWPARAM(ui::file_ids::kInputItems, LBN_DBLCLK), reinterpret_cast<LPARAM>(items));
+        PostMessageW(file, WM_COMMAND, MAKEWPARAM(ui::file_ids::kInputItems, LBN_DBLCLK), reinterpret_cast<LPARAM>(items));
         HWND name = FindDialog(ui::ItemNameDialogTable());
         Check(name != nullptr, "a double click on an item opens 名称変更");
         if (name != nullptr) {
             CheckLayout(name, ui::ItemNameDialogTable());
             Picture(name, session.pictures, "item-name-dialog");
-            PostMessageA(name, WM_COMMAND, IDCANCEL, 0);  // Escape
+            PostMessageW(name, WM_COMMAND, IDCANCEL, 0);  // Escape
             Check(Gone(name), "Escape ends 名称変更");
         }
         Press(file, ui::file_ids::kCancel);
@@ -231,6 +343,8 @@ void DriveUpload(const Session &session) {
     }, 60000);
     Check(fullest > 0 && fullest <= high, "the progress bar moved during the upload");
     Check(statuses.size() >= 2, "the status box changed during the upload (" + std::to_string(statuses.size()) + " texts)");
+    const std::string last = Text(GetDlgItem(main, main_ids::kStatusText));
+    Check(last == "ファイル受信 : 正常終了", "the status box ends with \"" + last + "\"");
     Press(main, main_ids::kExit);
     Check(Gone(main), "終了 ends the main dialog");
 }
@@ -253,10 +367,36 @@ void DriveCancel() {
     Check(Gone(main), "終了 ends the main dialog");
 }
 
-DWORD WINAPI DriveBoth(void *context) {
+// The third session, from the keyboard alone: Space on "実行", which has the focus when the
+// dialog opens; "中断" has it during the run and "実行" again afterwards; Tab moves it to
+// "終了", and Escape closes the dialog.
+void DriveKeyboard() {
+    HWND main = FindDialog(ui::MainDialogTable());
+    Check(main != nullptr, "the main dialog opens for the keyboard");
+    if (main == nullptr) return;
+    Check(WaitFor([&] { return Focused(main, main_ids::kRun); }), "実行 has the focus when the dialog opens");
+    Check(TypeKey("space"), "Space typed");
+    bool running = false, abortFocused = false;
+    WaitFor([&] {
+        if (!RunEnabled(main)) {
+            running = true;
+            abortFocused = abortFocused || Focused(main, main_ids::kAbort);
+        }
+        return running && RunEnabled(main);
+    }, 60000);
+    Check(running, "Space on 実行 ran the upload");
+    Check(abortFocused, "中断 has the focus during the run");
+    Check(WaitFor([&] { return Focused(main, main_ids::kRun); }, 5000), "実行 has the focus after the run");
+    Check(TypeKey("Tab") && WaitFor([&] { return Focused(main, main_ids::kExit); }, 5000), "Tab moves the focus to 終了");
+    Check(TypeKey("Escape"), "Escape typed");
+    Check(Gone(main), "Escape ends the main dialog");
+}
+
+DWORD WINAPI DriveAll(void *context) {
     const Session &session = *static_cast<const Session *>(context);
     DriveUpload(session);
-    DriveCancel();
+    if (session.cancelSession) DriveCancel();
+    DriveKeyboard();
     return 0;
 }
 
@@ -274,10 +414,13 @@ ComSetting UploadRecord(int port, const std::string &file) {
     return record;
 }
 
+// The lines of a file named in code page 932, opened by its UTF-16 name.
 long LinesOf(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    FILE *in = _wfopen(Wide(path).c_str(), L"rb");
+    if (in == nullptr) return -1;
     long lines = 0;
-    for (char c; in.get(c);) lines += c == '\n';
+    for (int c; (c = std::fgetc(in)) != EOF;) lines += c == '\n';
+    std::fclose(in);
     return lines;
 }
 
@@ -291,17 +434,21 @@ std::string StatusResult(int32_t *result) {
 
 int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: dialog_driver UPLOAD_PORT CANCEL_PORT FOLDER [PICTURES]\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: dialog_driver UPLOAD_PORT CANCEL_PORT KEYS_PORT FOLDER [PICTURES]\n");
         return 2;
     }
-    const std::string folder = argv[3];
+    const int cancelPort = std::atoi(argv[2]);
+    g_folder = argv[4];
     Session session;
-    session.pictures = argc > 4 ? argv[4] : "";
-    HANDLE driver = CreateThread(nullptr, 0, DriveBoth, &session, 0, nullptr);
+    session.pictures = argc > 5 ? argv[5] : "";
+    session.cancelSession = cancelPort != 0;
+    // A file name in double-byte characters, one of them ending in the byte of "\".
+    const std::string uploaded = g_folder + "\\在庫表.CSV";
+    session.upload = UploadRecord(std::atoi(argv[1]), uploaded);
+    HANDLE driver = CreateThread(nullptr, 0, DriveAll, &session, 0, nullptr);
 
-    const std::string uploaded = folder + "\\STOCK.CSV";
-    ComSetting host = UploadRecord(std::atoi(argv[1]), uploaded);
+    ComSetting host = session.upload;
     const int32_t end = RukHTComFunc(&host);
     int32_t result = -1;
     const std::string message = StatusResult(&result);
@@ -310,13 +457,22 @@ int main(int argc, char **argv) {
     Check(LinesOf(uploaded) == 300, "the file holds the 300 records (" + std::to_string(LinesOf(uploaded)) + ")");
     Check(uploaded == host.filename, "the record handed back names the file");
 
-    const std::string cancelled = folder + "\\SLOW.CSV";
-    ComSetting second = UploadRecord(std::atoi(argv[2]), cancelled);
-    RukHTComFunc(&second);
-    const std::string cancelMessage = StatusResult(&result);
-    Check(result == HTE_CANCEL, "中断 ended the upload as cancelled (" + std::to_string(result) + ", " + cancelMessage + ")");
-    const long kept = LinesOf(cancelled);
-    Check(kept > 0 && kept < 400, "the cancelled upload kept what was acknowledged (" + std::to_string(kept) + ")");
+    if (session.cancelSession) {
+        const std::string cancelled = g_folder + "\\SLOW.CSV";
+        ComSetting second = UploadRecord(cancelPort, cancelled);
+        RukHTComFunc(&second);
+        const std::string cancelMessage = StatusResult(&result);
+        Check(result == HTE_CANCEL, "中断 ended the upload as cancelled (" + std::to_string(result) + ", " + cancelMessage + ")");
+        const long kept = LinesOf(cancelled);
+        Check(kept > 0 && kept < 400, "the cancelled upload kept what was acknowledged (" + std::to_string(kept) + ")");
+    }
+
+    const std::string typed = g_folder + "\\KEYS.CSV";
+    ComSetting keys = UploadRecord(std::atoi(argv[3]), typed);
+    const int32_t keysEnd = RukHTComFunc(&keys);
+    const std::string keysMessage = StatusResult(&result);
+    Check(keysEnd == 2048, "the keyboard's Escape closed the dialog as 終了 (" + std::to_string(keysEnd) + ")");
+    Check(result == 0 && LinesOf(typed) == 30, "the upload run from the keyboard stored its 30 records (" + keysMessage + ")");
 
     WaitForSingleObject(driver, 60000);
     std::printf("%d faults\n", g_faults);

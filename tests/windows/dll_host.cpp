@@ -1,9 +1,13 @@
 // A small Windows host of RukHTCom.dll, as a host program uses it: it loads the DLL with
-// LoadLibraryA, finds the functions with GetProcAddress and calls them with the standard
-// calling convention. The Wine tests (wine_transfers.sh) run one command of it at a time
-// against the simulated terminal and look at the files and tables it leaves.
+// LoadLibraryA (or, given its full path, LoadLibraryW), finds the functions with GetProcAddress
+// and calls them with the standard calling convention. Its arguments are read as the system
+// gives them in UTF-16 and handed to the DLL in code page 932, as a Japanese host holds its
+// texts, whatever the system's ANSI code page. The Wine tests (wine_transfers.sh) run one
+// command of it at a time against the simulated terminal and look at the files and tables it
+// leaves.
 //
-//   dll_host [--port N] COMMAND ARGUMENTS    (COM1 unless told)
+//   dll_host [--port N] [--library PATH] COMMAND ARGUMENTS
+//                                        (COM1 and RukHTCom.dll by name unless told)
 //   dll_host exports DLL LIST            every name of the export list LIST, and nothing else,
 //                                        at its ordinal (the same address by name and ordinal)
 //   dll_host upload-csv FOLDER FILE      the terminal's file on COM1 into a CSV file
@@ -20,6 +24,7 @@
 // Every command prints the result and the last status message, and exits 0 when the call
 // returned 0 (for exports: when every check held).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,14 +39,33 @@
 namespace {
 
 HMODULE g_library = nullptr;
+std::wstring g_libraryPath;  // empty: by name
 
 HMODULE Library() {
-    if (g_library == nullptr) g_library = LoadLibraryA("RukHTCom.dll");
+    if (g_library == nullptr)
+        g_library = g_libraryPath.empty() ? LoadLibraryA("RukHTCom.dll") : LoadLibraryW(g_libraryPath.c_str());
     if (g_library == nullptr) {
-        std::fprintf(stderr, "LoadLibraryA(RukHTCom.dll) failed: %lu\n", GetLastError());
+        std::fprintf(stderr, "loading RukHTCom.dll failed: %lu\n", GetLastError());
         std::exit(2);
     }
     return g_library;
+}
+
+// The program's arguments in code page 932 (the first is the program itself).
+std::vector<std::string> Arguments(std::vector<std::wstring> *wide) {
+    int count = 0;
+    LPWSTR *arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> cp932;
+    for (int i = 0; i < count; ++i) {
+        wide->push_back(arguments[i]);
+        const int n = WideCharToMultiByte(932, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+        if (n > 0) WideCharToMultiByte(932, 0, arguments[i], -1, &text[0], n, nullptr, nullptr);
+        text.resize(std::strlen(text.c_str()));
+        cp932.push_back(text);
+    }
+    LocalFree(arguments);
+    return cp932;
 }
 
 template <typename F>
@@ -326,11 +350,24 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::vector<std::wstring> wide;
+    const std::vector<std::string> texts = Arguments(&wide);
+    std::vector<const char *> pointers;
+    for (const std::string &text : texts) pointers.push_back(text.c_str());
+    int argc = static_cast<int>(pointers.size());
+    const char *const *argv = pointers.data();
+    size_t first = 0;
     if (argc > 2 && std::strcmp(argv[1], "--port") == 0) {
         g_portNumber = std::atoi(argv[2]);
         kLine.port = 1 << (g_portNumber - 1);
+        argc -= 2;
+        argv += 2;
+        first += 2;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--library") == 0) {
+        g_libraryPath = wide[first + 2];
         argc -= 2;
         argv += 2;
     }

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# The DLL's dialogs on a display under Wine: Xvfb for the display, two simulated terminals of
-# the Linux build on COM ports of a Wine prefix of their own (a display-less Wine server of the
-# other tests must not own this one's desktop), and dialog_driver.exe acting as the user.
+# The DLL's dialogs on a display under Wine: Xvfb for the display, simulated terminals of the
+# Linux build on COM ports of a Wine prefix of their own (a display-less Wine server of the
+# other tests must not own this one's desktop), dialog_driver.exe acting as the user, and
+# xdotool as the user's keyboard (the driver asks for a key through a file, keys.request).
 #
 #   wine_dialogs.sh [PICTURES]     PICTURES: a folder for .png pictures of every dialog
 #
 # Environment: RUKHT_WIN_BUILD (this build), RUKHT_LINUX_BUILD (the build with rukht-sim),
-# RUKHT_SOURCE (the source tree).
+# RUKHT_SOURCE (the source tree), RUKHT_WINE_CODE_PAGE (932 unless 1252: the system's ANSI
+# code page, wine_run.sh; under 1252 the cancelled upload, which does not depend on it, is left
+# out).
 set -euo pipefail
 win=$RUKHT_WIN_BUILD
 sim=$RUKHT_LINUX_BUILD/rukht-sim
 prefix=$win/wine-dialogs
-work=$win/wine-cases/dialogs
+code_page=${RUKHT_WINE_CODE_PAGE:-932}
+work=$win/wine-cases/dialogs-$code_page
 pictures=${1:-}
 rm -rf "$work"
 mkdir -p "$work" "$prefix/lines"
-upload_port=1 cancel_port=2
+upload_port=1 cancel_port=2 keys_port=3
+[ "$code_page" = 932 ] || cancel_port=0
 
 fail() {
   echo "FAIL: $*" >&2
@@ -34,6 +39,7 @@ trap cleanup EXIT
 
 [ -x "$sim" ] || fail "no simulated terminal at $sim (build the Linux tree first)"
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/install-deps.sh)"
+command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps.sh)"
 
 # A display of our own; Xvfb prints the number it chose.
 exec 8> >(cat >"$work/display")
@@ -59,7 +65,9 @@ start_terminal() {
   ln -sfn "$device" "$prefix/lines/com$port"
 }
 start_terminal $upload_port --scenario upload=name=STOCK,count=300,size=40
-start_terminal $cancel_port --scenario upload=name=SLOW,count=400,size=40,pause=40
+[ "$cancel_port" = 0 ] || start_terminal $cancel_port --scenario upload=name=SLOW,count=400,size=40,pause=40
+# Slow enough for the driver to see where the focus is during the run.
+start_terminal $keys_port --scenario upload=name=KEYS,count=30,size=40,pause=40
 
 run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
 # The dialog font, "ＭＳ Ｐゴシック", is drawn with the Japanese Gothic of the machine.
@@ -70,11 +78,27 @@ RUKHT_WINE_DISPLAY=$display "${run[@]}" reg add 'HKCU\Software\Wine\Fonts\Replac
 RUKHT_WINE_DISPLAY=$display "${run[@]}" reg add 'HKCU\Software\Wine\X11 Driver' \
   /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || true
 
+# The user's keyboard: each key the driver asks for is typed on the display, into the window
+# that has the keyboard there, once the Wine window of the dialog has it.
+serve_keys() {
+  while :; do
+    if [ -f "$work/keys.request" ]; then
+      local key
+      key=$(cat "$work/keys.request")
+      DISPLAY=$display xdotool key --clearmodifiers "$key" >>"$work/xdotool.log" 2>&1 || true
+      rm -f "$work/keys.request"
+    fi
+    sleep 0.05
+  done
+}
+serve_keys &
+pids+=($!)
+
 win_work="Z:${work//\//\\}"
 win_pictures=""
 [ -n "$pictures" ] && mkdir -p "$pictures" && win_pictures="Z:${pictures//\//\\}"
 (cd "$win" && RUKHT_WINE_DISPLAY=$display timeout 150 "${run[@]}" ./dialog_driver.exe \
-  $upload_port $cancel_port "$win_work" $win_pictures) | iconv -f CP932 -t UTF-8 -c | tee "$work/driver.out"
+  $upload_port $cancel_port $keys_port "$win_work" $win_pictures) | iconv -f CP932 -t UTF-8 -c | tee "$work/driver.out"
 status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] || fail "the dialogs did not do what a user asked (status $status)"
 
@@ -89,9 +113,11 @@ print(lines[-1] if lines else '')
 PY
 }
 # (The terminal has written its whole transcript once it has ended.)
-wait "${sim_pid[$cancel_port]}" || true
-last=$(last_host_line "$work/sim$cancel_port.transcript")
-[ "$last" = CAN ] || fail "the cancelled terminal's last line from the host was '$last', not CAN"
+if [ "$cancel_port" != 0 ]; then
+  wait "${sim_pid[$cancel_port]}" || true
+  last=$(last_host_line "$work/sim$cancel_port.transcript")
+  [ "$last" = CAN ] || fail "the cancelled terminal's last line from the host was '$last', not CAN"
+fi
 
 # Pictures: .bmp from the driver, .png for the documentation.
 if [ -n "$pictures" ]; then

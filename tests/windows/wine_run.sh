@@ -3,7 +3,9 @@
 # PREFIX is a 32-bit Wine prefix of the build folder, made on first use (which takes a while;
 # "wine_run.sh PREFIX --prepare" only makes it, so that a test can do so before it starts a
 # simulated terminal that waits a limited time for the host). Wine runs in a Japanese locale
-# (its ANSI code page is then 932), without debug output, and without a display unless
+# (its ANSI code page is then 932), or with RUKHT_WINE_CODE_PAGE=1252 in an English one (code
+# page 1252, as on an English Windows; each program takes its code page from its own locale,
+# so one prefix serves both), without debug output, and without a display unless
 # RUKHT_WINE_DISPLAY names one. COM1 to COM8 of the prefix lead to the links
 # PREFIX/lines/com1..com8, which a test points at the pseudo-terminal of a simulated terminal
 # before it opens the port.
@@ -11,7 +13,11 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+case ${RUKHT_WINE_CODE_PAGE:-932} in
+932) export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 ;;
+1252) export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 ;;
+*) echo "wine_run.sh: no locale for code page $RUKHT_WINE_CODE_PAGE" >&2; exit 2 ;;
+esac
 # Without a display, unless the caller names one for Wine's windows (RUKHT_WINE_DISPLAY).
 unset DISPLAY WAYLAND_DISPLAY
 if [ -n "${RUKHT_WINE_DISPLAY:-}" ]; then export DISPLAY=$RUKHT_WINE_DISPLAY; fi

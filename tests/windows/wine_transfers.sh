@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The DLLs as a Windows host uses them, under Wine: dll_host.exe loads RukHTCom.dll and runs one
 # case against the Linux build's simulated terminal, whose pseudo-terminal is COM<port> of the
-# Wine prefix. Every case has a port and a folder of its own, so the cases run in parallel.
+# Wine prefix. Every case has a port and a folder of its own, so the cases run in parallel (a
+# case run under both code pages uses its port in each: those two runs take turns). The folder
+# is a temporary one, removed when the case ends, so that no copy of a DLL stays behind.
 #
 #   wine_transfers.sh CASE PORT
 #
 # Environment: RUKHT_WIN_BUILD (this build), RUKHT_LINUX_BUILD (the build with rukht-sim),
-# RUKHT_SOURCE (the source tree, for the export lists).
+# RUKHT_SOURCE (the source tree, for the export lists), RUKHT_WINE_CODE_PAGE (932 unless
+# 1252: the system's ANSI code page, wine_run.sh).
 set -euo pipefail
 case_name=$1
 port=$2
@@ -15,9 +18,8 @@ sim=$RUKHT_LINUX_BUILD/rukht-sim
 prefix=$win/wine
 run=(bash "$RUKHT_SOURCE/tests/windows/wine_run.sh" "$prefix")
 
-work=$win/wine-cases/$case_name
-rm -rf "$work"
-mkdir -p "$work"
+work=$(mktemp -d "${TMPDIR:-/tmp}/rukht-wine-$case_name-XXXXXX")
+trap 'rm -rf "$work"' EXIT
 # The first use of the prefix makes it (seconds): before any simulated terminal starts waiting.
 "${run[@]}" --prepare
 # The case's folder as Wine names it (drive Z: is the Linux root).
@@ -67,6 +69,21 @@ make_records() {
     iconv -f UTF-8 -t CP932 >"$1"
 }
 
+# The first sheet of workbook $1, read by an independent reader, holds the records of $2.
+workbook_holds() {
+  /usr/bin/python3 - "$1" "$2" <<'EOF'
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+sheet = book.sheet_by_index(0)
+rows = [[str(c.value) for c in sheet.row(r)] for r in range(sheet.nrows)]
+wanted = [line.split(',') for line in open(sys.argv[2], encoding='cp932').read().splitlines()]
+got = [[v[:-2] if v.endswith('.0') else v for v in row] for row in rows]
+if got != wanted:
+    print('rows', got, 'wanted', wanted)
+    sys.exit(1)
+EOF
+}
+
 # The CSV form of the records: every field quoted, CR LF line ends.
 quoted_csv() {
   sed -e 's/^/"/' -e 's/,/","/g' -e 's/$/"\r/' "$1"
@@ -88,6 +105,7 @@ upload-csv)
   host upload-csv "$win_work\\表ソ" "能力.CSV" || fail "the upload failed"
   terminal_passed
   [ -f "$work/表ソ/能力.CSV" ] || fail "no file $work/表ソ/能力.CSV"
+  [ "$(ls -A "$work/表ソ")" = 能力.CSV ] || fail "other files in 表ソ: $(ls -A "$work/表ソ")"
   cmp <(quoted_csv "$work/records.txt") "$work/表ソ/能力.CSV" || fail "the CSV file differs"
 
   # A bare file name lands in the folder of the host program, not in the current folder: the
@@ -107,10 +125,12 @@ upload-csv)
   [ -z "$(ls -A "$work/elsewhere")" ] || fail "a file landed in the current folder"
   ;;
 download-csv)
+  # From a folder and a file named in double-byte characters that end in the separator's byte.
   make_records "$work/records.txt"
-  quoted_csv "$work/records.txt" >"$work/send.csv"
+  mkdir -p "$work/表ソ"
+  quoted_csv "$work/records.txt" >"$work/表ソ/能力.CSV"
   start_terminal --scenario "download=output=$work/received.txt"
-  host download-csv "$win_work\\send.csv" || fail "the download failed"
+  host download-csv "$win_work\\表ソ\\能力.CSV" || fail "the download failed"
   terminal_passed
   cmp "$work/records.txt" "$work/received.txt" || fail "the terminal stored other records"
   ;;
@@ -119,18 +139,23 @@ upload-xls)
   start_terminal --scenario "upload=records=$work/records.txt"
   host upload-xls "$win_work" "stock.xls" || fail "the upload failed"
   terminal_passed
-  # The workbook read back by an independent reader.
-  /usr/bin/python3 - "$work/stock.xls" "$work/records.txt" <<'EOF' || fail "the workbook differs"
-import sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-sheet = book.sheet_by_index(0)
-rows = [[str(c.value) for c in sheet.row(r)] for r in range(sheet.nrows)]
-wanted = [line.split(',') for line in open(sys.argv[2], encoding='cp932').read().splitlines()]
-got = [[v[:-2] if v.endswith('.0') else v for v in row] for row in rows]
-if got != wanted:
-    print('rows', got, 'wanted', wanted)
-    sys.exit(1)
-EOF
+  workbook_holds "$work/stock.xls" "$work/records.txt" || fail "the workbook differs"
+  ;;
+companions)
+  # A host in another folder loads RukHTCom.dll by its full path: the DLL finds XlsCrt2.DLL
+  # beside itself (in a folder whose name has double-byte characters ending in the byte of
+  # "\"), where neither the host's folder nor the current one has it; the workbook library
+  # names its file in double-byte characters too.
+  make_records "$work/records.txt"
+  mkdir -p "$work/部品ソ" "$work/host" "$work/elsewhere"
+  cp "$win/RukHTCom.dll" "$win/XlsCrt2.DLL" "$work/部品ソ/"
+  cp "$win/dll_host.exe" "$work/host/"
+  start_terminal --scenario "upload=records=$work/records.txt"
+  (cd "$work/elsewhere" && "${run[@]}" "$work/host/dll_host.exe" --port "$port" \
+    --library "$win_work\\部品ソ\\RukHTCom.dll" upload-xls "$win_work" "在庫表.xls") | tee "$work/host.out"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the upload through the companion beside the DLL failed"
+  terminal_passed
+  workbook_holds "$work/在庫表.xls" "$work/records.txt" || fail "the workbook differs"
   ;;
 upload-mdb)
   # Wine's odbc32 hands the calls to the host's 32-bit unixODBC, here with the SQLite driver
@@ -144,13 +169,29 @@ upload-mdb)
   sqlite3 "$work/STOCK.MDB" 'CREATE TABLE stock (CODE TEXT, NAME TEXT, QTY INTEGER);'
   ln -s "$work/STOCK.MDB" "$work/$win_work\\STOCK.MDB"
   start_terminal --scenario "upload=records=$work/records.txt"
-  (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
-    "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) ||
-    fail "the upload failed"
-  terminal_passed
-  # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
-  sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;' >"$work/rows.txt"
-  cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  upload_mdb() {
+    (cd "$work" && ODBCSYSINI=$work ODBCINI=$work/odbc.ini \
+      "${run[@]}" "$win/dll_host.exe" --port "$port" upload-mdb "$win_work\\STOCK.MDB" stock) |
+      tee "$work/host.out"
+    return "${PIPESTATUS[0]}"
+  }
+  sqlite_rows() { sqlite3 -separator , "$work/STOCK.MDB" 'SELECT * FROM stock;'; }
+  if [ "${RUKHT_WINE_CODE_PAGE:-932}" = 1252 ]; then
+    # The driver's ANSI calls take the system's code page, which has none of the records'
+    # Japanese characters: the DLL refuses them with its message rather than store "?".
+    upload_mdb && fail "Japanese records reached the driver under code page 1252"
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    iconv -f CP932 -t UTF-8 "$work/host.out" | grep -q "データベースドライバーの文字コードで表せない文字があります" ||
+      fail "the failure does not say that the driver's code page lacks a character"
+    [ -z "$(sqlite_rows)" ] || fail "the table holds rows: $(sqlite_rows)"
+  else
+    upload_mdb || fail "the upload failed"
+    terminal_passed
+    # The ANSI calls carry code page 932 text to the driver, which stores the bytes as they are.
+    sqlite_rows >"$work/rows.txt"
+    cmp "$work/records.txt" "$work/rows.txt" || fail "the table holds other rows"
+  fi
   ;;
 download-hex)
   # A program of 4096 bytes installed through HUDUTY.dll, which RukHTCom.dll loads at run time;

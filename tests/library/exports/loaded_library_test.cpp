@@ -1,5 +1,6 @@
-// The shared library as a host loads it: idle right after loading (the attach ran), and the
-// default communication log beside the host's executable, not beside the library.
+// The shared library as a host loads it: idle right after loading (the attach ran), the
+// default communication log beside the host's executable, not beside the library, and the
+// workbook library found beside the library.
 #include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -91,3 +92,34 @@ TEST_F(LoadedLibrary, DialogCallWithoutADisplayAnswersMinusOneAndKeepsTheRecord)
 }
 
 }  // namespace
+
+// The workbook library is looked for beside the loaded library first: a copy of the library in
+// a folder of its own, loaded by its full path, finds libXlsCrt2.so there once it is there (the
+// transfer then gets as far as the port, which opens nothing here).
+TEST_F(LoadedLibrary, FindsTheWorkbookLibraryBesideItself) {
+    using SetPortDevice = int32_t (*)(int32_t, const char *);
+    using UploadXls = int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *, const XlsSet *);
+    const auto setPortDevice = Function<SetPortDevice>("RukHTSetPortDevice");
+    const auto uploadXls = Function<UploadXls>("RukHTUploadXls");
+    const auto statusGet = Function<StatusGet>("RukHTStatusGet");
+    ASSERT_TRUE(setPortDevice && uploadXls && statusGet);
+    setPortDevice(1, (folder_ / "no-such-port").c_str());
+    const ComSet line = {1, 1, 1, 1, 1, 1};
+    XlsSet xls{};
+    xls.xls_type = 1;
+    xls.spsheet = 1;
+    xls.shselect = 1;
+    xls.shselectitem = 1;
+    xls.startrow = 1;
+    auto upload = [&] {
+        char message[1024] = "";
+        uploadXls(folder_.c_str(), "BOOK.XLS", &line, nullptr, &xls);
+        statusGet(message, nullptr, nullptr, nullptr);
+        return std::string(message);
+    };
+    const std::string missing = "必要なライブラリが見つかりません";
+    EXPECT_EQ(upload(), missing);  // nothing beside it, and none on the search path
+    const fs::path companion = fs::path(RUKHT_LIBRARY_FILE).parent_path() / "libXlsCrt2.so";
+    fs::copy_file(companion, folder_ / "libXlsCrt2.so", fs::copy_options::overwrite_existing);
+    EXPECT_NE(upload(), missing);
+}
