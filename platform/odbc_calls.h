@@ -44,6 +44,8 @@ struct OdbcCalls {
     int16_t (*driverConnect)(OdbcHandle dbc, const char *connectionString);
     // SQL_IDENTIFIER_QUOTE_CHAR into `quote` (capacity bytes); " " when the driver has none.
     int16_t (*identifierQuote)(OdbcHandle dbc, char *quote, int capacity);
+    // SQL_DBMS_NAME ("PostgreSQL", "SQLite" ...) into `name` (capacity bytes).
+    int16_t (*dbmsName)(OdbcHandle dbc, char *name, int capacity);
     int16_t (*allocStatement)(OdbcHandle dbc, OdbcHandle *stmt);
     int16_t (*prepare)(OdbcHandle stmt, const char *query);
     int16_t (*execDirect)(OdbcHandle stmt, const char *query);

@@ -100,6 +100,15 @@ int16_t IdentifierQuote(OdbcHandle dbc, char *quote, int capacity) {
     return rc;
 }
 
+int16_t DbmsName(OdbcHandle dbc, char *name, int capacity) {
+    char native[128] = {0};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(dbc, SQL_DBMS_NAME, native, sizeof native, &length);
+    if (capacity > 0) name[0] = '\0';
+    if (SQL_SUCCEEDED(rc)) FromNative(native, name, capacity);
+    return rc;
+}
+
 int16_t AllocStatement(OdbcHandle dbc, OdbcHandle *stmt) {
     *stmt = nullptr;
     SQLHSTMT h = SQL_NULL_HSTMT;
@@ -278,11 +287,11 @@ int16_t FreeConnection(OdbcHandle dbc) { return SQLFreeHandle(SQL_HANDLE_DBC, db
 int16_t FreeEnvironment(OdbcHandle env) { return SQLFreeHandle(SQL_HANDLE_ENV, env); }
 
 const OdbcCalls kDriverManagerOdbc = {
-    AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
-    AllocStatement,   Prepare,         ExecDirect,      NumResultCols,  DescribeCol,
-    BindTextParameter, Execute,        BindLongColumn,  BindTextColumn, Fetch,
-    Cancel,           Error,           FreeStatement,   Disconnect,     FreeConnection,
-    FreeEnvironment,
+    AllocEnvironment,  SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
+    DbmsName,          AllocStatement,  Prepare,         ExecDirect,     NumResultCols,
+    DescribeCol,       BindTextParameter, Execute,       BindLongColumn, BindTextColumn,
+    Fetch,             Cancel,          Error,           FreeStatement,  Disconnect,
+    FreeConnection,    FreeEnvironment,
 };
 
 }  // namespace

@@ -112,5 +112,7 @@ bool DriverQueryText(const char *cp932, std::string *out) {
 
 std::string LibraryTextOfDriver(const char *driverText) { return driverText; }
 
+DriverTextEncoding DriverTexts() { return DriverTextEncoding::Cp932; }
+
 }  // namespace rukht
 #endif
