@@ -53,7 +53,7 @@ struct Connection {
         SQLCHAR out[1024];
         SQLSMALLINT outLength;
         Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, out, sizeof out,
-                               &outLength, SQL_DRIVER_COMPLETE),
+                               &outLength, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc, "connect");
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "statement");
         Exec("SET client_encoding TO 'UTF8'");  // as the store tells the server

@@ -80,13 +80,13 @@ void Wipe(std::string *s) {
     for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
 }
 
-int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
+int16_t DriverConnect(OdbcHandle dbc, const char *connectionString, bool noPrompt) {
     std::string native = NativePath(connectionString);
     SQLCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS,
                                     completed, sizeof completed, &completedLength,
-                                    SQL_DRIVER_COMPLETE);
+                                    noPrompt ? SQL_DRIVER_NOPROMPT : SQL_DRIVER_COMPLETE);
     Wipe(&native);
     std::memset(completed, 0, sizeof completed);
     return rc;

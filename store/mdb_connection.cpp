@@ -86,7 +86,9 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     }
     static char connection[kConnectionStringSize];
     bool built = BuildConnectionString(path, mdb, connection, message);
-    int16_t rc = built ? Odbc().driverConnect(s.connection, connection) : kOdbcError;
+    // A server's driver asked to complete a refused login tries a dialog (MariaDB's reports
+    // "Dialog failed" instead of the server's reason): data sources are connected without.
+    int16_t rc = built ? Odbc().driverConnect(s.connection, connection, dataSource) : kOdbcError;
     Wipe(connection, sizeof connection);
     if (!built) return false;
     if (!OdbcSucceeded(rc)) {

@@ -18,7 +18,9 @@ struct ServerEncoding {
     const char *cp932;
 };
 
-// PostgreSQL's SJIS is code page 932 (it knows it as WIN932 too).
+// PostgreSQL's SJIS is code page 932 (it knows it as WIN932 too). MariaDB's driver speaks
+// utf8mb4 unless its data source names another CHARSET, whatever the locale, and refuses
+// SET NAMES: it is told nothing.
 const ServerEncoding kServerEncodings[] = {
     {"PostgreSQL", "SET client_encoding TO 'UTF8'", "SET client_encoding TO 'SJIS'"},
 };
@@ -36,7 +38,7 @@ bool TellServerTextEncoding(char *message) {
     char dbms[64] = "";
     if (!OdbcSucceeded(Odbc().dbmsName(s.connection, dbms, sizeof dbms))) dbms[0] = '\0';
     const ServerEncoding *server = EncodingOfServer(dbms);
-    if (server == nullptr) return true;  // a driver that converts by itself, or nothing to tell
+    if (server == nullptr) return true;  // a database file's driver, or a server we do not know
     const char *setting = DriverTexts() == DriverTextEncoding::Utf8 ? server->utf8 : server->cp932;
     if (!OdbcSucceeded(Odbc().execDirect(s.statement, setting))) {
         StatementError(message, "データベースの文字コード設定に失敗しました");

@@ -44,11 +44,11 @@ int16_t AllocConnection(OdbcHandle env, OdbcHandle *dbc) {
     FAIL_IF_CHOSEN("allocConnection");
     return Counted(Real().allocConnection(env, dbc), 1);
 }
-int16_t DriverConnect(OdbcHandle dbc, const char *text) {
+int16_t DriverConnect(OdbcHandle dbc, const char *text, bool noPrompt) {
     ++g_spy.calls;
     FAIL_IF_CHOSEN("driverConnect");
     g_spy.connectionString = text;
-    int16_t rc = Real().driverConnect(dbc, text);
+    int16_t rc = Real().driverConnect(dbc, text, noPrompt);
     if (rukht::OdbcSucceeded(rc)) ++g_spy.connectionsOpen;
     return rc;
 }
