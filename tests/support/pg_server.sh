@@ -9,7 +9,8 @@
 #   pg_server.sh resume STATE   starts a halted one again
 #
 # STATE (a folder) then holds odbcinst.ini (the PostgreSQL drivers), odbc.ini (the data sources
-# below) and `server`, key=value lines: cluster, socket, port, user, password, bin.
+# below) and `server`, key=value lines: kind (postgresql), cluster, socket, port, user,
+# password, bin.
 #   RukhtPg         the database rukht (UTF8) through the ANSI driver, psqlodbca.so
 #   RukhtPgUnicode  the same through the Unicode driver, psqlodbcw.so
 #   RukhtPgLatin1   the database rukht_latin1 (LATIN1), ANSI driver
@@ -114,7 +115,7 @@ start() {
   password=$(od -An -tx1 -N12 /dev/urandom | tr -d ' \n')
   who=$(server_user)
   [ -z "$who" ] || chown "$who" "$cluster"
-  (umask 077 && printf 'cluster=%s\nsocket=%s\nport=%s\nuser=%s\npassword=%s\nbin=%s\n' \
+  (umask 077 && printf 'kind=postgresql\ncluster=%s\nsocket=%s\nport=%s\nuser=%s\npassword=%s\nbin=%s\n' \
     "$cluster" "$cluster" "$port" "$user" "$password" "$bin" >"$state/server")
   printf '%s\n' "$password" >"$cluster/password"
   [ -z "$who" ] || chown "$who" "$cluster/password"

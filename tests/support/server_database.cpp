@@ -1,5 +1,5 @@
-// The tests' PostgreSQL server: reading the state pg_server.sh leaves, psql on its socket, and
-// servers of a test's own.
+// The tests' database servers: reading the state their scripts leave, their clients on their
+// sockets, and servers of a test's own.
 #include "support/server_database.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,8 @@
 #include <functional>
 #include <sstream>
 
-#ifndef RUKHT_PG_STATE
-#error "RUKHT_PG_STATE names the fixture's state folder"
-#endif
-#ifndef RUKHT_PG_SCRIPT
-#error "RUKHT_PG_SCRIPT names pg_server.sh"
+#if !defined(RUKHT_PG_STATE) || !defined(RUKHT_MARIADB_STATE) || !defined(RUKHT_SERVER_SCRIPTS)
+#error "the fixture's state folders and the folder of the servers' scripts"
 #endif
 
 namespace rukht_test {
@@ -38,40 +35,98 @@ bool Run(const std::string &command, std::string *out) {
     return pclose(pipe) == 0;
 }
 
-bool RunScript(const std::string &command, const std::string &state) {
+std::string ScriptOf(ServerKind kind) {
+    return std::string(RUKHT_SERVER_SCRIPTS) +
+           (kind == ServerKind::PostgreSQL ? "/pg_server.sh" : "/mariadb_server.sh");
+}
+
+bool RunScript(const std::string &script, const std::string &command, const std::string &state) {
     std::string out;
-    bool ok = Run("bash '" RUKHT_PG_SCRIPT "' " + command + " '" + state + "'", &out);
-    EXPECT_TRUE(ok) << "pg_server.sh " << command << ":\n" << out;
+    bool ok = Run("bash '" + script + "' " + command + " '" + state + "'", &out);
+    EXPECT_TRUE(ok) << script << " " << command << ":\n" << out;
     return ok;
+}
+
+// The mariadb client's batch rows (tab-separated, NULL as "NULL") as psql's are shown here.
+std::string AsPsqlRows(const std::string &batch) {
+    std::string rows, field;
+    auto endField = [&](char separator) {
+        rows += (field == "NULL" ? "<NULL>" : field) + separator;
+        field.clear();
+    };
+    for (char c : batch) {
+        if (c == '\t') endField('|');
+        else if (c == '\n') endField('\n');
+        else field += c;
+    }
+    return rows;
 }
 
 }  // namespace
 
-std::string ServerDatabase::SharedState() { return RUKHT_PG_STATE; }
+const ServerReasons &ReasonsOf(ServerKind kind) {
+    // psqlODBC prepares on the server only when the columns are asked for.
+    static const ServerReasons postgres = {
+        "データベース接続に失敗しました\r\n08001 ", "password authentication failed",
+        "列数の取得に失敗しました\r\n42P01 ",        "\"nosuch\" does not exist",
+        "データの追加に失敗しました\r\n22P05 ",      "has no equivalent in encoding \"LATIN1\""};
+    static const ServerReasons maria = {
+        "データベース接続に失敗しました\r\n28000 ", "Access denied for user",
+        "ステートメントの準備に失敗しました\r\n42S02 ", "nosuch' doesn't exist",
+        "データの追加に失敗しました\r\n22007 ",      "Incorrect string value"};
+    return kind == ServerKind::PostgreSQL ? postgres : maria;
+}
+
+const char *NameOf(ServerKind kind) {
+    return kind == ServerKind::PostgreSQL ? "PostgreSQL" : "MariaDB";
+}
+
+std::string ServerDatabase::SharedState(ServerKind kind) {
+    return kind == ServerKind::PostgreSQL ? RUKHT_PG_STATE : RUKHT_MARIADB_STATE;
+}
+
+ServerDatabase::ServerDatabase(ServerKind kind) : ServerDatabase(SharedState(kind)) {}
 
 ServerDatabase::ServerDatabase(const std::string &state)
-    : state_(state),
+    : kind_(StateValue(state, "kind") == "mariadb" ? ServerKind::MariaDB : ServerKind::PostgreSQL),
+      state_(state),
       socket_(StateValue(state, "socket")),
       port_(StateValue(state, "port")),
       password_(StateValue(state, "password")),
-      bin_(StateValue(state, "bin")) {
+      client_(kind_ == ServerKind::PostgreSQL ? StateValue(state, "bin") + "/psql"
+                                              : StateValue(state, "client")) {
     if (socket_.empty())
-        ADD_FAILURE() << "no PostgreSQL server in " << state
-                      << " (the CTest fixture pg_server starts it: run these tests with ctest)";
+        ADD_FAILURE() << "no database server in " << state
+                      << " (the CTest fixture db_servers starts it: run these tests with ctest)";
     setenv("ODBCSYSINI", state_.c_str(), 1);
     setenv("ODBCINI", (state_ + "/odbc.ini").c_str(), 1);
 }
+
+std::string ServerDatabase::Source() const {
+    return kind_ == ServerKind::PostgreSQL ? "RukhtPg" : "RukhtMy";
+}
+std::string ServerDatabase::SourceWithLogin() const { return Source() + "Login"; }
+std::string ServerDatabase::SourceLatin1() const { return Source() + "Latin1"; }
+std::string ServerDatabase::SourceUnicode() const { return Source() + "Unicode"; }
 
 std::string ServerDatabase::Sql(const std::string &sql, const std::string &database) const {
     rukht::testing::TempFolder temp;
     const std::string script = temp.File("script.sql");
     std::ofstream(script) << sql << "\n";
     std::string out;
-    bool ok = Run("PGPASSWORD='" + password_ + "' PGCLIENTENCODING=UTF8 '" + bin_ +
-                      "/psql' -X -q -A -t -F '|' -P null='<NULL>' -v ON_ERROR_STOP=1 -h '" +
-                      socket_ + "' -p " + port_ + " -U " + kServerUser + " -d " + database +
-                      " -f '" + script + "'",
-                  &out);
+    bool ok;
+    if (kind_ == ServerKind::PostgreSQL) {
+        ok = Run("PGPASSWORD='" + password_ + "' PGCLIENTENCODING=UTF8 '" + client_ +
+                     "' -X -q -A -t -F '|' -P null='<NULL>' -v ON_ERROR_STOP=1 -h '" + socket_ +
+                     "' -p " + port_ + " -U " + kServerUser + " -d " + database + " -f '" + script + "'",
+                 &out);
+    } else {
+        ok = Run("MYSQL_PWD='" + password_ + "' '" + client_ + "' --no-defaults -S '" + socket_ +
+                     "' -u " + kServerUser + " --default-character-set=utf8mb4 -N -B -r " + database +
+                     " < '" + script + "'",
+                 &out);
+        if (ok) out = AsPsqlRows(out);
+    }
     EXPECT_TRUE(ok) << sql << "\n" << out;
     return out;
 }
@@ -87,13 +142,13 @@ std::string ServerDatabase::OwnTable(const std::string &columns,
     return name;
 }
 
-OwnServer::OwnServer() : state_(folder_.File("state")) {
-    started_ = RunScript("start", state_);
+OwnServer::OwnServer(ServerKind kind) : script_(ScriptOf(kind)), state_(folder_.File("state")) {
+    started_ = RunScript(script_, "start", state_);
 }
 
-OwnServer::~OwnServer() { RunScript("stop", state_); }
+OwnServer::~OwnServer() { RunScript(script_, "stop", state_); }
 
-bool OwnServer::Halt() const { return RunScript("halt", state_); }
-bool OwnServer::Resume() const { return RunScript("resume", state_); }
+bool OwnServer::Halt() const { return RunScript(script_, "halt", state_); }
+bool OwnServer::Resume() const { return RunScript(script_, "resume", state_); }
 
 }  // namespace rukht_test

@@ -1,6 +1,7 @@
-// The database store against a PostgreSQL server through a data source: Japanese text as the
-// server's characters whatever its encoding (psql reads them in UTF-8), a text the database
-// cannot hold refused whole, a wrong password and a missing table refused with their reasons.
+// The database store against PostgreSQL and MariaDB servers through data sources: Japanese
+// text as the server's characters whatever its encoding (the server's own client reads them in
+// UTF-8), a text the database cannot hold refused whole, a wrong password and a missing table
+// refused with their reasons.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,14 +25,9 @@ using ::testing::StartsWith;
 
 class ServerStoreTest : public ::testing::Test {
 protected:
-    ServerDatabase db;
-    SpyGuard guard;
-    MdbSet mdb{};
-    char message[rukht::kStoreMessageSize] = {0};
-
-    ServerStoreTest() {
+    explicit ServerStoreTest(ServerKind kind) : db(kind) {
         mdb.mdb_type = 1;
-        UseSource(kServerSource);
+        UseSource(db.Source());
         UseLogin(kServerUser, db.password());
     }
     ~ServerStoreTest() override {
@@ -72,17 +68,40 @@ protected:
         rukht::MdbClose();
         return true;
     }
+
+    ServerDatabase db;
+    SpyGuard guard;
+    MdbSet mdb{};
+    char message[rukht::kStoreMessageSize] = {0};
 };
 
-class ServerStoreDriverTest : public ServerStoreTest,
-                              public ::testing::WithParamInterface<const char *> {};
+class ServerStoreOfKindTest : public ServerStoreTest, public ::testing::WithParamInterface<ServerKind> {
+protected:
+    ServerStoreOfKindTest() : ServerStoreTest(GetParam()) {}
+};
+
+// A server with one of its data sources; PostgreSQL's through either driver.
+struct SourceCase {
+    ServerKind kind;
+    bool unicodeDriver;
+};
+void PrintTo(const SourceCase &c, std::ostream *os) {
+    *os << NameOf(c.kind) << (c.unicodeDriver ? " (Unicode driver)" : "");
+}
+
+class ServerStoreSourceTest : public ServerStoreTest, public ::testing::WithParamInterface<SourceCase> {
+protected:
+    ServerStoreSourceTest() : ServerStoreTest(GetParam().kind) {
+        if (GetParam().unicodeDriver) UseSource(db.SourceUnicode());
+    }
+};
 
 // Kana, kanji and the characters in which code page 932 differs from plain Shift_JIS (～ is
-// U+FF5E, － U+FF0D, the NEC and IBM extensions ①, ㈱ and 髙) arrive as their characters, through
-// either driver, and come back as the same code page 932 records.
-TEST_P(ServerStoreDriverTest, JapaneseTextIsTheServersCharactersBothWays) {
-    UseSource(GetParam());
-    const std::string t = db.OwnTable("(code VARCHAR(20), name TEXT, qty INTEGER, d TIMESTAMP)");
+// U+FF5E, － U+FF0D, the NEC and IBM extensions ①, ㈱ and 髙) arrive as their characters and
+// come back as the same code page 932 records.
+TEST_P(ServerStoreSourceTest, JapaneseTextIsTheServersCharactersBothWays) {
+    const std::string t = db.OwnTable(std::string("(code VARCHAR(20), name TEXT, qty INTEGER, d ") +
+                                      db.Timestamp() + ")");
     UseTable(t);
     const std::vector<std::string> records = {"A01,ボルト,12,04/03/15", "ｶﾅ,髙橋～①㈱－,3", "A03,,5"};
     ASSERT_EQ(Upload(records), records.size()) << message;
@@ -90,7 +109,7 @@ TEST_P(ServerStoreDriverTest, JapaneseTextIsTheServersCharactersBothWays) {
               u8"A01|ボルト|12|2004-03-15 00:00:00\n"
               u8"A03|<NULL>|5|<NULL>\n"
               u8"ｶﾅ|髙橋～①㈱－|3|<NULL>\n");
-    EXPECT_EQ(db.Sql("SELECT length(name) FROM " + t + " WHERE qty = 3;"), "6\n");
+    EXPECT_EQ(db.Sql("SELECT CHAR_LENGTH(name) FROM " + t + " WHERE qty = 3;"), "6\n");
 
     db.Sql("DELETE FROM " + t + "; INSERT INTO " + t +
            u8" VALUES ('B01', '在庫～表①', 7, '2005-06-07 08:09:10');");
@@ -101,24 +120,27 @@ TEST_P(ServerStoreDriverTest, JapaneseTextIsTheServersCharactersBothWays) {
     EXPECT_THAT(back, ElementsAre("B01,在庫～表①,7,2005-06-07 08:09:10"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ServerStoreDriverTest,
-                         ::testing::Values(kServerSource, kServerSourceUnicode));
+INSTANTIATE_TEST_SUITE_P(Sources, ServerStoreSourceTest,
+                         ::testing::Values(SourceCase{ServerKind::PostgreSQL, false},
+                                           SourceCase{ServerKind::PostgreSQL, true},
+                                           SourceCase{ServerKind::MariaDB, false}));
 
-// A LATIN1 database holds no kana: the record is refused with the server's reason and none of
-// it is in the table; the rows before it stay. Left to itself the connection would be
+// A latin1 database holds no kana: the record is refused with the server's reason and none of
+// it is in the table; the rows before it stay. Left to itself a PostgreSQL connection would be
 // SQL_ASCII in the C locale, which stores the bytes as wrong characters instead.
-TEST_F(ServerStoreTest, TextTheDatabaseCannotHoldIsRefusedWholeAndTheRowsBeforeStay) {
+TEST_P(ServerStoreOfKindTest, TextTheDatabaseCannotHoldIsRefusedWholeAndTheRowsBeforeStay) {
     setenv("LC_ALL", "C", 1);  // psqlODBC takes the connection's encoding from the locale
-    UseSource(kServerSourceLatin1);
+    UseSource(db.SourceLatin1());
     const std::string t = db.OwnTable("(code VARCHAR(20), name TEXT)", "rukht_latin1");
     UseTable(t);
     EXPECT_EQ(Upload({"A01,bolt", "A02,ボルト", "A03,nut"}), 1u);
-    EXPECT_THAT(message, StartsWith("データの追加に失敗しました\r\n22P05 "));
-    EXPECT_THAT(message, HasSubstr("LATIN1"));
+    EXPECT_THAT(message, StartsWith(ReasonsOf(GetParam()).cannotHold));
+    EXPECT_THAT(message, HasSubstr(ReasonsOf(GetParam()).cannotHoldText));
     EXPECT_EQ(db.Sql("SELECT * FROM " + t + ";", "rukht_latin1"), "A01|bolt\n");
 }
 
-TEST_F(ServerStoreTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNoSecret) {
+TEST_P(ServerStoreOfKindTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNoSecret) {
+    const ServerReasons &reasons = ReasonsOf(GetParam());
     const std::string t = db.OwnTable("(code VARCHAR(20))");
     const std::string wrong = "Wr0ng-S3cret";
     struct Case {
@@ -129,15 +151,14 @@ TEST_F(ServerStoreTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNoSecret
         const char *reason;
     };
     const Case cases[] = {
-        {"the table", kServerSource, t, kServerUser, db.password(), true, "", ""},
-        {"the login of the data source", kServerSourceWithLogin, t, "", "", true, "", ""},
-        {"a wrong password", kServerSource, t, kServerUser, wrong, false,
-         "データベース接続に失敗しました\r\n08001 ", "password authentication failed"},
-        {"an unknown user", kServerSource, t, "nobody_here", wrong, false,
-         "データベース接続に失敗しました\r\n08001 ", "nobody_here"},
-        // psqlODBC prepares on the server when the columns are asked for.
-        {"a missing table", kServerSource, "nosuch", kServerUser, db.password(), false,
-         "列数の取得に失敗しました\r\n42P01 ", "\"nosuch\" does not exist"},
+        {"the table", db.Source(), t, kServerUser, db.password(), true, "", ""},
+        {"the login of the data source", db.SourceWithLogin(), t, "", "", true, "", ""},
+        {"a wrong password", db.Source(), t, kServerUser, wrong, false, reasons.wrongLogin,
+         reasons.wrongLoginText},
+        {"an unknown user", db.Source(), t, "nobody_here", wrong, false, reasons.wrongLogin,
+         "nobody_here"},
+        {"a missing table", db.Source(), "nosuch", kServerUser, db.password(), false,
+         reasons.missingTable, reasons.missingTableText},
         {"an unknown data source", "NoSuchSource", t, kServerUser, db.password(), false,
          "データベース接続に失敗しました\r\nIM002 ", ""},
     };
@@ -168,6 +189,12 @@ TEST_F(ServerStoreTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNoSecret
     }
     EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM " + t + ";"), "0\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerStoreOfKindTest,
+                         ::testing::Values(ServerKind::PostgreSQL, ServerKind::MariaDB),
+                         [](const ::testing::TestParamInfo<ServerKind> &info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 }  // namespace
 }  // namespace rukht_test

@@ -1,5 +1,5 @@
-// RukHTUploadMdb and RukHTDownloadMdb through a data source of a PostgreSQL server, with the
-// simulated terminal on a pseudo-terminal: each record committed before its "ACK", the rows
+// RukHTUploadMdb and RukHTDownloadMdb through a data source of a PostgreSQL or MariaDB server,
+// with the simulated terminal on a pseudo-terminal: each record committed before its "ACK", the rows
 // sent back, a wrong login or a missing table refused before any record with no secret shown
 // or logged, and a server that goes away in the middle of an upload.
 #include <gmock/gmock.h>
@@ -36,14 +36,14 @@ sim::UploadOptions Uploading(const std::string &announce, std::vector<std::strin
 
 std::string StatusMessage() { return rukht::Status().message; }
 
-class ServerTransferTest : public ::testing::Test {
+class ServerTransferTest : public ::testing::TestWithParam<ServerKind> {
 protected:
     ComSet com{1, 1, 1, 1, 1, 1};  // COM1, 115200, direct, VOL, checksum 1, frames
     MdbSet mdb{};
 
     void UseServer(const ServerDatabase &db, const std::string &table) {
         mdb.mdb_type = 1;
-        std::snprintf(mdb.dsn, sizeof mdb.dsn, "%s", kServerSource);
+        std::snprintf(mdb.dsn, sizeof mdb.dsn, "%s", db.Source().c_str());
         std::snprintf(mdb.uid, sizeof mdb.uid, "%s", kServerUser);
         std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", db.password().c_str());
         std::snprintf(mdb.tablename, sizeof mdb.tablename, "%s", table.c_str());
@@ -63,8 +63,8 @@ protected:
     }
 };
 
-TEST_F(ServerTransferTest, UploadCommitsEachRecordBeforeItsAckAndTheDownloadSendsTheRowsBack) {
-    ServerDatabase db;
+TEST_P(ServerTransferTest, UploadCommitsEachRecordBeforeItsAckAndTheDownloadSendsTheRowsBack) {
+    ServerDatabase db(GetParam());
     const std::string t = db.OwnTable("(code VARCHAR(20), name TEXT, qty INTEGER)");
     UseServer(db, t);
     {
@@ -95,8 +95,8 @@ TEST_F(ServerTransferTest, UploadCommitsEachRecordBeforeItsAckAndTheDownloadSend
 // The connection is made after the terminal's file name, as for a database file: the
 // terminal gets "CAN" before its first record, and the password is in no message, no log
 // line and nothing on the line.
-TEST_F(ServerTransferTest, WrongPasswordOrMissingTableEndsBeforeAnyRecordWithTheSecretNowhere) {
-    ServerDatabase db;
+TEST_P(ServerTransferTest, WrongPasswordOrMissingTableEndsBeforeAnyRecordWithTheSecretNowhere) {
+    ServerDatabase db(GetParam());
     const std::string t = db.OwnTable("(code VARCHAR(20))");
     const std::string wrong = "Wr0ng-S3cret";
     struct Case {
@@ -105,8 +105,8 @@ TEST_F(ServerTransferTest, WrongPasswordOrMissingTableEndsBeforeAnyRecordWithThe
         const char *start;
     };
     const Case cases[] = {
-        {"wrong password", t, wrong, "データベース接続に失敗しました\r\n08001 "},
-        {"missing table", "nosuch", db.password(), "列数の取得に失敗しました\r\n42P01 "},
+        {"wrong password", t, wrong, ReasonsOf(GetParam()).wrongLogin},
+        {"missing table", "nosuch", db.password(), ReasonsOf(GetParam()).missingTable},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,8 +135,8 @@ TEST_F(ServerTransferTest, WrongPasswordOrMissingTableEndsBeforeAnyRecordWithThe
 // A server of this test's own, halted (as a crash would) right after the third record's
 // commit: that record is still acknowledged, the fourth cannot be inserted, the terminal gets
 // "CAN" and keeps it. Started again, the server has the three, and the next upload works.
-TEST_F(ServerTransferTest, ServerThatGoesAwayEndsTheUploadWithWriteErrorAndTheNextOneWorks) {
-    OwnServer server;
+TEST_P(ServerTransferTest, ServerThatGoesAwayEndsTheUploadWithWriteErrorAndTheNextOneWorks) {
+    OwnServer server(GetParam());
     ASSERT_TRUE(server.started());
     ServerDatabase db(server.state());
     const std::string t = db.OwnTable("(code VARCHAR(20))");
@@ -164,6 +164,12 @@ TEST_F(ServerTransferTest, ServerThatGoesAwayEndsTheUploadWithWriteErrorAndTheNe
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     EXPECT_EQ(db.Sql("SELECT code FROM " + t + " ORDER BY code;"), "A01\nA02\nA03\nA04\nA05\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTransferTest,
+                         ::testing::Values(ServerKind::PostgreSQL, ServerKind::MariaDB),
+                         [](const ::testing::TestParamInfo<ServerKind> &info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 }  // namespace
 }  // namespace rukht_test
