@@ -1,8 +1,9 @@
-// Telling a database server the encoding of the texts this side sends: a server converts them
-// into its database's encoding from the client encoding of the connection, and refuses a
-// character the database cannot hold. Left to the server's or the locale's default, a
-// PostgreSQL connection may be SQL_ASCII, which takes any bytes into a LATIN1 database as
-// wrong characters instead of refusing them.
+// Telling a database server how to take the texts this side sends: a server converts them into
+// its database's encoding from the client encoding of the connection, and must refuse a
+// character the database cannot hold rather than store another. Left to the server's or the
+// locale's default, a PostgreSQL connection may be SQL_ASCII, which takes any bytes into a
+// LATIN1 database as wrong characters; a MariaDB server whose sql_mode is not strict stores "?"
+// for them without an error.
 #include <cstring>
 
 #include "platform/text_encoding.h"
@@ -14,15 +15,21 @@ namespace {
 
 struct ServerEncoding {
     const char *dbms;  // SQL_DBMS_NAME as the server's driver reports it
-    const char *utf8;
+    const char *utf8;  // what it is told when the driver's texts are UTF-8
     const char *cp932;
 };
 
-// PostgreSQL's SJIS is code page 932 (it knows it as WIN932 too). MariaDB's driver speaks
-// utf8mb4 unless its data source names another CHARSET, whatever the locale, and refuses
-// SET NAMES: it is told nothing.
+// MariaDB's (and MySQL's) driver speaks utf8mb4 whatever the locale unless its data source
+// names another CHARSET, and refuses SET NAMES; a strict session refuses what does not fit,
+// also a value too long for its column instead of cutting it.
+constexpr char kStrictSession[] =
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES'))";
+
+// PostgreSQL's SJIS is code page 932 (it knows it as WIN932 too).
 const ServerEncoding kServerEncodings[] = {
     {"PostgreSQL", "SET client_encoding TO 'UTF8'", "SET client_encoding TO 'SJIS'"},
+    {"MariaDB", kStrictSession, kStrictSession},
+    {"MySQL", kStrictSession, kStrictSession},
 };
 
 const ServerEncoding *EncodingOfServer(const char *dbms) {

@@ -2,7 +2,9 @@
 # A throw-away MariaDB server for the tests, the counterpart of pg_server.sh: a data folder in a
 # new temporary folder, reached only on a Unix socket there (no network), run by an
 # unprivileged user (mysql, or nobody, when the tests run as root), with a password made for it,
-# and its data sources in an odbc.ini of its own.
+# and its data sources in an odbc.ini of its own. Its sql_mode is the least strict one (which
+# stores "?" for a character a latin1 column cannot hold): the store must make its sessions
+# strict.
 #
 #   mariadb_server.sh start STATE    makes and starts it (a server STATE still names is stopped first)
 #   mariadb_server.sh stop STATE     stops it and removes its data; harmless when none runs
@@ -60,7 +62,7 @@ run_server() {
   setsid "$(program mariadbd mysqld)" --no-defaults --datadir="$cluster/data" --socket="$cluster/sock" \
     --skip-networking --pid-file="$cluster/pid" --log-error="$cluster/server.log" \
     --innodb-buffer-pool-size=16M --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=2 \
-    --skip-log-bin ${who:+--user=$who} </dev/null >/dev/null 2>&1 &
+    --skip-log-bin --sql-mode= ${who:+--user=$who} </dev/null >/dev/null 2>&1 &
   local i
   for i in $(seq 300); do
     if "$(value client)" --no-defaults -S "$cluster/sock" -u root "$@" -e "SELECT 1" >/dev/null 2>&1; then return; fi

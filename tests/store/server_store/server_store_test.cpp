@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, ServerStoreSourceTest,
 
 // A latin1 database holds no kana: the record is refused with the server's reason and none of
 // it is in the table; the rows before it stay. Left to itself a PostgreSQL connection would be
-// SQL_ASCII in the C locale, which stores the bytes as wrong characters instead.
+// SQL_ASCII in the C locale, which stores the bytes as wrong characters instead, and the
+// MariaDB server (not strict, mariadb_server.sh) would store "???".
 TEST_P(ServerStoreOfKindTest, TextTheDatabaseCannotHoldIsRefusedWholeAndTheRowsBeforeStay) {
     setenv("LC_ALL", "C", 1);  // psqlODBC takes the connection's encoding from the locale
     UseSource(db.SourceLatin1());
