@@ -1,10 +1,15 @@
 // Transfers at wire speed: uploads and downloads of COUNT records of SIZE bytes for each store
-// (CSV file, database file on disk, the same in write-ahead-log mode, workbook) against
+// (CSV file, database file on disk, the same in write-ahead-log mode, workbook, and with --pg
+// a table of a PostgreSQL server through a data source) against
 // rukht-sim pacing its line as a serial wire (--baud RATE), beside the ideal PC (bench_ideal_pc:
 // a C program that answers every line exactly 2 ms after its last byte and does nothing else)
 // on the same kind of line, in the same run. Each upload fills the file that the download at the same rate then sends back.
 //
-//   build/bench_wire_speed [COUNT] [SIZE] [FOLDER]        (2000 60, a new folder under /tmp)
+//   build/bench_wire_speed [--pg] [--only STORE,...] [--rate RATE] [COUNT] [SIZE] [FOLDER]
+//                                                         (2000 60, a new folder under /tmp)
+// --pg starts the tests' throw-away PostgreSQL server (tests/support/pg_server.sh: a Unix
+// socket, fsync off) for the store "PostgreSQL"; --only runs the stores named (the ideal PC
+// always); --rate one rate instead of 115200 and 38400.
 //
 // The wire limit for records of SIZE bytes: a record's frame is SIZE + 6 bytes ("^", the
 // sequence digit, the text, "*", two checksum digits, CR) and its answer "ACK" CR 4 bytes, 10
@@ -35,10 +40,19 @@
 #include <vector>
 
 #include "RukHTCom.h"
+#include "bench_pg_server.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
 namespace {
+
+BenchServer g_server;
+bool g_pg = false;
+std::string g_only;  // comma-separated store names; empty: all
+
+bool Selected(const char *store) {
+    return g_only.empty() || ("," + g_only + ",").find(std::string(",") + store + ",") != std::string::npos;
+}
 
 long g_count = 2000;
 long g_size = 60;
@@ -300,7 +314,8 @@ void Print(long rate, const char *direction, const char *who, const Figures &f, 
 // every commit waits for the disk.
 bool PrepareDatabase(const std::string &name, const char *journal) {
     std::ofstream(g_folder + "/odbcinst.ini") << "[Microsoft Access Driver (*.mdb)]\n"
-                                              << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+                                              << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                                              << (g_pg ? g_server.DriverLines() : std::string());
     setenv("ODBCSYSINI", g_folder.c_str(), 1);
     const std::string path = g_folder + "/" + name;
     std::system(("rm -f '" + path + "' '" + path + "-wal' '" + path + "-shm'").c_str());
@@ -321,6 +336,24 @@ void RunRate(long rate) {
     std::strcpy(mdb.tablename, "t");
     if (!PrepareDatabase("BENCH.MDB", "delete") || !PrepareDatabase("BENCHWAL.MDB", "wal"))
         std::fprintf(stderr, "cannot create the database files in %s\n", f.c_str());
+    // The server's table, through the data source with the login in the settings.
+    MdbSet pg = mdb;
+    if (g_pg) {
+        std::strcpy(pg.dsn, "RukhtPg");
+        std::strcpy(pg.uid, "rukht");
+        std::snprintf(pg.pwd, sizeof pg.pwd, "%s", g_server.password().c_str());
+        const std::string sql = g_server.state() + "/psql.sql";
+        std::ofstream(sql) << "SET client_min_messages TO warning; DROP TABLE IF EXISTS t; CREATE TABLE t (c1 TEXT, c2 TEXT);\n";
+        std::ifstream in(g_server.state() + "/server");
+        std::string socket, bin;
+        for (std::string line; std::getline(in, line);) {
+            if (line.compare(0, 7, "socket=") == 0) socket = line.substr(7);
+            if (line.compare(0, 4, "bin=") == 0) bin = line.substr(4);
+        }
+        if (std::system(("PGPASSWORD='" + g_server.password() + "' '" + bin + "/psql' -X -q -h '" + socket +
+                         "' -U rukht -d rukht -f '" + sql + "' >/dev/null").c_str()) != 0)
+            std::fprintf(stderr, "cannot create the server's table\n");
+    }
     std::remove(csvPath.c_str());
     std::remove(xlsPath.c_str());
 
@@ -345,16 +378,30 @@ void RunRate(long rate) {
          [&](const ComSet &l) { return RukHTDownloadMdb("BENCH", f.c_str(), "BENCHWAL.MDB", &l, nullptr, &mdb); }},
         {"workbook", [&](const ComSet &l) { return RukHTUploadXls(f.c_str(), "BENCH.xls", &l, nullptr, &xls); },
          [&](const ComSet &l) { return RukHTDownloadXls("BENCH", f.c_str(), "BENCH.xls", &l, &twoItems, &xls); }},
+        {"PostgreSQL", [&](const ComSet &l) { return RukHTUploadMdb("", "", &l, nullptr, &pg); },
+         [&](const ComSet &l) { return RukHTDownloadMdb("BENCH", "", "", &l, nullptr, &pg); }},
     };
-    for (const auto &s : stores) Print(rate, "upload", s.name, RunLibrary(rate, true, s.up), idealUp);
+    auto wanted = [](const char *name) { return Selected(name) && (g_pg || std::strcmp(name, "PostgreSQL") != 0); };
+    for (const auto &s : stores)
+        if (wanted(s.name)) Print(rate, "upload", s.name, RunLibrary(rate, true, s.up), idealUp);
     const Figures idealDown = RunIdeal(rate, false);
     Print(rate, "download", "ideal PC", idealDown, idealDown);
-    for (const auto &s : stores) Print(rate, "download", s.name, RunLibrary(rate, false, s.down), idealDown);
+    for (const auto &s : stores)
+        if (wanted(s.name)) Print(rate, "download", s.name, RunLibrary(rate, false, s.down), idealDown);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::vector<long> rates = {115200L, 38400L};
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--pg") == 0) g_pg = true;
+        else if (std::strcmp(argv[first], "--only") == 0 && first + 1 < argc) g_only = argv[++first];
+        else if (std::strcmp(argv[first], "--rate") == 0 && first + 1 < argc) rates = {std::atol(argv[++first])};
+    }
+    argc -= first - 1;
+    argv += first - 1;
     g_count = argc > 1 ? std::atol(argv[1]) : 2000;
     g_size = argc > 2 ? std::atol(argv[2]) : 60;
     if (argc > 3) {
@@ -364,6 +411,7 @@ int main(int argc, char **argv) {
         char pattern[] = "/tmp/rukht-wire-XXXXXX";
         g_folder = mkdtemp(pattern);
     }
+    if (g_pg && !g_server.Start(g_folder)) return 1;
     g_recording = rukht::PlatformSerial();
     g_recording.read = RecordingRead;
     g_recording.write = RecordingWrite;
@@ -373,7 +421,8 @@ int main(int argc, char **argv) {
                 "%.2f/s at 38400\n",
                 g_size, Limit(115200, g_size + 6.0), Limit(38400, g_size + 6.0));
     std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  wire us answer  gap us  store us (median, mean)\n");
-    for (long rate : {115200L, 38400L}) RunRate(rate);
+    for (long rate : rates) RunRate(rate);
+    g_server.Stop();
     if (argc <= 3) std::system(("rm -rf '" + g_folder + "'").c_str());
     return 0;
 }

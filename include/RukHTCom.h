@@ -255,7 +255,7 @@ typedef struct MdbSet {
     char tablename[32];
     char uid[64];
     char pwd[64];
-    char dsn[64];
+    char dsn[64];          /* ODBC data source of a server; empty: the database file */
 } MdbSet;
 
 /* One transfer job, complete. 2512 bytes, no gaps. */
@@ -479,8 +479,10 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *file
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const XlsSet *xlsSet);
 /* One table (mdb.tablename, which must exist) of a database file, through ODBC with the
-   driver registered as "Microsoft Access Driver (*.mdb)". Refused: mdb_type not set, an
-   empty table name. mdb.uid and mdb.pwd may be empty; mdb.dsn is not used. */
+   driver registered as "Microsoft Access Driver (*.mdb)"; or, when mdb.dsn names an ODBC data
+   source (odbc.ini; a database server), of that data source, and then the file name and
+   folder are not used. Refused: mdb_type not set, an empty table name. mdb.uid and mdb.pwd
+   may be empty (a data source then uses its own). */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const MdbSet *mdbSet);

@@ -40,10 +40,14 @@ struct OdbcCalls {
     int16_t (*allocEnvironment)(OdbcHandle *env);
     int16_t (*setOdbcVersion3)(OdbcHandle env);
     int16_t (*allocConnection)(OdbcHandle env, OdbcHandle *dbc);
-    // SQLDriverConnect without a window, SQL_DRIVER_COMPLETE; the completed string is dropped.
-    int16_t (*driverConnect)(OdbcHandle dbc, const char *connectionString);
+    // SQLDriverConnect without a window, SQL_DRIVER_COMPLETE, or SQL_DRIVER_NOPROMPT when
+    // `noPrompt` (a driver that would try to prompt for what failed then reports why it
+    // failed); the completed string is dropped.
+    int16_t (*driverConnect)(OdbcHandle dbc, const char *connectionString, bool noPrompt);
     // SQL_IDENTIFIER_QUOTE_CHAR into `quote` (capacity bytes); " " when the driver has none.
     int16_t (*identifierQuote)(OdbcHandle dbc, char *quote, int capacity);
+    // SQL_DBMS_NAME ("PostgreSQL", "SQLite" ...) into `name` (capacity bytes).
+    int16_t (*dbmsName)(OdbcHandle dbc, char *name, int capacity);
     int16_t (*allocStatement)(OdbcHandle dbc, OdbcHandle *stmt);
     int16_t (*prepare)(OdbcHandle stmt, const char *query);
     int16_t (*execDirect)(OdbcHandle stmt, const char *query);

@@ -95,7 +95,7 @@ void Wipe(std::string *s) {
     for (size_t i = 0; i < s->size(); ++i) p[i] = 0;
 }
 
-int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
+int16_t DriverConnect(OdbcHandle dbc, const char *connectionString, bool noPrompt) {
     g_textRefused = false;
     std::string native;
     if (!DriverValueText(connectionString, &native)) {
@@ -106,7 +106,7 @@ int16_t DriverConnect(OdbcHandle dbc, const char *connectionString) {
     SQLSMALLINT completedLength = 0;
     SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS,
                                     completed, sizeof completed, &completedLength,
-                                    SQL_DRIVER_COMPLETE);
+                                    noPrompt ? SQL_DRIVER_NOPROMPT : SQL_DRIVER_COMPLETE);
     Wipe(&native);
     std::memset(completed, 0, sizeof completed);
     return rc;
@@ -117,6 +117,15 @@ int16_t IdentifierQuote(OdbcHandle dbc, char *quote, int capacity) {
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, native, sizeof native, &length);
     if (SQL_SUCCEEDED(rc)) FromNative(native, quote, capacity);
+    return rc;
+}
+
+int16_t DbmsName(OdbcHandle dbc, char *name, int capacity) {
+    char native[128] = {0};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(dbc, SQL_DBMS_NAME, native, sizeof native, &length);
+    if (capacity > 0) name[0] = '\0';
+    if (SQL_SUCCEEDED(rc)) FromNative(native, name, capacity);
     return rc;
 }
 
@@ -315,11 +324,11 @@ int16_t FreeConnection(OdbcHandle dbc) { return SQLFreeHandle(SQL_HANDLE_DBC, db
 int16_t FreeEnvironment(OdbcHandle env) { return SQLFreeHandle(SQL_HANDLE_ENV, env); }
 
 const OdbcCalls kDriverManagerOdbc = {
-    AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
-    AllocStatement,   Prepare,         ExecDirect,      NumResultCols,  DescribeCol,
-    BindTextParameter, Execute,        BindLongColumn,  BindTextColumn, Fetch,
-    Cancel,           Error,           FreeStatement,   Disconnect,     FreeConnection,
-    FreeEnvironment,
+    AllocEnvironment,  SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
+    DbmsName,          AllocStatement,  Prepare,         ExecDirect,     NumResultCols,
+    DescribeCol,       BindTextParameter, Execute,       BindLongColumn, BindTextColumn,
+    Fetch,             Cancel,          Error,           FreeStatement,  Disconnect,
+    FreeConnection,    FreeEnvironment,
 };
 
 }  // namespace

@@ -183,5 +183,7 @@ std::string LibraryTextOfDriver(const char *driverText) {
     return text;
 }
 
+DriverTextEncoding DriverTexts() { return DriverTextEncoding::Utf8; }
+
 }  // namespace rukht
 #endif

@@ -104,5 +104,9 @@ bool DriverQueryText(const char *cp932, std::string *out);
 bool DriverValueText(const char *cp932, std::string *out);
 // A driver's text in code page 932; what cannot be converted is dropped from its end.
 std::string LibraryTextOfDriver(const char *driverText);
+// The encoding of the texts the two above exchange with drivers, which a database server
+// must be told (its client encoding) to read them as the characters they are.
+enum class DriverTextEncoding { Utf8, Cp932 };
+DriverTextEncoding DriverTexts();
 
 }  // namespace rukht

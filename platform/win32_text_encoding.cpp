@@ -116,5 +116,7 @@ std::string LibraryTextOfDriver(const char *driverText) {
     return Cp932Text(wide);
 }
 
+DriverTextEncoding DriverTexts() { return DriverTextEncoding::Cp932; }
+
 }  // namespace rukht
 #endif

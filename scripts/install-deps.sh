@@ -19,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   odbcinst libsqliteodbc sqlite3
+  postgresql odbc-postgresql mariadb-server odbc-mariadb
   libgtk-3-dev xvfb xauth fonts-ipafont-gothic
   xdotool dbus-daemon at-spi2-core python3-pyatspi
   python3 python3-xlrd python3-xlwt

@@ -1,11 +1,12 @@
-// The database store's connection: its library-wide state, the connection string, the
-// table name as a quoted identifier, the description of the table's columns, the error
-// texts with their ODBC diagnostic, and the release of every handle.
+// The database store's connection: its library-wide state, the connection to a database file
+// or a data source, the table name as a quoted identifier, the description of the table's
+// columns, the error texts with their ODBC diagnostic, and the release of every handle.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/text_encoding.h"
 #include "store/file_path.h"
+#include "store/mdb_connection_string.h"
 #include "store/mdb_state.h"
 #include "store/mdb_store.h"
 
@@ -14,77 +15,8 @@ namespace {
 
 MdbState g_state;
 
-constexpr char kDriverName[] = "Microsoft Access Driver (*.mdb)";
-// Holds the attributes with a 2047-byte path twice (once with its braces doubled) and the
-// user name and password of 63 bytes with theirs.
-constexpr int kConnectionStringSize = 8192;
-
 // The text of a fixed-size field that may fill it without a terminator.
 size_t FieldLength(const char *field, size_t size) { return strnlen(field, size - 1); }
-
-struct Builder {
-    char *out;
-    size_t used;
-    bool Append(const char *text, size_t n) {
-        if (used + n >= kConnectionStringSize) return false;
-        std::memcpy(out + used, text, n);
-        used += n;
-        out[used] = '\0';
-        return true;
-    }
-    bool Append(const char *text) { return Append(text, std::strlen(text)); }
-    // name={value}, a '}' inside doubled, so that the value ends only where we end it. The
-    // second byte of a double-byte character may look like '}' (0x7D); it is part of its
-    // character, and doubling it would leave a real '}' once the text is converted.
-    bool AppendBraced(const char *name, const char *value, size_t n) {
-        if (!Append(name) || !Append("={")) return false;
-        for (size_t i = 0; i < n; i += Cp932CharacterLength(value, i, n)) {
-            if (value[i] == '}' && !Append("}")) return false;
-            if (!Append(value + i, Cp932CharacterLength(value, i, n))) return false;
-        }
-        return Append("};");
-    }
-};
-
-// True when no character of the path could end or open an unbraced attribute value.
-bool NeedsNoBraces(const char *path) {
-    const size_t n = std::strlen(path);
-    for (size_t i = 0; i < n; i += Cp932CharacterLength(path, i, n))
-        if (path[i] == ';' || path[i] == '{' || path[i] == '}') return false;
-    return true;
-}
-
-// True when the text holds a ';' byte (0x3B is never the second byte of a character).
-bool HoldsSemicolon(const char *text, size_t n) { return std::memchr(text, ';', n) != nullptr; }
-
-// Braces keep a ';' inside a value only for drivers that read braces. The driver behind the
-// Access driver's name may be any registered one, and some (SQLite's) split the string at
-// every ';', so that the rest of such a value would become attributes of their own (another
-// database file, an extension library to load). Such values are not passed at all.
-bool ValuesAreSafe(const char *path, const MdbSet *mdb) {
-    if (HoldsSemicolon(path, std::strlen(path))) return false;
-    if (mdb == nullptr) return true;
-    return !HoldsSemicolon(mdb->uid, FieldLength(mdb->uid, sizeof mdb->uid)) &&
-           !HoldsSemicolon(mdb->pwd, FieldLength(mdb->pwd, sizeof mdb->pwd));
-}
-
-// Driver, DBQ, Uid and Pwd as the Access driver takes them; Database repeats the path for
-// drivers that read only that attribute (SQLite's), only when it cannot end the value early.
-bool BuildConnectionString(const char *path, const MdbSet *mdb, char *out) {
-    Builder b{out, 0};
-    out[0] = '\0';
-    if (!b.Append("Driver={") || !b.Append(kDriverName) || !b.Append("};")) return false;
-    if (!b.AppendBraced("DBQ", path, std::strlen(path))) return false;
-    if (mdb != nullptr) {
-        size_t uid = FieldLength(mdb->uid, sizeof mdb->uid);
-        size_t pwd = FieldLength(mdb->pwd, sizeof mdb->pwd);
-        if (uid > 0 && !b.AppendBraced("Uid", mdb->uid, uid)) return false;
-        if (pwd > 0 && !b.AppendBraced("Pwd", mdb->pwd, pwd)) return false;
-    }
-    if (NeedsNoBraces(path) && (!b.Append("Database=") || !b.Append(path) || !b.Append(";")))
-        return false;
-    return true;
-}
 
 void Wipe(char *buffer, size_t size) {
     volatile char *p = buffer;
@@ -132,7 +64,8 @@ void StatementError(char *message, const char *text) {
 bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     MdbClose();  // one database at a time, whatever the last transfer left
     MdbState &s = g_state;
-    if (path == nullptr || !FileExists(path)) {
+    const bool dataSource = NamesDataSource(mdb);
+    if (!dataSource && (path == nullptr || !FileExists(path))) {
         StoreFailure(message, "指定されたデータベースファイルは存在しません");
         return false;
     }
@@ -151,15 +84,13 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
                      "データベース接続ハンドル作成に失敗しました");
         return false;
     }
-    if (!ValuesAreSafe(path, mdb)) {
-        StoreFailure(message, "データベース接続に失敗しました\r\n"
-                            "ファイル名、ユーザー名、パスワードに「;」は使用できません");
-        return false;
-    }
     static char connection[kConnectionStringSize];
-    bool built = BuildConnectionString(path, mdb, connection);
-    int16_t rc = built ? Odbc().driverConnect(s.connection, connection) : kOdbcError;
+    bool built = BuildConnectionString(path, mdb, connection, message);
+    // A server's driver asked to complete a refused login tries a dialog (MariaDB's reports
+    // "Dialog failed" instead of the server's reason): data sources are connected without.
+    int16_t rc = built ? Odbc().driverConnect(s.connection, connection, dataSource) : kOdbcError;
     Wipe(connection, sizeof connection);
+    if (!built) return false;
     if (!OdbcSucceeded(rc)) {
         MdbErrorText(message, s.environment, s.connection, nullptr, "データベース接続に失敗しました");
         return false;
@@ -171,7 +102,15 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
                      "ステートメントハンドル作成に失敗しました");
         return false;
     }
-    return true;
+    // A database file's driver reads the platform's text; a server is told what it gets.
+    return !dataSource || TellServerTextEncoding(message);
+}
+
+bool CheckDatabaseTarget(const MdbSet &mdb, const char *path, char *message) {
+    bool reached = MdbConnect(path, &mdb, message) && QuoteTableName(&mdb, message) &&
+                   DescribeTable(message);
+    MdbClose();
+    return reached;
 }
 
 // The name enters every query between the driver's identifier quote characters. A name

@@ -48,6 +48,10 @@ bool QuoteTableName(const MdbSet *mdb, char *message);
 // Prepares SELECT * on the table and describes its first 30 columns.
 bool DescribeTable(char *message);
 
+// After connecting to a data source: tells a server that needs it the encoding of the texts
+// this side sends (text_encoding.h DriverTexts). False with the message when it refuses.
+bool TellServerTextEncoding(char *message);
+
 // The error text of the store's statement.
 void StatementError(char *message, const char *text);
 

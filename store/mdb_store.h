@@ -1,5 +1,6 @@
 // The Access database store: one table of a database file reached through ODBC with the
-// driver "Microsoft Access Driver (*.mdb)", written one row per terminal record (upload) or
+// driver "Microsoft Access Driver (*.mdb)", or of the data source that mdb.dsn names (a
+// database server; the path is then not used), written one row per terminal record (upload) or
 // read row by row into terminal records (download). One database is open at a time.
 #pragma once
 
@@ -23,6 +24,12 @@ bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb
 bool MdbReadRecord(char *record, int capacity, bool *endOfData, char *message);
 // Releases whatever is open; closing twice is harmless.
 void MdbClose();
+
+// Whether the job's database can be used, without a transfer: connects (to the data source of
+// mdb.dsn, or the file `path`), quotes and describes mdb.tablename as an upload or download
+// would, and closes again. False with the reason, the same message a transfer would post.
+// Uses the store's one state: never while a transfer of this process runs.
+bool CheckDatabaseTarget(const MdbSet &mdb, const char *path, char *message);
 
 // `text`, CR LF and the latest ODBC diagnostic of the handles, into `message`
 // (kStoreMessageSize bytes); the text alone when the driver has no diagnostic.

@@ -19,10 +19,12 @@ AccessDatabase::AccessDatabase() : folder_(temp_.path()) {
         << "[Microsoft Access Driver (*.mdb)]\n"
         << "Description = SQLite standing in for the Access driver\n"
         << "Driver = " << RUKHT_SQLITE_ODBC_DRIVER << "\n";
-    std::ofstream(folder_ + "/odbc.ini") << "";
+    path_ = folder_ + "/STOCK.MDB";
+    std::ofstream(folder_ + "/odbc.ini") << "[" << kDataSource << "]\n"
+                                         << "Driver = Microsoft Access Driver (*.mdb)\n"
+                                         << "Database = " << path_ << "\n";
     setenv("ODBCSYSINI", folder_.c_str(), 1);
     setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
-    path_ = folder_ + "/STOCK.MDB";
     Sql("PRAGMA user_version = 1;");  // creates the file
 }
 

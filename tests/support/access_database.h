@@ -1,6 +1,7 @@
 // A database file for the database store's tests: a private folder with an odbcinst.ini that
-// registers SQLite's ODBC driver under the Access driver's name, and the sqlite3 program as
-// the independent reader and writer of the file.
+// registers SQLite's ODBC driver under the Access driver's name, an odbc.ini with the data
+// source kDataSource for the same file, and the sqlite3 program as the independent reader and
+// writer of the file.
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@ namespace rukht_test {
 
 class AccessDatabase {
 public:
+    static constexpr const char *kDataSource = "RukhtStock";
+
     // Points the driver manager at the private odbcinst.ini (before any ODBC call of the
     // process) and creates an empty database file.
     AccessDatabase();

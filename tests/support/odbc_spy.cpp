@@ -44,11 +44,11 @@ int16_t AllocConnection(OdbcHandle env, OdbcHandle *dbc) {
     FAIL_IF_CHOSEN("allocConnection");
     return Counted(Real().allocConnection(env, dbc), 1);
 }
-int16_t DriverConnect(OdbcHandle dbc, const char *text) {
+int16_t DriverConnect(OdbcHandle dbc, const char *text, bool noPrompt) {
     ++g_spy.calls;
     FAIL_IF_CHOSEN("driverConnect");
     g_spy.connectionString = text;
-    int16_t rc = Real().driverConnect(dbc, text);
+    int16_t rc = Real().driverConnect(dbc, text, noPrompt);
     if (rukht::OdbcSucceeded(rc)) ++g_spy.connectionsOpen;
     return rc;
 }
@@ -58,6 +58,11 @@ int16_t IdentifierQuote(OdbcHandle dbc, char *quote, int capacity) {
     int16_t rc = Real().identifierQuote(dbc, quote, capacity);
     if (!g_spy.quote.empty()) std::snprintf(quote, capacity, "%s", g_spy.quote.c_str());
     return rc;
+}
+int16_t DbmsName(OdbcHandle dbc, char *name, int capacity) {
+    ++g_spy.calls;
+    FAIL_IF_CHOSEN("dbmsName");
+    return Real().dbmsName(dbc, name, capacity);
 }
 int16_t AllocStatement(OdbcHandle dbc, OdbcHandle *stmt) {
     ++g_spy.calls;
@@ -151,11 +156,11 @@ int16_t FreeEnvironment(OdbcHandle env) {
 }
 
 const rukht::OdbcCalls kSpyCalls = {
-    AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
-    AllocStatement,   Prepare,         ExecDirect,      NumResultCols,  DescribeCol,
-    BindTextParameter, Execute,        BindLongColumn,  BindTextColumn, Fetch,
-    Cancel,           Error,           FreeStatement,   Disconnect,     FreeConnection,
-    FreeEnvironment,
+    AllocEnvironment,  SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
+    DbmsName,          AllocStatement,  Prepare,         ExecDirect,     NumResultCols,
+    DescribeCol,       BindTextParameter, Execute,       BindLongColumn, BindTextColumn,
+    Fetch,             Cancel,          Error,           FreeStatement,  Disconnect,
+    FreeConnection,    FreeEnvironment,
 };
 
 }  // namespace

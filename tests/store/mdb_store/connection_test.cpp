@@ -176,3 +176,130 @@ TEST_F(MdbStoreTest, ClosingTwiceIsHarmless) {
 
 }  // namespace
 }  // namespace rukht_test
+
+namespace rukht_test {
+namespace {
+
+// A data source named in mdb.dsn: the connection names it and nothing of the file path, which
+// need not exist. SQLite's driver behind it reads the file the data source names.
+class MdbDataSourceTest : public MdbStoreTest {
+protected:
+    const std::string missingPath = db.folder() + "/NONE.MDB";
+    MdbDataSourceTest() {
+        db.Sql("CREATE TABLE t (A TEXT);");
+        UseDataSource(AccessDatabase::kDataSource);
+    }
+    void UseDataSource(const std::string &name) {
+        std::snprintf(mdb.dsn, sizeof mdb.dsn, "%s", name.c_str());
+    }
+    void UseLogin(const char *uid, const char *pwd) {
+        std::snprintf(mdb.uid, sizeof mdb.uid, "%s", uid);
+        std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", pwd);
+    }
+    bool OpenUpload() { return rukht::MdbOpenUpload(missingPath.c_str(), nullptr, &mdb, message); }
+};
+
+TEST_F(MdbDataSourceTest, ConnectionNamesTheDataSourceAndTheLoginButNoFile) {
+    struct Case {
+        const char *uid, *pwd, *expected;
+    };
+    // The user name goes plainly unless it holds a brace (psqlODBC keeps a braced one's
+    // braces); the password always in braces (psqlODBC decodes '+' and "%41" in a plain one).
+    const Case cases[] = {
+        {"", "", "DSN=RukhtStock;"},
+        {"sa", "", "DSN=RukhtStock;Uid=sa;"},
+        {"sa", "p}w{=x+%41", "DSN=RukhtStock;Uid=sa;Pwd={p}}w{=x+%41};"},
+        {"a{b}", "", "DSN=RukhtStock;Uid={a{b}}};"},
+        {"", "pw", "DSN=RukhtStock;Pwd={pw};"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        UseLogin(c.uid, c.pwd);
+        ASSERT_TRUE(OpenUpload()) << message;
+        char record[] = "1";
+        ASSERT_TRUE(rukht::MdbWriteRecord(record, nullptr, &mdb, message)) << message;
+        rukht::MdbClose();
+        EXPECT_EQ(guard.spy().connectionString, c.expected);
+    }
+    // SQLite is told nothing about encodings: its queries are the table's alone.
+    for (const std::string &q : guard.spy().queries) EXPECT_THAT(q, Not(HasSubstr("SET")));
+    EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM t;"), "5\n");
+
+    std::vector<std::string> records;
+    int32_t total = 0;
+    ASSERT_TRUE(rukht::MdbOpenDownload(missingPath.c_str(), nullptr, &mdb, &total, message)) << message;
+    EXPECT_EQ(total, 5);
+}
+
+TEST_F(MdbDataSourceTest, NameOrValueThatCouldAddAttributesIsRefusedBeforeTheDriver) {
+    struct Case {
+        const char *dsn, *uid, *pwd, *message;
+    };
+    const char *badName = "データベース接続に失敗しました\r\n"
+                          "データソース名に使用できない文字が含まれています";
+    const char *semicolon = "データベース接続に失敗しました\r\n"
+                            "ファイル名、ユーザー名、パスワードに「;」は使用できません";
+    const Case cases[] = {
+        {"RukhtStock;Database=/tmp/x.db", "", "", badName},
+        {"{RukhtStock}", "", "", badName},
+        {"Rukht=Stock", "", "", badName},
+        {"Rukht[1]", "", "", badName},
+        {"Rukht\\Stock", "", "", badName},
+        {"RukhtStock", "x;Database=/tmp/x.db", "", semicolon},
+        {"RukhtStock", "", "x;LoadExt=/tmp/x.so", semicolon},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dsn);
+        UseDataSource(c.dsn);
+        UseLogin(c.uid, c.pwd);
+        guard.spy().connectionString.clear();
+        EXPECT_FALSE(OpenUpload());
+        EXPECT_STREQ(message, c.message);
+        int32_t total = 4;
+        EXPECT_FALSE(rukht::MdbOpenDownload(missingPath.c_str(), nullptr, &mdb, &total, message));
+        EXPECT_STREQ(message, c.message);
+        EXPECT_EQ(total, 0);
+        EXPECT_EQ(guard.spy().connectionString, "");
+        rukht::MdbClose();
+        EXPECT_EQ(guard.spy().handlesHeld, 0);
+    }
+    // The second byte of a double-byte character is no '\\' ("表" is 0x95 0x5C): the name
+    // reaches the driver manager, which knows no such data source.
+    UseDataSource("在庫表");
+    UseLogin("", "");
+    EXPECT_FALSE(OpenUpload());
+    EXPECT_EQ(guard.spy().connectionString, "DSN=在庫表;");
+    EXPECT_THAT(message, StartsWith("データベース接続に失敗しました\r\nIM002 "));
+}
+
+TEST_F(MdbDataSourceTest, CheckingATargetConnectsDescribesAndReleasesEverything) {
+    struct Case {
+        const char *what, *dsn, *table;
+        bool reached;
+        const char *start;
+    };
+    const Case cases[] = {
+        {"the data source's table", "RukhtStock", "t", true, ""},
+        {"a missing table", "RukhtStock", "nosuch", false, "ステートメントの準備に失敗しました\r\n"},
+        {"an unknown data source", "NoSuchSource", "t", false, "データベース接続に失敗しました\r\nIM002 "},
+        {"a quote in the name", "RukhtStock", "t\"x", false, "テーブル名に使用できない文字が含まれています"},
+        {"the file instead", "", "t", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UseDataSource(c.dsn);
+        UseTable(c.table);
+        message[0] = '\0';
+        EXPECT_EQ(rukht::CheckDatabaseTarget(mdb, db.path().c_str(), message), c.reached) << message;
+        EXPECT_THAT(message, StartsWith(c.start));
+        EXPECT_EQ(guard.spy().handlesHeld, 0);
+        EXPECT_EQ(guard.spy().connectionsOpen, 0);
+    }
+    UseDataSource("");
+    EXPECT_FALSE(rukht::CheckDatabaseTarget(mdb, missingPath.c_str(), message));
+    EXPECT_STREQ(message, "指定されたデータベースファイルは存在しません");
+    EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM t;"), "0\n");  // checking writes nothing
+}
+
+}  // namespace
+}  // namespace rukht_test
