@@ -2,6 +2,7 @@
 // ANSI code page of a Japanese system is 932). Every stream is opened in binary mode: the
 // library writes its CR LF line ends itself, and text mode would make each one CR CR LF.
 #if defined(_WIN32)
+#include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text_encoding.h"
@@ -155,6 +156,16 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
     if (!ok) DeleteFileA(temp.c_str());
     return ok;
 }
+
+MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
+    if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return MoveOutcome::Done;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveOutcome::Exists;
+    return MoveOutcome::Failed;
+}
+
+// MoveFileEx refuses a taken name by itself: the second way is never needed.
+MoveOutcome LinkFileNoReplace(const char *, const char *) { return MoveOutcome::Unsupported; }
 
 bool ExecutablePath(char *out, int capacity) {
     if (capacity <= 0) return false;

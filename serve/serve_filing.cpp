@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/console_input.h"
 #include "console/console_text.h"
 #include "platform/calendar.h"
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 
 namespace rukht::cli {
@@ -27,26 +29,6 @@ std::string EndStamp(int64_t ended) {
     std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
     return text;
-}
-
-// Makes `target` name the staged file only when nothing has that name: a hard link cannot
-// replace anything. Where the file system has none, a rename after a look (the folder is the
-// serve's own, so nobody else races for the name).
-bool PlaceWithoutReplacing(const fs::path &staged, const fs::path &target, bool *taken) {
-    std::error_code error;
-    *taken = false;
-    fs::create_hard_link(staged, target, error);
-    if (!error) {
-        fs::remove(staged, error);
-        return true;
-    }
-    if (error == std::errc::file_exists || fs::exists(fs::symlink_status(target))) {
-        *taken = true;
-        return false;
-    }
-    error.clear();
-    fs::rename(staged, target, error);
-    return !error;
 }
 
 }  // namespace
@@ -73,7 +55,8 @@ bool AnnouncedName(const std::string &logPath, std::string *name) {
         if (at == std::string::npos) continue;
         std::string text = line.substr(at + tag.size());
         if (!text.empty() && text.back() == '\r') text.pop_back();
-        // The text up to the first at sign; the second byte of a double-byte character is never '@'.
+        // The text up to the first at sign that is a character of its own: the second byte of
+        // a double-byte character may be 0x40 too ("院" is 0x89 0x40).
         if (const char *at = FindCp932Character(text.data(), text.size(), "@"))
             text.resize(static_cast<size_t>(at - text.data()));
         *name = text;
@@ -125,12 +108,13 @@ bool FileUpload(const std::string &staged, const std::string &folder, const std:
     const std::string tail = std::string(partial ? ".partial" : "") + extension;
     for (int n = 1; n < 10000; ++n) {
         const fs::path target = fs::path(folder) / (stem + (n > 1 ? "-" + std::to_string(n) : "") + tail);
-        bool taken = false;
-        if (PlaceWithoutReplacing(staged, target, &taken)) {
+        const Placement placed =
+            PlaceFileWithoutReplacing(ArgumentText(staged).c_str(), ArgumentText(target.string()).c_str());
+        if (placed == Placement::Placed) {
             *filed = target.string();
             return true;
         }
-        if (!taken) {
+        if (placed == Placement::Failed) {
             *error = "cannot file " + staged + " as " + target.string();
             return false;
         }
