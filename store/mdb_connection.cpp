@@ -15,6 +15,13 @@ namespace {
 MdbState g_state;
 
 constexpr char kDriverName[] = "Microsoft Access Driver (*.mdb)";
+
+}  // namespace
+
+const char kNoDatabaseFileMessage[] = "指定されたデータベースファイルは存在しません";
+
+namespace {
+
 // Holds the attributes with a 2047-byte path twice (once with its braces doubled) and the
 // user name and password of 63 bytes with theirs.
 constexpr int kConnectionStringSize = 8192;
@@ -133,7 +140,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     MdbClose();  // one database at a time, whatever the last transfer left
     MdbState &s = g_state;
     if (path == nullptr || !FileExists(path)) {
-        StoreFailure(message, "指定されたデータベースファイルは存在しません");
+        StoreFailure(message, kNoDatabaseFileMessage);
         return false;
     }
     if (!OdbcSucceeded(Odbc().allocEnvironment(&s.environment))) {

@@ -76,9 +76,15 @@ TEST(DispatchConfigured, OneTransferPerDirectionAndKindWithItsArguments) {
         {1, 32, 1, 1, 1, "UploadMdb", "", "/data/STOCK.CSV"},
         {1, 64, 1, 1, 1, "UploadXls", "", "/data/STOCK.CSV"},
         {1, 16, 1, 2, 1, "UploadCsv", "/data/STOCK.CSV", ""},  // a folder: the terminal names the file
+        {1, 64, 1, 2, 1, "UploadXls", "/data/STOCK.CSV", ""},
+        {1, 32, 1, 0, 1, "UploadMdb", "", "/data/STOCK.CSV"},  // any other foldfile: a file
+        {1, 16, 1, 3, 1, "UploadCsv", "", "/data/STOCK.CSV"},
         {2, 1, 1, 1, 1, "DownloadProgSyn", "MASTER", ""},
         {2, 1, 2, 1, 1, "DownloadProgHex", "MASTER", ""},
         {2, 1, 4, 1, 1, "DownloadProgHex", "MASTER", ""},
+        {2, 1, 3, 1, 1, "DownloadProgSyn", "MASTER", ""},  // bit 1 with another: Redez8000
+        {2, 1, 0, 1, 1, "DownloadProgHex", "MASTER", ""},
+        {2, 16, 1, 2, 1, "DownloadCsv", "MASTER", ""},  // foldfile is the uploads' alone
         {2, 2, 1, 1, 1, "DownloadMenu", "MASTER", ""},
         {2, 16, 1, 1, 1, "DownloadCsv", "MASTER", ""},
         {2, 32, 1, 1, 1, "DownloadMdb", "MASTER", ""},
@@ -125,6 +131,45 @@ TEST(DispatchConfigured, OneTransferPerDirectionAndKindWithItsArguments) {
             EXPECT_EQ(g_call.store, &s.xls);
         }
     }
+}
+
+// A job's own file stands in the place of `filename`: a file, or for an upload with foldfile 2
+// the folder the terminal names its file in; the rest of the call is the record's.
+TEST(DispatchJob, TheJobsFileTakesThePlaceOfTheRecordsFileName) {
+    const struct {
+        int32_t direct, filetype, foldfile;
+        const char *call, *first, *second, *third;
+    } cases[] = {
+        {1, 16, 1, "UploadCsv", "", "/srv/staged/upload.CSV", "(null)"},
+        {1, 64, 1, "UploadXls", "", "/srv/staged/upload.CSV", "(null)"},
+        {1, 32, 2, "UploadMdb", "/srv/staged/upload.CSV", "", "(null)"},
+        {2, 16, 1, "DownloadCsv", "MASTER", "", "/srv/staged/upload.CSV"},
+        {2, 2, 2, "DownloadMenu", "MASTER", "", "/srv/staged/upload.CSV"},
+        {2, 1, 1, "DownloadProgSyn", "MASTER", "", "/srv/staged/upload.CSV"},
+    };
+    const std::string file = "/srv/staged/upload.CSV";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.call);
+        ComSetting s = Record(c.direct, c.filetype);
+        s.foldfile = c.foldfile;
+        const ComSetting before = s;
+        g_call = Call{};
+        EXPECT_EQ(DispatchJob(s, file.c_str(), kRecorders), 7);
+        EXPECT_EQ(g_call.name, c.call);
+        EXPECT_EQ(g_call.first, c.first);
+        EXPECT_EQ(g_call.second, c.second);
+        EXPECT_EQ(g_call.third, c.third);
+        EXPECT_EQ(g_call.comSet, &s.comset);
+        EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    }
+    // Null: the record's own file name, as the configured run.
+    ComSetting s = Record(1, 16);
+    DispatchJob(s, nullptr, kRecorders);
+    EXPECT_EQ(g_call.second, "/data/STOCK.CSV");
+    s.direct = 0;
+    g_call = Call{};
+    EXPECT_EQ(DispatchJob(s, file.c_str(), kRecorders), 2048);
+    EXPECT_EQ(g_call.name, "");
 }
 
 TEST(DispatchConfigured, OnlyItemEditingOneHandsOverTheItemTable) {
