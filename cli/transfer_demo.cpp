@@ -9,6 +9,8 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/job_record.h"
+#include "console/console_input.h"
 #include "console/console_text.h"
 #include "cli/option_parser.h"
 #include "cli/transfer_run.h"
@@ -98,33 +100,38 @@ int DemoCommand(int argc, char **argv) {
         }
         folder = pattern;
     }
-    const ComSet line{1, 1, 1, 1, 1, 1};
-    const CsvSet csv{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
+    // Each transfer is the job of a record, as a settings file would hold it.
+    TransferOptions job;
+    job.comSet = ComSet{1, 1, 1, 1, 1, 1};
+    job.csv = CsvSet{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
+    const ComSetting upload = JobRecord(job, Direction::Upload);  // no file: the terminal names it
+    job.file = "STOCK.CSV";
+    const ComSetting download = JobRecord(job, Direction::Download);
+    job.store = Store::Menu;
+    const ComSetting menuDownload = JobRecord(job, Direction::Download);
     const std::string csvPath = folder + "/STOCK.CSV", menuPath = folder + "/MENU.PDT";
     const std::string received = folder + "/terminal-master.txt";
     const std::string receivedMenu = folder + "/terminal-menu.txt";
     bool ok = true;
 
-    sim::UploadOptions upload;
-    upload.records = sim::SampleRecords();
-    upload.announce = sim::Announcement("STOCK", static_cast<long>(upload.records.size()));
-    ok &= Exchange("upload: the terminal's STOCK file into STOCK.CSV", sim::UploadScenario(upload),
-                   [&] { return RukHTUploadCsv(folder.c_str(), "", &line, nullptr, &csv); });
+    sim::UploadOptions terminalUpload;
+    terminalUpload.records = sim::SampleRecords();
+    terminalUpload.announce = sim::Announcement("STOCK", static_cast<long>(terminalUpload.records.size()));
+    ok &= Exchange("upload: the terminal's STOCK file into STOCK.CSV", sim::UploadScenario(terminalUpload),
+                   [&] { return RukHTRunJob(&upload, ArgumentText(folder).c_str(), nullptr); });
 
     sim::DownloadOptions master;
     master.output = received;
     ok &= Exchange("download: STOCK.CSV back to the terminal as MASTER",
-                   sim::DownloadScenario(master), [&] {
-                       return RukHTDownloadCsv("", "", csvPath.c_str(), &line, nullptr, &csv);
-                   });
+                   sim::DownloadScenario(master),
+                   [&] { return RukHTRunJob(&download, ArgumentText(csvPath).c_str(), nullptr); });
 
     std::ofstream(menuPath, std::ios::binary) << kMenu;
     sim::DownloadOptions menu;
     menu.menu = true;
     menu.output = receivedMenu;
-    ok &= Exchange("download: the menu file MENU.PDT", sim::DownloadScenario(menu), [&] {
-        return RukHTDownloadMenu("", folder.c_str(), "MENU.PDT", &line);
-    });
+    ok &= Exchange("download: the menu file MENU.PDT", sim::DownloadScenario(menu),
+                   [&] { return RukHTRunJob(&menuDownload, ArgumentText(menuPath).c_str(), nullptr); });
 
     std::printf("\n== files in %s\n", folder.c_str());
     ShowFile("uploaded CSV", csvPath);
