@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "console/console_input.h"
 #include "console/console_text.h"
@@ -44,25 +45,20 @@ std::string StagingFile(const std::string &staging, const char *extension) {
     return (fs::path(staging) / (std::string("upload") + extension)).string();
 }
 
-std::string StagingLog(const std::string &staging) { return (fs::path(staging) / "line.log").string(); }
+std::string StagingNote(const std::string &staging) { return (fs::path(staging) / "announced").string(); }
 
-bool AnnouncedName(const std::string &logPath, std::string *name) {
-    std::ifstream in(logPath, std::ios::binary);
-    std::string line;
-    const std::string tag = "[FNAME] ";
-    while (std::getline(in, line)) {
-        const size_t at = line.find(tag);
-        if (at == std::string::npos) continue;
-        std::string text = line.substr(at + tag.size());
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        // The text up to the first at sign that is a character of its own: the second byte of
-        // a double-byte character may be 0x40 too ("院" is 0x89 0x40).
-        if (const char *at = FindCp932Character(text.data(), text.size(), "@"))
-            text.resize(static_cast<size_t>(at - text.data()));
-        *name = text;
-        return true;
-    }
-    return false;
+bool NoteAnnouncedName(const std::string &notePath, const std::string &name) {
+    std::ofstream out(notePath, std::ios::binary | std::ios::trunc);
+    out << name;
+    out.close();
+    return !out.fail();
+}
+
+bool AnnouncedName(const std::string &notePath, std::string *name) {
+    std::ifstream in(notePath, std::ios::binary);
+    if (!in.is_open()) return false;
+    name->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 std::string FileNamePart(const std::string &announced) {
