@@ -7,11 +7,11 @@
  *
  * One operation at a time. The status block, the checksum type of the line and the open store of
  * a transfer are one for the whole process. A transfer (any upload or download, the program
- * downloads, the configured run) started while another one runs in the process returns HTE_FAIL
- * at once and changes nothing: the status block keeps the running transfer's message, counts,
- * result and `running`, its line and files are not touched. A transfer called by the thread
- * that runs one (from its progress callback, or inside a configured run) is part of that run and
- * goes ahead. RukHTStatusGet and RukHTCancelCom may be called from any thread at any time. To
+ * downloads, the configured run, a job and its check) started while another one runs in the
+ * process returns HTE_FAIL at once and changes nothing: the status block keeps the running
+ * transfer's message, counts, result and `running`, its line and files are not touched. A
+ * transfer called by the thread that runs one (from its progress callback, or inside a
+ * configured run) is part of that run and goes ahead (a job's check does not: it is refused). RukHTStatusGet and RukHTCancelCom may be called from any thread at any time. To
  * serve several terminals at once, run one process per port.
  *
  * Divisions: calling conventions; result codes; settings record; exported functions by family.

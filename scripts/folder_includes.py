@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["api", "cli", "installer", "platform", "protocol", "serial", "settings", "sim",
+FOLDERS = ["api", "cli", "installer", "jobs", "platform", "protocol", "serial", "settings", "sim",
            "store", "transfer", "ui", "xlsbook"]
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
