@@ -110,7 +110,6 @@ int DemoCommand(int argc, char **argv) {
     job.comSet = ComSet{1, 1, 1, 1, 1, 1};
     job.csv = CsvSet{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
     const ComSetting upload = JobRecord(job, Direction::Upload);  // no file: the terminal names it
-    job.file = "STOCK.CSV";
     const ComSetting download = JobRecord(job, Direction::Download);
     job.store = Store::Menu;
     const ComSetting menuDownload = JobRecord(job, Direction::Download);

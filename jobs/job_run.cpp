@@ -65,6 +65,7 @@ int32_t RunJob(const ComSetting &setting, const char *file, RukHTJobReport *repo
         ClearJobReport(report, kNoTransfer);
         return kNoTransfer;
     }
+    ForgetAnnouncedFile();  // a transfer that ends before it begins (no installer) announces none
     int32_t result;
     {
         ScopedProgressCallback installed(FollowJob);
