@@ -1,16 +1,23 @@
-// rukht lines: the simulated terminal on a new pseudo-terminal, mapped to COM1, and a tour of
-// the line operations against it; every byte that crosses the line is printed as it went.
+// rukht lines: the simulated terminal (the program rukht-sim) on a new pseudo-terminal, mapped
+// to COM1, and a tour of the line operations against it; every byte that crosses the line is
+// printed as it went, read from the transcript the terminal writes as the line runs.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
-#include "console/console_text.h"
 #include "cli/option_parser.h"
-#include "sim/script.h"
-#include "sim/terminal.h"
+#include "cli/sim_program.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
 
 namespace rukht::cli {
 namespace {
@@ -40,9 +47,76 @@ const char kTerminalScript[] =
     "send ACK\n"
     "ignore 3500\n";
 
+// How long the terminal has, after the tour's last step, to end its script (it ignores the
+// host for its last 3.5 seconds).
+constexpr uint32_t kTerminalEndMs = 15000;
+
+// One entry of the terminal's transcript (rukht-sim --transcript): who sent the bytes, and the
+// bytes as they crossed.
+struct LineEntry {
+    bool fromHost;
+    std::string bytes;
+};
+
+// The bytes of a transcript line, its escapes (\r, \n, \\, \xHH) undone.
+std::string Unescaped(const std::string &text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        if (next == 'r') bytes += '\r';
+        else if (next == 'n') bytes += '\n';
+        else if (next == 'x' && i + 2 < text.size()) {
+            bytes += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else bytes += next;
+    }
+    return bytes;
+}
+
+// "    123 ms host     115200  BYTES": the time, the sender, the rate, a mark for bytes at a
+// rate the receiver does not listen at, then the bytes.
+bool ParseEntry(const std::string &line, LineEntry *entry) {
+    unsigned atMs = 0, rate = 0;
+    char sender[16] = "";
+    int end = 0;
+    if (std::sscanf(line.c_str(), "%u ms %15s %u%n", &atMs, sender, &rate, &end) != 3) return false;
+    if (line.size() < static_cast<size_t>(end) + 2) return false;
+    entry->fromHost = std::string(sender) == "host";
+    entry->bytes = Unescaped(line.substr(static_cast<size_t>(end) + 2));
+    return true;
+}
+
+// The transcript file as the terminal writes it, read on as it grows.
+class TranscriptFile {
+  public:
+    explicit TranscriptFile(const std::string &path) : in_(path, std::ios::binary) {}
+    std::vector<LineEntry> NewEntries() {
+        std::vector<LineEntry> entries;
+        char buffer[4096];
+        in_.clear();
+        while (in_.read(buffer, sizeof buffer) || in_.gcount() > 0) {
+            pending_.append(buffer, static_cast<size_t>(in_.gcount()));
+            if (!in_) break;
+        }
+        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) {
+            LineEntry entry;
+            if (ParseEntry(pending_.substr(0, end), &entry)) entries.push_back(entry);
+        }
+        return entries;
+    }
+
+  private:
+    std::ifstream in_;
+    std::string pending_;  // a line not yet written whole
+};
+
 class Tour {
 public:
-    explicit Tour(sim::Terminal &terminal) : terminal_(terminal) {}
+    explicit Tour(TranscriptFile &transcript) : transcript_(transcript) {}
 
     // Prints the step's title, the bytes that crossed since the last step, and the outcome.
     void Step(const char *title, int result, const std::string &detail = "") {
@@ -66,17 +140,12 @@ private:
     void Show(const char *title, const std::string &outcome, const std::string &detail) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the last bytes land
         std::printf("\n%s\n", title);
-        std::vector<sim::TranscriptEntry> entries = terminal_.transcript().Entries();
-        for (; shown_ < entries.size(); ++shown_) {
-            const sim::TranscriptEntry &entry = entries[shown_];
-            std::printf("  %s  %s\n", entry.from == sim::Side::Host ? "PC -> HT" : "HT -> PC",
-                        LineBytes(entry.bytes).c_str());
-        }
+        for (const LineEntry &entry : transcript_.NewEntries())
+            std::printf("  %s  %s\n", entry.fromHost ? "PC -> HT" : "HT -> PC", LineBytes(entry.bytes).c_str());
         std::printf("  %s%s%s\n", outcome.c_str(), detail.empty() ? "" : "  ", detail.c_str());
     }
 
-    sim::Terminal &terminal_;
-    size_t shown_ = 0;
+    TranscriptFile &transcript_;
 };
 
 void RunTour(Tour &tour) {
@@ -144,20 +213,38 @@ int LineTourCommand(int argc, char **argv) {
         return 0;
     }
     if (!parser.Operands().empty()) return UsageError("lines", "", "takes no operands");
-    sim::Terminal terminal;
+    // The terminal's script and its transcript, in a folder of the run's own.
+    char folder[] = "/tmp/rukht-lines-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        std::perror("rukht lines: mkdtemp");
+        return 1;
+    }
+    const std::string script = std::string(folder) + "/terminal.script";
+    const std::string transcript = std::string(folder) + "/transcript";
+    std::ofstream(script, std::ios::binary) << kTerminalScript;
+    std::ofstream(transcript, std::ios::binary).close();  // there to be read from the start
+    SimulatorProgram terminal;
     std::string error;
-    if (!terminal.Start(sim::ScriptScenario(kTerminalScript), &error)) {
+    const bool started = terminal.Start({"--script", script, "--transcript", transcript, "--linger", "0"}, &error);
+    TranscriptFile lines(transcript);
+    std::string failure;
+    bool passed = false;
+    if (started) {
+        std::printf("simulated terminal on %s, mapped to COM1\n", terminal.device().c_str());
+        RukHTSetPortDevice(1, ArgumentText(terminal.device()).c_str());
+        Tour tour(lines);
+        RunTour(tour);
+        RukHTSetPortDevice(1, nullptr);
+        passed = terminal.Finish(kTerminalEndMs, &failure);
+    }
+    unlink(script.c_str());
+    unlink(transcript.c_str());
+    rmdir(folder);
+    if (!started) {
         std::fprintf(stderr, "rukht lines: cannot start the simulated terminal: %s\n", error.c_str());
         return 1;
     }
-    std::printf("simulated terminal on %s, mapped to COM1\n", terminal.DevicePath().c_str());
-    RukHTSetPortDevice(1, terminal.DevicePath().c_str());
-    Tour tour(terminal);
-    RunTour(tour);
-    RukHTSetPortDevice(1, nullptr);
-    terminal.Stop();
-    std::string failure = terminal.Failure();
-    if (!failure.empty()) {
+    if (!passed) {
         std::printf("\nthe terminal's script failed: %s\n", ConsoleText(failure).c_str());
         return 1;
     }

@@ -1,4 +1,7 @@
-// rukht: command-line front end of the library, built on its exported functions only.
+// rukht: command-line front end of the library, built on its exported functions only (and the
+// settings record's named values, settings/setting_values.h); beside them it has its serve
+// command (serve/), the console texts (console/) and the platform's services for programs
+// (processes, placing a file): the simulated terminal it plays against is the program rukht-sim.
 //   rukht COMMAND [ARGUMENTS]     rukht help [COMMAND]     rukht --version
 #include <cstdio>
 #include <cstring>

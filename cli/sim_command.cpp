@@ -1,5 +1,6 @@
 // rukht sim: the simulated terminal, for trying a host program without a handheld terminal.
-// It is the rukht-sim program beside this one, started with the same arguments.
+// It is the rukht-sim program (beside this one, else on PATH), run in this process's place with
+// the same arguments.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,19 +10,16 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/sim_program.h"
 
 namespace rukht::cli {
 
 int SimCommand(int argc, char **argv) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
-        std::perror("rukht sim");
+    std::string program = SimulatorPath();
+    if (program.empty()) {
+        std::fprintf(stderr, "rukht sim: %s\n", SimulatorMissing().c_str());
         return 1;
     }
-    self[n] = '\0';
-    std::string program = self;
-    program = program.substr(0, program.rfind('/') + 1) + "rukht-sim";
     std::vector<char *> arguments{program.data()};
     for (int i = 0; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);

@@ -1,5 +1,5 @@
-// rukht upload and rukht download: the exported transfers of every store (CSV, menu,
-// workbook, database table) and the program downloads, from the console.
+// rukht upload and rukht download: the transfers of every store (CSV, menu, workbook, database
+// table) and the program downloads, from the console, each run as the job of a record.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "cli/download_text_file.h"
 #include "cli/exit_status.h"
 #include "cli/failure_detail.h"
+#include "cli/job_record.h"
 #include "cli/option_parser.h"
 #include "cli/transfer_options.h"
 #include "cli/transfer_run.h"
@@ -47,30 +48,11 @@ RunSettings Settings(const TransferOptions &o, const char *unit = "records") {
     return settings;
 }
 
-const EditTbl *Order(const TransferOptions &o) { return o.hasOrder ? &o.order : nullptr; }
-
-int32_t Upload(const TransferOptions &o, const std::string &folder, const std::string &file) {
-    switch (o.store) {
-        case Store::Workbook: return RukHTUploadXls(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.xls);
-        case Store::Database: return RukHTUploadMdb(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.mdb);
-        default: return RukHTUploadCsv(folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.csv);
-    }
-}
-
-int32_t Download(const TransferOptions &o, const std::string &folder, const std::string &file) {
-    const char *ht = o.htName.c_str();
-    switch (o.store) {
-        case Store::Menu: return RukHTDownloadMenu(ht, folder.c_str(), file.c_str(), &o.comSet);
-        case Store::Workbook:
-            return RukHTDownloadXls(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.xls);
-        case Store::Database:
-            return RukHTDownloadMdb(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.mdb);
-        case Store::Program:
-            // The model decides the way in: Redez8000 over the line, the others by the installer.
-            if (ProgramModel(o) == 1) return RukHTDownloadProgSyn(ht, folder.c_str(), file.c_str(), &o.comSet);
-            return RukHTDownloadProgHex(ht, folder.c_str(), file.c_str(), &o.comSet);
-        default: return RukHTDownloadCsv(ht, folder.c_str(), file.c_str(), &o.comSet, Order(o), &o.csv);
-    }
+// The command line's transfer as the job of a record, run through the library's job interface.
+int32_t RunJob(const TransferOptions &o, Direction direction, const std::string &folder, const std::string &file) {
+    const ComSetting job = JobRecord(o, direction);
+    const std::string name = JobFile(folder, file);
+    return RukHTRunJob(&job, name.c_str(), nullptr);
 }
 
 }  // namespace
@@ -85,7 +67,7 @@ int UploadCommand(int argc, char **argv) {
     if (o.store != Store::Database && !placement.Prepare(&folder, &file, &error))
         return FileError(Direction::Upload, error);
     const RunSettings settings = Settings(o);
-    const TransferOutcome outcome = RunTransfer([&] { return Upload(o, folder, file); }, settings);
+    const TransferOutcome outcome = RunTransfer([&] { return RunJob(o, Direction::Upload, folder, file); }, settings);
     const bool placed = o.store == Store::Database || placement.Place(&error);
     int status = ReportOutcome("upload", outcome, settings, FailureDetail(outcome.result, Direction::Upload, o));
     if (!placed) {
@@ -112,7 +94,7 @@ int DownloadCommand(int argc, char **argv) {
     if ((o.store == Store::Csv || o.store == Store::Menu) && !text.Prepare(&folder, &file, &error))
         return FileError(Direction::Download, error);
     const RunSettings settings = Settings(o, o.store == Store::Program ? "bytes" : "records");
-    const TransferOutcome outcome = RunTransfer([&] { return Download(o, folder, file); }, settings);
+    const TransferOutcome outcome = RunTransfer([&] { return RunJob(o, Direction::Download, folder, file); }, settings);
     return ReportOutcome(o.store == Store::Program ? "download --program" : "download", outcome, settings,
                          FailureDetail(outcome.result, Direction::Download, o));
 }

@@ -1,20 +1,21 @@
-// rukht demo: the simulated terminal on a pseudo-terminal behind COM1; its sample records are
-// uploaded into a CSV file, that file is downloaded back, then a menu file; the files are left
-// in a folder for a look.
+// rukht demo: the simulated terminal (the program rukht-sim) on a pseudo-terminal behind COM1;
+// its sample records are uploaded into a CSV file, that file is downloaded back, then a menu
+// file; the files are left in a folder for a look.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/job_record.h"
+#include "console/console_input.h"
 #include "console/console_text.h"
 #include "cli/option_parser.h"
+#include "cli/sim_program.h"
 #include "cli/transfer_run.h"
-#include "sim/download_exchange.h"
-#include "sim/terminal.h"
-#include "sim/upload_exchange.h"
 
 namespace rukht::cli {
 namespace {
@@ -27,7 +28,11 @@ const char kUsage[] =
     "a real one at 115200 bit/s.\n";
 
 // The rate the demo's transfers open the line at (comset.baud 1), and the simulated wire's.
-constexpr uint32_t kDemoBaudRate = 115200;
+const char kDemoBaudRate[] = "115200";
+// How long the terminal has, once the transfer returned, to end its scenario (after a failed
+// transfer it would wait for the host in vain).
+constexpr uint32_t kTerminalEndMs = 10000;
+constexpr uint32_t kFailedTerminalEndMs = 1000;
 
 // The menu the demo sends: three lines for the terminal's screen, then its barcode setting.
 const char kMenu[] = "1,入荷検品\r\n2,棚卸\r\n3,出荷\r\nEAN13,ON\r\n";
@@ -39,28 +44,26 @@ std::string FileText(const std::string &path) {
     return text.str();
 }
 
-// One exchange against a fresh simulated terminal; false when the transfer or the terminal
-// failed.
-bool Exchange(const char *title, sim::Scenario scenario, const std::function<int32_t()> &transfer) {
+// One exchange against a fresh simulated terminal playing `scenario` (rukht-sim --scenario);
+// false when the transfer or the terminal failed.
+bool Exchange(const char *title, const std::string &scenario, const std::function<int32_t()> &transfer) {
     std::printf("\n== %s\n", title);
+    std::fflush(stdout);
     // The line runs as a real one at the demo's 115200 bit/s would, so that what is seen is the
     // speed a user gets from a terminal.
-    sim::TerminalOptions options;
-    options.wireBaudRate = kDemoBaudRate;
-    sim::Terminal terminal(options);
+    SimulatorProgram terminal;
     std::string error;
-    if (!terminal.Start(std::move(scenario), &error)) {
+    if (!terminal.Start({"--baud", kDemoBaudRate, "--linger", "0", "--scenario", scenario}, &error)) {
         std::fprintf(stderr, "rukht demo: cannot start the simulated terminal: %s\n", error.c_str());
         return false;
     }
-    RukHTSetPortDevice(1, terminal.DevicePath().c_str());
+    RukHTSetPortDevice(1, ArgumentText(terminal.device()).c_str());
     const int status = RunAndReport("demo", transfer);
-    terminal.WaitDone(5000);
-    terminal.Stop();
+    std::string failure;
+    const bool passed = terminal.Finish(status == 0 ? kTerminalEndMs : kFailedTerminalEndMs, &failure);
     RukHTSetPortDevice(1, nullptr);
-    if (!terminal.Failure().empty())
-        std::fprintf(stderr, "rukht demo: the terminal saw a fault: %s\n", terminal.Failure().c_str());
-    return status == 0 && terminal.Failure().empty();
+    if (!passed) std::fprintf(stderr, "rukht demo: the terminal saw a fault: %s\n", failure.c_str());
+    return status == 0 && passed;
 }
 
 void ShowFile(const char *label, const std::string &path) {
@@ -90,6 +93,9 @@ int DemoCommand(int argc, char **argv) {
         folder = parser.Value();
     }
     if (!parser.Operands().empty()) return UsageError("demo", "[--folder DIR]", "takes no operands");
+    // The terminal's options are separated by commas: its files cannot have one in their path.
+    if (folder.find(',') != std::string::npos)
+        return UsageError("demo", "[--folder DIR]", "the folder's path may hold no comma");
     if (folder.empty()) {
         char pattern[] = "/tmp/rukht-demo-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
@@ -98,33 +104,30 @@ int DemoCommand(int argc, char **argv) {
         }
         folder = pattern;
     }
-    const ComSet line{1, 1, 1, 1, 1, 1};
-    const CsvSet csv{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
+    folder = std::filesystem::absolute(folder).string();  // the library would start a relative one at rukht's folder
+    // Each transfer is the job of a record, as a settings file would hold it.
+    TransferOptions job;
+    job.comSet = ComSet{1, 1, 1, 1, 1, 1};
+    job.csv = CsvSet{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
+    const ComSetting upload = JobRecord(job, Direction::Upload);  // no file: the terminal names it
+    const ComSetting download = JobRecord(job, Direction::Download);
+    job.store = Store::Menu;
+    const ComSetting menuDownload = JobRecord(job, Direction::Download);
     const std::string csvPath = folder + "/STOCK.CSV", menuPath = folder + "/MENU.PDT";
     const std::string received = folder + "/terminal-master.txt";
     const std::string receivedMenu = folder + "/terminal-menu.txt";
     bool ok = true;
 
-    sim::UploadOptions upload;
-    upload.records = sim::SampleRecords();
-    upload.announce = sim::Announcement("STOCK", static_cast<long>(upload.records.size()));
-    ok &= Exchange("upload: the terminal's STOCK file into STOCK.CSV", sim::UploadScenario(upload),
-                   [&] { return RukHTUploadCsv(folder.c_str(), "", &line, nullptr, &csv); });
+    // The terminal's sample records, announced as STOCK with their number.
+    ok &= Exchange("upload: the terminal's STOCK file into STOCK.CSV", "upload=name=STOCK",
+                   [&] { return RukHTRunJob(&upload, ArgumentText(folder).c_str(), nullptr); });
 
-    sim::DownloadOptions master;
-    master.output = received;
-    ok &= Exchange("download: STOCK.CSV back to the terminal as MASTER",
-                   sim::DownloadScenario(master), [&] {
-                       return RukHTDownloadCsv("", "", csvPath.c_str(), &line, nullptr, &csv);
-                   });
+    ok &= Exchange("download: STOCK.CSV back to the terminal as MASTER", "download=output=" + received,
+                   [&] { return RukHTRunJob(&download, ArgumentText(csvPath).c_str(), nullptr); });
 
     std::ofstream(menuPath, std::ios::binary) << kMenu;
-    sim::DownloadOptions menu;
-    menu.menu = true;
-    menu.output = receivedMenu;
-    ok &= Exchange("download: the menu file MENU.PDT", sim::DownloadScenario(menu), [&] {
-        return RukHTDownloadMenu("", folder.c_str(), "MENU.PDT", &line);
-    });
+    ok &= Exchange("download: the menu file MENU.PDT", "download=menu,output=" + receivedMenu,
+                   [&] { return RukHTRunJob(&menuDownload, ArgumentText(menuPath).c_str(), nullptr); });
 
     std::printf("\n== files in %s\n", folder.c_str());
     ShowFile("uploaded CSV", csvPath);

@@ -42,7 +42,8 @@ const char kDownloadUsage[] =
     "lines of a menu file, to the terminal; or loads a program into it.\n"
     "%s"
     "  --menu                FILE is a menu file: its last line is the barcode setting\n"
-    "  --ht-name NAME        the name the terminal stores the data under (MASTER, MENU)\n"
+    "  --ht-name NAME        the name the terminal stores the data under (MASTER, MENU;\n"
+    "                        at most 31 bytes)\n"
     "  --title               the first line of the CSV file is a title row\n"
     "  --program PROGRAM     load a program into the terminal: a .SYN file over the line\n"
     "                        (Redez8000; its .ini companion lies beside it) or a .HEX file\n"
@@ -300,7 +301,10 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
         case 'a': o->append = true; o->csv.openmode = 1; return true;
         case kOverwrite: o->overwrite = true; return true;
         case kMenu: return store(Store::Menu);
-        case kHtName: o->htName = ArgumentText(value); return true;
+        case kHtName:
+            o->htName = ArgumentText(value);
+            // The record's field, as a settings file holds it.
+            return o->htName.size() < sizeof(ComSetting::ht_fname) || bad("a name of at most 31 bytes");
         case kTitle: o->csv.withtitle = 2; return true;
         case kProgram:
             if (!store(Store::Program)) return false;

@@ -16,6 +16,8 @@
 #include "console/console_input.h"
 #include "console/console_text.h"
 #include "cli/file_encoding.h"
+#include "platform/files.h"
+#include "platform/os_error.h"
 
 namespace rukht::cli {
 namespace {
@@ -121,11 +123,19 @@ bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &tar
         unlink(staged.c_str());
         return true;
     }
-    if (options_.overwrite ? rename(staged.c_str(), target.c_str()) == 0
-                           : link(staged.c_str(), target.c_str()) == 0 && unlink(staged.c_str()) == 0)
-        return true;
-    *error = (errno == EEXIST ? target + " exists: --overwrite replaces it"
-                              : "cannot put the file at " + target + ": " + std::strerror(errno)) + kept;
+    if (options_.overwrite) {
+        if (rename(staged.c_str(), target.c_str()) == 0) return true;
+        *error = "cannot put the file at " + target + ": " + std::strerror(errno) + kept;
+        return false;
+    }
+    switch (PlaceFileWithoutReplacing(ArgumentText(staged).c_str(), ArgumentText(target).c_str())) {
+    case Placement::Placed: return true;
+    case Placement::Taken: *error = target + " exists: --overwrite replaces it" + kept; return false;
+    case Placement::Failed: break;
+    }
+    char reason[1024] = "";
+    LastOsError(reason, sizeof reason);  // "TARGET: REASON"
+    *error = "cannot put the file at " + ConsoleText(reason) + kept;
     return false;
 }
 

@@ -7,11 +7,11 @@
  *
  * One operation at a time. The status block, the checksum type of the line and the open store of
  * a transfer are one for the whole process. A transfer (any upload or download, the program
- * downloads, the configured run) started while another one runs in the process returns HTE_FAIL
- * at once and changes nothing: the status block keeps the running transfer's message, counts,
- * result and `running`, its line and files are not touched. A transfer called by the thread
- * that runs one (from its progress callback, or inside a configured run) is part of that run and
- * goes ahead. RukHTStatusGet and RukHTCancelCom may be called from any thread at any time. To
+ * downloads, the configured run, a job and its check) started while another one runs in the
+ * process returns HTE_FAIL at once and changes nothing: the status block keeps the running
+ * transfer's message, counts, result and `running`, its line and files are not touched. A
+ * transfer called by the thread that runs one (from its progress callback, or inside a
+ * configured run) is part of that run and goes ahead (a job's check does not: it is refused). RukHTStatusGet and RukHTCancelCom may be called from any thread at any time. To
  * serve several terminals at once, run one process per port.
  *
  * Divisions: calling conventions; result codes; settings record; exported functions by family.
@@ -585,6 +585,59 @@ RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
      Excel. Its result is returned, or 2048 when direct and filetype name no transfer.
    A folder in `filename` (foldfile 2) takes the upload under the terminal's announced name. */
 RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, ProgressCallback callback);
+
+/* ---- Jobs ------------------------------------------------------------------------------- */
+/* A job is a settings record run as it stands (its values are the transfer's; nothing is
+   normalised as RukHTRunComSetting does): the one transfer that direct, filetype and httype
+   name, chosen as RukHTRunComSetting chooses it, with the record's own sub-records, the item
+   table when itemedit is 1, and `file` in the place of its filename. */
+
+/* What a job came to. The host sets `size` to sizeof(RukHTJobReport) before the call; later
+   versions may add fields at the end and fill only those that fit in the size a host gives. */
+typedef struct RukHTJobReport {
+    int32_t size;        /* sizeof(RukHTJobReport), set by the host */
+    int32_t result;      /* the call's result (while a job runs: the status block's) */
+    int32_t records;     /* records stored (uploads) or taken by the terminal (downloads); bytes of
+                            a program */
+    int32_t total;       /* the total the terminal announced (uploads) or the file's (downloads);
+                            -1 when none is known */
+    int32_t announced;   /* 1 once the terminal has announced its file (uploads), else 0 */
+    char name[256];      /* the name it announced: its text before the first at sign as it came,
+                            not reduced to a file name (code page 932); "" before */
+    char message[1024];  /* the last status message; of a check, the failed check's message */
+} RukHTJobReport;
+
+/* Runs the job of `setting` (not null; only read: the job runs on a copy taken at the call).
+   `file` (null: the record's filename) is the PC file, of any length: a file, or for an upload
+   with foldfile 2 the folder the terminal's file goes into (a host that must have the upload in
+   a file of its own whatever the record says sets foldfile 1 and csv.openmode as it wants).
+   The progress callback the host installed (RukHTSetProgressCallback) follows the run.
+   `report` (may be null) is kept up to date as the job runs, before each status message reaches
+   the callback (which may read it there): `announced` and `name` once the terminal announced its
+   file, `records` with every record; once the job has ended it holds the job's last word.
+   Returns the transfer's result; RUKHT_DIALOG_CLOSED (2048) when the record names no transfer
+   (nothing run; the report's total -1, the rest 0 and ""); HTE_FAIL at once, nothing run, for a
+   null `setting`, a report whose size is below sizeof(RukHTJobReport) (it is not written), or
+   while another thread's transfer runs (as every transfer; the report then says HTE_FAIL). */
+RUKHT_API int32_t RUKHT_CALL RukHTRunJob(const ComSetting *setting, const char *file, RukHTJobReport *report);
+
+/* Checks the job as RukHTRunJob(setting, file, ...) would run it, without opening a line,
+   without changing any file, the status block or the progress callback:
+   - direct and filetype name a transfer (else RUKHT_DIALOG_CLOSED);
+   - the checks that transfer makes of its sub-records before it opens the line (HTE_FAIL with
+     its "パラメータエラー：..." message);
+   - the library it loads: the workbook library of the Excel transfers ("必要なライブラリが見つかり
+     ません"), the installer of the .HEX download ("送受信ライブラリが見つかりません") (HTE_FAIL);
+   - its file (HTE_FILE with the message the transfer would end with): the folder of a file to be
+     written (or the folder the terminal's file goes into) exists; a file to be sent exists; a
+     workbook template exists; a database file exists; a .SYN program has its companion and
+     every block its counts announce; a .HEX program exists.
+   Returns 0 when every check passed, else the first failed check's result; `report` (may be
+   null) receives it with the message ("" when all passed), records 0 and total -1.
+   RukHTLastOsError may tell why a file could not be opened. HTE_FAIL at once for a null
+   `setting`, a report that is too small, while a transfer runs (another thread's, or from a
+   progress callback of the calling thread's own). */
+RUKHT_API int32_t RUKHT_CALL RukHTCheckJob(const ComSetting *setting, const char *file, RukHTJobReport *report);
 
 #ifdef __cplusplus
 } /* extern "C" */

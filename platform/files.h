@@ -1,5 +1,6 @@
-// Files as the core sees them: stdio streams opened by code page 932 path, the text mode of
-// the library's files (CR LF line ends on every platform), and file status queries.
+// Files as the core and the programs see them: stdio streams opened by code page 932 path, the
+// text mode of the library's files (CR LF line ends on every platform), file status queries,
+// whole files replaced and files placed without replacing one.
 #pragma once
 
 #include <cstddef>
@@ -64,5 +65,15 @@ bool ReplaceFileContents(const char *path, uint64_t size, const std::function<bo
 
 // Full path of the running program's executable, code page 932 when convertible.
 bool ExecutablePath(char *out, int capacity);
+
+// Gives the file `from` the name `to` only while nothing has that name, so that an existing
+// file is never replaced, not even one that appeared an instant before: in one step where the
+// system moves a file that way (renameat2 with RENAME_NOREPLACE, MoveFileEx), else by a second
+// name made for the file (a hard link, which cannot replace anything either) after which
+// `from` goes. Taken leaves both files as they were. Failed (the names are on different
+// volumes, the folder is gone, the file system has neither way ...) keeps the system's reason
+// (LastOsError, platform/os_error.h) and leaves `from` where it was.
+enum class Placement { Placed, Taken, Failed };
+Placement PlaceFileWithoutReplacing(const char *from, const char *to);
 
 }  // namespace rukht

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace rukht {
@@ -16,8 +17,20 @@ int ReserveCall(int fd, off_t offset, off_t length) {
     return ::posix_fallocate(fd, offset, length);
 }
 int RenameCall(const char *from, const char *to) { return std::rename(from, to); }
+int RenameNoReplaceCall(const char *from, const char *to) {
+#if defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+int LinkCall(const char *from, const char *to) { return ::link(from, to); }
 
-const PosixFileCalls kSystemCalls = {&OpenCall, &::write, &ReserveCall, &::fsync, &RenameCall};
+const PosixFileCalls kSystemCalls = {&OpenCall,   &::write,     &ReserveCall,        &::fsync,
+                                     &RenameCall, &RenameNoReplaceCall, &LinkCall};
 std::atomic<const PosixFileCalls *> g_installed{nullptr};
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_moves.h"
 #include "platform/posix_descriptor_io.h"
 #include "platform/os_error.h"
 #include "platform/posix_file_calls.h"
@@ -180,6 +181,22 @@ bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produc
     }
     SyncFolder(target);
     return true;
+}
+
+MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
+    const std::string source = NativePath(from), target = NativePath(to);
+    if (FileCalls().renameNoReplace(source.c_str(), target.c_str()) == 0) return MoveOutcome::Done;
+    if (errno == EEXIST) return MoveOutcome::Exists;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return MoveOutcome::Unsupported;
+    return MoveOutcome::Failed;
+}
+
+MoveOutcome LinkFileNoReplace(const char *from, const char *to) {
+    const std::string source = NativePath(from), target = NativePath(to);
+    if (FileCalls().link(source.c_str(), target.c_str()) == 0) return MoveOutcome::Done;
+    if (errno == EEXIST) return MoveOutcome::Exists;
+    if (errno == EPERM || errno == EOPNOTSUPP) return MoveOutcome::Unsupported;  // no hard links there
+    return MoveOutcome::Failed;
 }
 
 bool ExecutablePath(char *out, int capacity) {

@@ -1,6 +1,7 @@
-// Child processes and the requests a long-running program gets from outside: start a program,
-// ask it to stop or end it, learn which children have ended, and wait for a stop or reload
-// request (or a child's end) without using the processor.
+// Child processes and the requests a long-running program gets from outside: find a companion
+// program, start a program (also reading what it writes), ask it to stop or end it, learn which
+// children have ended or wait for one, and wait for a stop or reload request (or a child's end)
+// without using the processor.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,27 @@ ProcessId StartProcess(const std::string &program, const std::vector<std::string
 // The native path of the running program's executable; empty when it cannot be told.
 std::string ThisProgram();
 
+// A companion program by its file name: the one beside the running program first, then the
+// first in the folders of PATH (empty entries skipped); its native path, empty when neither
+// has an executable file of that name.
+std::string FindProgram(const std::string &name);
+
+// The reading end of a child's output (StartProcessWithOutput).
+struct ProcessOutput {
+    long handle = -1;
+};
+
+// Starts the program as StartProcess does, its standard output and standard error both going
+// into one pipe whose reading end *output receives (read it with ReadProcessLine, close it with
+// CloseProcessOutput); 0 on failure.
+ProcessId StartProcessWithOutput(const std::string &program, const std::vector<std::string> &arguments,
+                                 ProcessOutput *output);
+// The next line of a child's output, without its line end, waiting at most `milliseconds` for
+// it, asleep meanwhile; false at the end of the output (a last line without its end is still
+// given) or when the time ran out.
+bool ReadProcessLine(ProcessOutput output, uint32_t milliseconds, std::string *line);
+void CloseProcessOutput(ProcessOutput *output);
+
 enum class ProcessStop {
     Ask,    // a stop request the program handles (SIGTERM)
     Force,  // ends it at once (SIGKILL)
@@ -31,6 +53,9 @@ struct EndedProcess {
 };
 // One child that has ended, without waiting; false when none has.
 bool TakeEndedProcess(EndedProcess *ended);
+// Waits up to `milliseconds` for the child `id` to end, asleep meanwhile; true with *ended once
+// it has (it is then gone), false while it still runs.
+bool WaitForProcess(ProcessId id, uint32_t milliseconds, EndedProcess *ended);
 
 // The running program's own id.
 ProcessId ThisProcess();

@@ -4,6 +4,7 @@
 // opened in binary mode: the library writes its CR LF line ends itself, and text mode would
 // make each one CR CR LF.
 #if defined(_WIN32)
+#include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
 #include "platform/text_encoding.h"
@@ -218,6 +219,18 @@ bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produc
     if (!ok) RemoveQuietly(temp);
     return ok;
 }
+
+MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
+    std::wstring wideFrom, wideTo;
+    if (!WidePath(from, &wideFrom) || !WidePath(to, &wideTo)) return MoveOutcome::Failed;
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH)) return MoveOutcome::Done;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return MoveOutcome::Exists;
+    return MoveOutcome::Failed;
+}
+
+// MoveFileEx refuses a taken name by itself: the second way is never needed.
+MoveOutcome LinkFileNoReplace(const char *, const char *) { return MoveOutcome::Unsupported; }
 
 // A program whose path has a character that code page 932 lacks has no path in the library's
 // texts (false).

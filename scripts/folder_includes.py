@@ -20,7 +20,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["cli", "console", "gui", "huduty", "include", "library", "platform", "protocol",
+FOLDERS = ["cli", "console", "gui", "huduty", "include", "jobs", "library", "platform", "protocol",
            "serial", "serve", "settings", "sim", "store", "transfer", "ui", "xlsbook"]
 SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 
@@ -40,13 +40,14 @@ LAYERS = {
     "settings": CORE,
     "store": CORE + ["protocol", "settings", "xlsbook"],
     "transfer": CORE + ["huduty", "protocol", "serial", "settings", "store"],
-    "ui": CORE + ["protocol", "settings", "store", "transfer"],
+    "jobs": CORE + ["protocol", "settings", "store", "transfer"],
+    "ui": CORE + ["jobs", "protocol", "settings", "store", "transfer"],
     "gui": ["platform", "ui"],
     "library": CORE,
     "console": CORE,
     # settings/: the named choice values, until the programs take them from the header.
     "serve": CORE + ["console", "settings"],
-    "cli": CORE + ["console", "serve", "settings", "sim"],
+    "cli": CORE + ["console", "serve", "settings"],
     "sim": ["huduty"],
 }
 PRODUCT_CMAKE = re.compile(r"tests/")

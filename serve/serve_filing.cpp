@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "console/console_input.h"
 #include "console/console_text.h"
 #include "platform/calendar.h"
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 
 namespace rukht::cli {
@@ -29,26 +32,6 @@ std::string EndStamp(int64_t ended) {
     return text;
 }
 
-// Makes `target` name the staged file only when nothing has that name: a hard link cannot
-// replace anything. Where the file system has none, a rename after a look (the folder is the
-// serve's own, so nobody else races for the name).
-bool PlaceWithoutReplacing(const fs::path &staged, const fs::path &target, bool *taken) {
-    std::error_code error;
-    *taken = false;
-    fs::create_hard_link(staged, target, error);
-    if (!error) {
-        fs::remove(staged, error);
-        return true;
-    }
-    if (error == std::errc::file_exists || fs::exists(fs::symlink_status(target))) {
-        *taken = true;
-        return false;
-    }
-    error.clear();
-    fs::rename(staged, target, error);
-    return !error;
-}
-
 }  // namespace
 
 std::string StagingFolder(const std::string &folder, int port) {
@@ -62,24 +45,20 @@ std::string StagingFile(const std::string &staging, const char *extension) {
     return (fs::path(staging) / (std::string("upload") + extension)).string();
 }
 
-std::string StagingLog(const std::string &staging) { return (fs::path(staging) / "line.log").string(); }
+std::string StagingNote(const std::string &staging) { return (fs::path(staging) / "announced").string(); }
 
-bool AnnouncedName(const std::string &logPath, std::string *name) {
-    std::ifstream in(logPath, std::ios::binary);
-    std::string line;
-    const std::string tag = "[FNAME] ";
-    while (std::getline(in, line)) {
-        const size_t at = line.find(tag);
-        if (at == std::string::npos) continue;
-        std::string text = line.substr(at + tag.size());
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        // The text up to the first at sign; the second byte of a double-byte character is never '@'.
-        if (const char *at = FindCp932Character(text.data(), text.size(), "@"))
-            text.resize(static_cast<size_t>(at - text.data()));
-        *name = text;
-        return true;
-    }
-    return false;
+bool NoteAnnouncedName(const std::string &notePath, const std::string &name) {
+    std::ofstream out(notePath, std::ios::binary | std::ios::trunc);
+    out << name;
+    out.close();
+    return !out.fail();
+}
+
+bool AnnouncedName(const std::string &notePath, std::string *name) {
+    std::ifstream in(notePath, std::ios::binary);
+    if (!in.is_open()) return false;
+    name->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 std::string FileNamePart(const std::string &announced) {
@@ -125,12 +104,13 @@ bool FileUpload(const std::string &staged, const std::string &folder, const std:
     const std::string tail = std::string(partial ? ".partial" : "") + extension;
     for (int n = 1; n < 10000; ++n) {
         const fs::path target = fs::path(folder) / (stem + (n > 1 ? "-" + std::to_string(n) : "") + tail);
-        bool taken = false;
-        if (PlaceWithoutReplacing(staged, target, &taken)) {
+        const Placement placed =
+            PlaceFileWithoutReplacing(ArgumentText(staged).c_str(), ArgumentText(target.string()).c_str());
+        if (placed == Placement::Placed) {
             *filed = target.string();
             return true;
         }
-        if (!taken) {
+        if (placed == Placement::Failed) {
             *error = "cannot file " + staged + " as " + target.string();
             return false;
         }

@@ -1,6 +1,7 @@
 // Filing the uploads of rukht serve. A transfer writes into a staging file of its port, inside
-// a hidden folder of the job's folder (".rukht-COM3"), with the line log of that transfer
-// beside it; once the transfer has ended, the staging file is filed in the job's folder under
+// a hidden folder of the job's folder (".rukht-COM3"), with the name the terminal announced
+// noted beside it as soon as it came (for the next worker, should this one end during the
+// transfer); once the transfer has ended, the staging file is filed in the job's folder under
 // a name of its own, made of the end's date and time and the name the terminal announced:
 //
 //   20261225-171502_STOCK.CSV            a transfer that ended normally
@@ -18,13 +19,16 @@ namespace rukht::cli {
 
 // The hidden folder of a port inside a job's folder, made when missing.
 std::string StagingFolder(const std::string &folder, int port);
-// What a transfer writes there: its file (upload + extension) and its line log.
+// What a transfer writes there: its file (upload + extension) and the note of the name the
+// terminal announced.
 std::string StagingFile(const std::string &staging, const char *extension);
-std::string StagingLog(const std::string &staging);
+std::string StagingNote(const std::string &staging);
 
-// The name that the terminal announced, as its line log recorded it (code page 932, the text
-// before the at sign); false when the log holds none (the transfer never got that far).
-bool AnnouncedName(const std::string &logPath, std::string *name);
+// The name the terminal announced (code page 932, as the job's report gives it), noted; false
+// when the note cannot be written.
+bool NoteAnnouncedName(const std::string &notePath, const std::string &name);
+// The name noted; false when there is no note (the transfer never got that far).
+bool AnnouncedName(const std::string &notePath, std::string *name);
 // The announced name as a part of a file name (UTF-8): "Dummy" when nothing of it is left.
 std::string FileNamePart(const std::string &announced);
 // The announced name for the journal (UTF-8).

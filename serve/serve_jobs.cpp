@@ -83,7 +83,7 @@ void CheckFolder(const ServeJob &job, std::vector<JobProblem> *problems) {
 void CheckSettings(const ServeJob &job, std::vector<JobProblem> *problems) {
     UploadJob upload;
     std::string problem;
-    if (!LoadUploadJob(job, &upload, &problem) || !CheckUploadParameters(job, &upload, &problem))
+    if (!LoadUploadJob(job, &upload, &problem) || !CheckUploadJob(job, upload, &problem))
         problems->push_back({job.line, false, problem});
 }
 

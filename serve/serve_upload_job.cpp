@@ -1,10 +1,8 @@
-// Loading a serve job's settings and running its upload.
+// Loading a serve job's settings, checking and running its upload.
 #include "serve/serve_upload_job.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "console/console_input.h"
 #include "console/console_text.h"
@@ -17,33 +15,24 @@ namespace fs = std::filesystem;
 
 const char *StoreExtension(int32_t filetype) {
     switch (filetype) {
-        case 16: return ".CSV";
-        case 32: return ".MDB";
-        case 64: return ".XLS";
+        case kFileCsv: return ".CSV";
+        case kFileMdb: return ".MDB";
+        case kFileXls: return ".XLS";
         default: return nullptr;
     }
 }
 
-std::string StatusMessage() {
-    char message[1024] = "";
-    int32_t result = 0, count = 0, total = 0;
-    RukHTStatusGet(message, &result, &count, &total);
-    return ConsoleText(message);
-}
-
 }  // namespace
 
+bool UploadJob::database_store() const { return setting.filetype == kFileMdb; }
+
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem) {
-    if (!std::ifstream(job.settings).is_open()) {  // the library would show a message box
-        *problem = "cannot read the settings file " + job.settings;
-        return false;
-    }
     ComSetting &s = upload->setting;
     if (RukHTComSettingGet(ArgumentText(job.settings).c_str(), &s) != 0) {
         *problem = "cannot read the settings file " + job.settings;
         return false;
     }
-    if (s.direct != 1) {
+    if (s.direct != kDirectionUpload) {
         *problem = job.settings + " is no upload job (direct " + std::to_string(s.direct) + ")";
         return false;
     }
@@ -75,28 +64,28 @@ bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem)
             return false;
         }
     }
+    s.foldfile = kFileNameIsFile;  // the worker's own file, whatever the settings name
     return true;
 }
 
-bool CheckUploadParameters(const ServeJob &job, UploadJob *upload, std::string *problem) {
-    // No device behind the port: a call whose parameters pass ends at the opening of the line.
-    RukHTSetPortDevice(job.port, "/nonexistent/rukht-serve-check");
-    const int32_t result = RunUploadJob(upload, "/nonexistent/rukht-serve-check");
-    RukHTSetPortDevice(job.port, nullptr);
-    if (result == HTE_OPEN) return true;
-    *problem = job.settings + ": " + StatusMessage();
+bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *problem) {
+    // The uploads end up in the job's folder (by way of the staging folder inside it).
+    const std::string file = upload.database_store()
+                                 ? upload.database
+                                 : ArgumentText((fs::path(job.folder) / (std::string("upload") + upload.extension)).string());
+    RukHTJobReport report{};
+    report.size = sizeof report;
+    const int32_t result = RukHTCheckJob(&upload.setting, file.c_str(), &report);
+    if (result == 0) return true;
+    std::error_code error;
+    if (result == HTE_FILE && !upload.database_store() && !fs::is_directory(job.folder, error)) return true;
+    *problem = job.settings + ": " + ConsoleText(report.message);
     return false;
 }
 
-int32_t RunUploadJob(UploadJob *upload, const std::string &path) {
-    ComSetting &s = upload->setting;
-    const EditTbl *items = s.itemedit == 1 ? &s.edittbl : nullptr;
-    switch (s.filetype) {
-        case 16: return RukHTUploadCsv("", path.c_str(), &s.comset, items, &s.csv);
-        case 64: return RukHTUploadXls("", path.c_str(), &s.comset, items, &s.xls);
-        case 32: return RukHTUploadMdb("", upload->database.c_str(), &s.comset, items, &s.mdb);
-        default: return HTE_FAIL;
-    }
+int32_t RunUploadJob(const UploadJob &upload, const std::string &path, RukHTJobReport *report) {
+    const std::string &file = upload.database_store() ? upload.database : path;
+    return RukHTRunJob(&upload.setting, file.c_str(), report);
 }
 
 }  // namespace rukht::cli

@@ -1,9 +1,9 @@
-// One serve job's upload: its settings file loaded for the port, and the run of the upload
-// export that the settings' file type names, into a file the worker chooses.
+// One serve job's upload: its settings file loaded for the port, checked and run through the
+// library's job interface (RukHTCheckJob, RukHTRunJob), into a file the worker chooses.
 //
-// The worker calls the exports itself rather than running the settings as a configured run:
-// the file a transfer writes must be the worker's own (a staging file it files under a name
-// of its own afterwards), whatever the settings' file name and append mode say.
+// The job's own file in the place of the settings' file name: the file a transfer writes must be
+// the worker's (a staging file it files under a name of its own afterwards), whatever the
+// settings' file name and append mode say.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct UploadJob {
     ComSetting setting{};
     const char *extension = "";  // of the store's files: ".CSV", ".XLS", ".MDB"
     std::string database;        // database store: the database file (code page 932)
-    bool database_store() const { return setting.filetype == 32; }
+    bool database_store() const;
 };
 
 // Loads the settings file for the job's port; false with *problem (UTF-8) when it is missing,
@@ -27,11 +27,13 @@ struct UploadJob {
 // the job's folder.
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem);
 
-// Runs the library's own parameter checks of the upload without touching the line or a file
-// (they come before the line is opened); false with the library's message (UTF-8).
-bool CheckUploadParameters(const ServeJob &job, UploadJob *upload, std::string *problem);
+// The library's check of the upload (RukHTCheckJob: its sub-records, its library, its file),
+// without touching the line or a file; false with the library's message (UTF-8). A job's
+// folder that is not there is the jobs file's check to report, not this one.
+bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *problem);
 
-// Runs the upload on the job's port into `path` (code page 932), or into the database.
-int32_t RunUploadJob(UploadJob *upload, const std::string &path);
+// Runs the upload on the job's port into `path` (code page 932), or into the database, with
+// `report` (its size set) kept up to date as it goes.
+int32_t RunUploadJob(const UploadJob &upload, const std::string &path, RukHTJobReport *report);
 
 }  // namespace rukht::cli

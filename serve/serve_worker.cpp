@@ -94,20 +94,6 @@ class Watch {
     std::thread thread_;
 };
 
-struct StatusNow {
-    std::string message;  // UTF-8
-    int32_t count = 0;
-};
-
-StatusNow ReadStatus() {
-    char message[1024] = "";
-    int32_t result = 0, total = 0;
-    StatusNow now;
-    RukHTStatusGet(message, &result, &now.count, &total);
-    now.message = ConsoleText(message);
-    return now;
-}
-
 void RemoveQuietly(const std::string &path) {
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -123,6 +109,9 @@ class Worker {
   public:
     explicit Worker(const WorkerSettings &settings) : settings_(settings), journal_(settings.journal) {}
     int Run();
+    // From the progress callback: the name the terminal announced is noted beside the staging
+    // file as soon as the job's report has it, so that it outlives this worker.
+    void NoteAnnouncement();
 
   private:
     void Journal(const JournalEntry &entry) const { journal_.Append(entry); }
@@ -147,7 +136,9 @@ class Worker {
     const WorkerSettings &settings_;
     const cli::Journal journal_;
     UploadJob upload_;
-    std::string staging_, stagedFile_, stagedLog_;
+    std::string staging_, stagedFile_, stagedNote_;
+    RukHTJobReport report_{};  // of the transfer under way
+    bool noted_ = false;       // its announced name is in the note
     Watch *watch_ = nullptr;
     bool outage_ = false;      // the worker cannot take uploads: journaled once, then looked at quietly
     bool deviceGone_ = false;  // during an outage: the device is not even there
@@ -202,13 +193,26 @@ void Worker::FileTransfer(const std::string &announced, int32_t result, long rec
     Journal(entry);
 }
 
+// The one worker of the process, for the progress callback.
+Worker *g_worker = nullptr;
+
+void RUKHT_CDECL FollowTransfer(const char *, int32_t, int32_t, int32_t) {
+    if (g_worker != nullptr) g_worker->NoteAnnouncement();
+}
+
+void Worker::NoteAnnouncement() {
+    if (noted_ || report_.announced == 0) return;
+    noted_ = true;
+    NoteAnnouncedName(stagedNote_, report_.name);
+}
+
 // A worker that ended during a transfer (killed, crashed) left its staging file: what it holds
 // was acknowledged record by record, so it is filed as a partial upload.
 void Worker::RecoverInterrupted() {
     std::string announced;
-    const bool file = fs::exists(stagedFile_), named = AnnouncedName(stagedLog_, &announced);
+    const bool file = fs::exists(stagedFile_), named = AnnouncedName(stagedNote_, &announced);
     if (file || named) {
-        int64_t ended = FileWrittenAt(file ? stagedFile_ : stagedLog_);
+        int64_t ended = FileWrittenAt(file ? stagedFile_ : stagedNote_);
         if (ended < 0) ended = NowSeconds();
         JournalEntry entry = Entry("INTERRUPTED", "the worker ended during this transfer; what it stored is kept");
         entry.terminal = JournalName(announced);
@@ -219,32 +223,30 @@ void Worker::RecoverInterrupted() {
             FileStaged(&entry, announced, ended, true);
         Journal(entry);
     }
-    if (!leftOver_.pending) RemoveQuietly(stagedLog_);
+    if (!leftOver_.pending) RemoveQuietly(stagedNote_);
 }
 
 bool Worker::TakeOneUpload(Trouble *trouble) {
     if (!FileLeftOver(trouble)) return false;
     RemoveQuietly(stagedFile_);
-    RemoveQuietly(stagedLog_);
-    // The transfer's own line log tells the name the terminal announced.
-    RukHTDataLogStart(ArgumentText(stagedLog_).c_str());
+    RemoveQuietly(stagedNote_);
+    report_ = RukHTJobReport{};
+    report_.size = sizeof report_;
+    noted_ = false;
     watch_->TransferStarts();
-    const int32_t result = RunUploadJob(&upload_, ArgumentText(stagedFile_));
+    const int32_t result = RunUploadJob(upload_, ArgumentText(stagedFile_), &report_);
     watch_->TransferEnded();
-    RukHTDataLogEnd();
     const int64_t ended = NowSeconds();
-    const StatusNow status = ReadStatus();
     const bool lost = watch_->deviceLost() && result == HTE_CANCEL;
-    std::string announced;
-    // A transfer began once the terminal announced its file (its name is in the log), or, when
-    // the log could not be written, once records or a file came of it.
-    const bool began = AnnouncedName(stagedLog_, &announced) || status.count > 0 || fs::exists(stagedFile_);
+    const std::string announced = report_.name, message = ConsoleText(report_.message);
+    // A transfer began once the terminal announced its file, or once records or a file came of it.
+    const bool began = report_.announced != 0 || report_.records > 0 || fs::exists(stagedFile_);
     if (began) {
         const std::string note = lost ? settings_.job.device + " went away during the transfer"
-                                      : result == 0 ? "" : status.message;
-        FileTransfer(announced, result, status.count, note, ended);
+                                      : result == 0 ? "" : message;
+        FileTransfer(announced, result, report_.records, note, ended);
     }
-    if (!leftOver_.pending) RemoveQuietly(stagedLog_);
+    if (!leftOver_.pending) RemoveQuietly(stagedNote_);
     if (lost) {
         *trouble = {"DEVICE_UNAVAILABLE", "it went away while the line was open"};
         return false;
@@ -255,7 +257,7 @@ bool Worker::TakeOneUpload(Trouble *trouble) {
         std::string reason;
         char kept[1024] = "";
         if (result == HTE_OPEN && RukHTLastOsError(kept, sizeof kept) != 0) reason = " (" + ConsoleText(kept) + ")";
-        *trouble = {"DEVICE_UNAVAILABLE", ResultName(result) + ": " + status.message + reason};
+        *trouble = {"DEVICE_UNAVAILABLE", ResultName(result) + ": " + message + reason};
         return false;
     }
     if (result != 0 && !watch_->stopRequested()) watch_->Rest(settings_.pauseMs);
@@ -271,15 +273,17 @@ int Worker::Run() {
     CatchControlEvents(true, false);  // before any thread starts; a reload means nothing here
     const ServeJob &job = settings_.job;
     std::string problem;
-    if (!LoadUploadJob(job, &upload_, &problem) || !CheckUploadParameters(job, &upload_, &problem)) {
+    if (!LoadUploadJob(job, &upload_, &problem) || !CheckUploadJob(job, upload_, &problem)) {
         Journal(Entry("JOB_REFUSED", problem));
         return kWorkerJobRefused;
     }
     RukHTSetPortDevice(job.port, ArgumentText(job.device).c_str());
     staging_ = StagingFolder(job.folder, job.port);
     stagedFile_ = StagingFile(staging_, upload_.extension);
-    stagedLog_ = StagingLog(staging_);
+    stagedNote_ = StagingNote(staging_);
     RecoverInterrupted();
+    g_worker = this;
+    RukHTSetProgressCallback(FollowTransfer);
 
     Watch watch(job.device, settings_.retryMs);
     watch_ = &watch;
@@ -308,6 +312,8 @@ int Worker::Run() {
         watch.Rest(settings_.retryMs);
     }
     watch_ = nullptr;
+    RukHTSetProgressCallback(nullptr);
+    g_worker = nullptr;
     return 0;
 }
 

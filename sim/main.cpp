@@ -126,6 +126,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "rukht-sim: cannot write %s: %s\n", transcriptPath.c_str(), std::strerror(errno));
         return 1;
     }
+    // Each entry reaches the file when it is made (one line each), for a reader following it.
+    if (transcriptFile && transcriptFile != stderr) std::setvbuf(transcriptFile, nullptr, _IOLBF, BUFSIZ);
     if (transcriptFile) {
         options.transcriptSink = [transcriptFile](const TranscriptEntry &entry) {
             std::fputs(FormatEntry(entry).c_str(), transcriptFile);

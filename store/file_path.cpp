@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/path_rules.h"
@@ -98,6 +99,21 @@ void SplitAtLastSeparator(const char *path, char *folder, char *name, int capaci
 }
 
 bool FileExists(const char *path) { return QueryPath(path) == PathKind::File; }
+
+bool FolderExists(const char *path) { return QueryPath(path) == PathKind::Folder; }
+
+bool FileCanBeMade(const char *path) {
+    switch (QueryPath(path)) {
+    case PathKind::File: return true;
+    case PathKind::Folder: return false;
+    case PathKind::None: break;
+    }
+    const char *separator = LastPathSeparator(path);
+    if (separator == nullptr) return false;  // a resolved path always has its folder
+    if (separator == path) return true;      // in the root folder
+    const std::string folder(path, static_cast<size_t>(separator - path));
+    return FolderExists(folder.c_str());
+}
 
 void PlainFileName(const char *name, char *out, int capacity) {
     if (capacity <= 0) return;

@@ -1,6 +1,6 @@
 // PC-side paths: completing a relative file name against the host program's folder, telling
-// whether a path names an existing file, and reducing a name that came from the line to a
-// plain file name.
+// whether a path names an existing file or folder, and reducing a name that came from the line
+// to a plain file name.
 #pragma once
 
 namespace rukht {
@@ -20,6 +20,11 @@ void SplitAtLastSeparator(const char *path, char *folder, char *name, int capaci
 
 // True when the path names an existing file (not a folder).
 bool FileExists(const char *path);
+// True when the path names an existing folder.
+bool FolderExists(const char *path);
+// True when the path names an existing file, or nothing in a folder that exists: as far as
+// the names go, a file can be opened there for writing.
+bool FileCanBeMade(const char *path);
 
 // A name from outside (the terminal's announced file name) as a plain file name that stays
 // inside whatever folder it is joined to: only the part after the last '/', '\' or ':' is

@@ -15,6 +15,12 @@ namespace {
 
 MdbState g_state;
 
+}  // namespace
+
+const char kNoDatabaseFileMessage[] = "指定されたデータベースファイルは存在しません";
+
+namespace {
+
 // The text of a fixed-size field that may fill it without a terminator.
 size_t FieldLength(const char *field, size_t size) { return strnlen(field, size - 1); }
 
@@ -66,7 +72,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     MdbState &s = g_state;
     const bool dataSource = NamesDataSource(mdb);
     if (!dataSource && (path == nullptr || !FileExists(path))) {
-        StoreFailure(message, "指定されたデータベースファイルは存在しません");
+        StoreFailure(message, kNoDatabaseFileMessage);
         return false;
     }
     if (!OdbcSucceeded(Odbc().allocEnvironment(&s.environment))) {

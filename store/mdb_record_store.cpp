@@ -1,6 +1,7 @@
 // The Access database store as the engines see it (kind 32): its operations (mdb_store.h)
 // already follow the store convention; only the end of the rows is told apart here.
 #include "store/mdb_store.h"
+#include "store/file_path.h"
 #include "store/record_store.h"
 
 namespace rukht {
@@ -35,12 +36,21 @@ bool DatabaseClose(char *) {
     return true;
 }
 
+// The database file must be there in both directions (no database is made for an upload);
+// for one the terminal names, its folder. The driver, the data source and the table are only
+// looked at by the connection, when the transfer runs.
+bool DatabaseCheckTarget(const StoreTarget &target, char *message) {
+    const bool there = target.namedByTerminal ? FolderExists(target.path) : FileExists(target.path);
+    return there || StoreFailure(message, kNoDatabaseFileMessage);
+}
+
 }  // namespace
 
 // Failures post the store's own message (with the driver's diagnostic).
 extern const RecordStore kDatabaseStore = {
     kStoreDatabase,      ".MDB",               nullptr,            DatabaseOpenUpload,
     DatabaseWriteRecord, DatabaseOpenDownload, DatabaseReadRecord, DatabaseClose,
+    DatabaseCheckTarget,
 };
 
 }  // namespace rukht

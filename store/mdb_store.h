@@ -12,6 +12,9 @@
 
 namespace rukht {
 
+// The message of a database file that is not there (MdbConnect, and a job's check).
+extern const char kNoDatabaseFileMessage[];
+
 // Failures return false with the reason in `message` (kStoreMessageSize bytes).
 bool MdbConnect(const char *path, const MdbSet *mdb, char *message);
 bool MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message);

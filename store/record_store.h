@@ -27,6 +27,18 @@ constexpr int kBarcodeLineSize = 256;
 
 enum class StoreRead { Record, End, Failed };
 
+// What a job's check (jobs/job_check.cpp) asks of a store before any line is opened: the file
+// the transfer would open, its path resolved as the engine resolves it.
+struct StoreTarget {
+    bool upload;
+    const char *path;      // the file to write or read; for an upload the terminal is to name,
+                           // the folder its file goes into
+    bool namedByTerminal;  // uploads only
+    const char *folder;    // the transfer's folder argument (a workbook template starts there)
+    const EditTbl *editTbl;
+    const void *sub;       // the kind's sub-record, null when absent
+};
+
 struct RecordStore {
     StoreKind kind;
     const char *extension;  // appended to a name announced by the terminal (".CSV", ...)
@@ -51,6 +63,11 @@ struct RecordStore {
     // the store's message, when records it accepted could not be kept (a workbook is written
     // to its file only when it is closed); the upload then ends with HTE_WRITE.
     bool (*close)(char *message);
+
+    // Looks at the target without opening or changing it: false with the message the transfer
+    // would end with (HTE_FILE) when it could not open it. Null: nothing to look at. A store
+    // may look further here (a database: its driver, its data source, its table).
+    bool (*checkTarget)(const StoreTarget &target, char *message);
 };
 
 // The store of a kind, or null when this build has none.

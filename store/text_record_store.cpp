@@ -1,5 +1,6 @@
 // The menu and text/CSV stores as the engines see them (kinds 2 and 16): one open text file
 // at a time, the state of the running transfer.
+#include "store/file_path.h"
 #include "store/record_store.h"
 #include "store/text_store.h"
 
@@ -56,15 +57,24 @@ bool TextStoreClose(char *) {
     return true;
 }
 
+// A file to be written needs its folder; one to be sent must be there.
+bool TextCheckTarget(const StoreTarget &target, char *message) {
+    const bool openable = !target.upload                ? FileExists(target.path)
+                          : target.namedByTerminal ? FolderExists(target.path)
+                                                   : FileCanBeMade(target.path);
+    return openable || StoreFailure(message, kOpenError);
+}
+
 }  // namespace
 
 extern const RecordStore kMenuStore = {
-    kStoreMenu, "", nullptr, nullptr, nullptr, MenuDownloadOpen, MenuDownloadRead, TextStoreClose,
+    kStoreMenu,       "", nullptr, nullptr, nullptr, MenuDownloadOpen, MenuDownloadRead, TextStoreClose,
+    TextCheckTarget,
 };
 
 extern const RecordStore kTextStore = {
-    kStoreText,       ".CSV",           nullptr,       TextUploadOpen, TextUploadWrite,
-    TextDownloadOpen, TextDownloadRead, TextStoreClose,
+    kStoreText,       ".CSV",           nullptr,        TextUploadOpen,  TextUploadWrite,
+    TextDownloadOpen, TextDownloadRead, TextStoreClose, TextCheckTarget,
 };
 
 }  // namespace rukht

@@ -2,6 +2,7 @@
 // course (exported_transfer.h) with the text store kinds.
 #include "RukHTCom.h"
 #include "transfer/exported_transfer.h"
+#include "transfer/parameter_checks.h"
 
 using namespace rukht;
 
@@ -10,6 +11,10 @@ namespace {
 const char kNoCsv[] = "パラメータエラー：ＣＳＶ情報が設定されていません";
 const char kNoSeparator[] = "パラメータエラー：区切り文字が設定されていません";
 const char kNoQuote[] = "パラメータエラー：引用符が設定されていません";
+
+}  // namespace
+
+namespace rukht {
 
 // The first failed check of each direction, or null.
 const char *CsvUploadProblem(const CsvSet *csvSet) {
@@ -28,7 +33,7 @@ const char *CsvDownloadProblem(const CsvSet *csvSet) {
     return nullptr;
 }
 
-}  // namespace
+}  // namespace rukht
 
 extern "C" {
 

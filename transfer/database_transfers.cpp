@@ -2,10 +2,11 @@
 // course (exported_transfer.h) with the database store.
 #include "RukHTCom.h"
 #include "transfer/exported_transfer.h"
+#include "transfer/parameter_checks.h"
 
 using namespace rukht;
 
-namespace {
+namespace rukht {
 
 // The checks both directions make on the MdbSet; null when it passes.
 const char *MdbSetProblem(const MdbSet *mdbSet) {
@@ -15,7 +16,7 @@ const char *MdbSetProblem(const MdbSet *mdbSet) {
     return nullptr;
 }
 
-}  // namespace
+}  // namespace rukht
 
 extern "C" {
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kPathSize = 2048;
 constexpr uint32_t kProgressPeriodMs = 500;
+const char kInstallerMissingMessage[] = "送受信ライブラリが見つかりません";
 
 // ---- The installer library ---------------------------------------------------------------
 
@@ -153,12 +154,26 @@ void InstallProgressTick(void *) {
     PostFormatted(kProgramProgressFormat, status.count, status.total);
 }
 
+int32_t CheckHexProgram(const char *path, char *message) {
+    if (!LoadInstaller()) {
+        std::snprintf(message, 256, "%s", kInstallerMissingMessage);
+        return HTE_FAIL;
+    }
+    UnloadInstaller();
+    if (!FileExists(path)) {
+        std::snprintf(message, 256, "%s", "プログラムファイルオープンエラー");
+        return HTE_FILE;
+    }
+    message[0] = '\0';
+    return 0;
+}
+
 int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName,
                         const ComSet *comSet) {
     HTStatus &status = Status();
     if (!LoadInstaller()) {
         status.result = HTE_FAIL;
-        PostStatus("送受信ライブラリが見つかりません");
+        PostStatus(kInstallerMissingMessage);
         return HTE_FAIL;
     }
     BeginTransfer(0);

@@ -12,6 +12,12 @@ namespace rukht {
 int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName,
                         const ComSet *comSet);
 
+// What a job's check makes sure of before the line: the installer library is there (else
+// HTE_FAIL, the download's message), and the program file (a resolved path) exists (else
+// HTE_FILE; the installer would report it only as a failed install, once the line is open).
+// 0 when both hold; `message` 256 bytes.
+int32_t CheckHexProgram(const char *path, char *message);
+
 // Loads "HUDUTY.dll" and finds its five entry points; false (and nothing loaded) when the
 // library or one of them is missing.
 bool LoadInstaller();

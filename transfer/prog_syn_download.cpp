@@ -35,6 +35,7 @@ constexpr int kSectionBlock = 64;
 constexpr int16_t kBlockTries = 10;  // reads of about 500 ms each for the answer to a block
 
 const char kOpenErrorText[] = "プログラムファイルオープンエラー";
+constexpr int kMessageSize = 256;
 
 // ---- File layout check -----------------------------------------------------------------
 
@@ -174,6 +175,27 @@ struct ProgramFiles {
     }
 };
 
+// Opens the program and its companion and checks that the program holds every block its
+// counts announce; 0 with *size the program's bytes, or HTE_FILE with the message (256 bytes).
+int32_t OpenSynFiles(const char *path, ProgramFiles *files, int64_t *size, char *message) {
+    char companionPath[kPathSize];
+    std::snprintf(message, kMessageSize, "%s", kOpenErrorText);
+    files->program = OpenProgramFile(path);
+    if (files->program == nullptr) return HTE_FILE;
+    if (SynCompanionPath(path, companionPath, sizeof companionPath))
+        files->companion = OpenProgramFile(companionPath);
+    if (files->companion == nullptr) return HTE_FILE;
+    *size = FileSize(path);
+    SynLayout layout;
+    if (!ReadSynLayout(files->program, *size, &layout)) {
+        std::snprintf(message, kMessageSize, "プログラムファイルが短すぎます (%lld / %lld バイト)",
+                      static_cast<long long>(*size), static_cast<long long>(layout.expectedSize));
+        return HTE_FILE;
+    }
+    message[0] = '\0';
+    return 0;
+}
+
 int32_t FailBeforeLine(int32_t result, const char *message) {
     HTStatus &status = Status();
     status.result = result;
@@ -227,6 +249,12 @@ bool SynCompanionPath(const char *programPath, char *out, int capacity) {
     return true;
 }
 
+int32_t CheckSynProgram(const char *path, char *message) {
+    ProgramFiles files;
+    int64_t size = 0;
+    return OpenSynFiles(path, &files, &size, message);
+}
+
 // ---- The download -----------------------------------------------------------------------
 
 int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName,
@@ -236,24 +264,11 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
     if (comSet == nullptr) return FailBeforeLine(HTE_FAIL, kExceptionMessage);
 
     char path[kPathSize];
-    char companionPath[kPathSize];
     ResolveFilePath(folder, fileName, path, sizeof path);
     ProgramFiles files;
-    files.program = OpenProgramFile(path);
-    if (files.program == nullptr) return FailBeforeLine(HTE_FILE, kOpenErrorText);
-    if (SynCompanionPath(path, companionPath, sizeof companionPath))
-        files.companion = OpenProgramFile(companionPath);
-    if (files.companion == nullptr) return FailBeforeLine(HTE_FILE, kOpenErrorText);
-
-    int64_t size = FileSize(path);
-    SynLayout layout;
-    if (!ReadSynLayout(files.program, size, &layout)) {
-        char message[256];
-        std::snprintf(message, sizeof message,
-                      "プログラムファイルが短すぎます (%lld / %lld バイト)",
-                      static_cast<long long>(size), static_cast<long long>(layout.expectedSize));
-        return FailBeforeLine(HTE_FILE, message);
-    }
+    int64_t size = 0;
+    char message[kMessageSize];
+    if (const int32_t failed = OpenSynFiles(path, &files, &size, message)) return FailBeforeLine(failed, message);
 
     SynDownload d{};
     if (!OpenTransferLine(*comSet, &d.port)) return HTE_OPEN;

@@ -19,6 +19,11 @@ extern const char kProgramProgressFormat[];
 // answered with "ACK".
 int32_t SynResultMessage(int32_t result, char *message);
 
+// What the download makes sure of before it opens the line: the program file (a resolved
+// path) and its companion can be opened, and the program holds every block its counts
+// announce. 0, or HTE_FILE with the download's message (`message` 256 bytes).
+int32_t CheckSynProgram(const char *path, char *message);
+
 // The companion ".ini" path of a program file: its extension replaced, or ".ini" appended.
 // False when it does not fit in capacity bytes.
 bool SynCompanionPath(const char *programPath, char *out, int capacity);

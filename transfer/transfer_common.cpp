@@ -6,6 +6,7 @@
 
 #include "RukHTCom.h"
 #include "protocol/ht_status.h"
+#include "transfer/announced_file.h"
 
 namespace rukht {
 
@@ -20,6 +21,7 @@ const char kLibraryMissingMessage[] = "必要なライブラリが見つかり�
 const char kNoComSetMessage[] = "パラメータエラー：通信情報が設定されていません";
 
 void BeginTransfer(int32_t total) {
+    ForgetAnnouncedFile();
     HTStatus &status = Status();
     status.count = 0;
     status.total = total;

@@ -11,7 +11,7 @@
 namespace rukht {
 
 // The start of every transfer, data or program: counters set (`total` as given), result 0,
-// running 1, an empty message.
+// running 1, an empty message, no announced file.
 void BeginTransfer(int32_t total);
 
 // Posts that the port is being prepared, opens the line from the ComSet and posts that it

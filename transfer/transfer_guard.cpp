@@ -23,13 +23,14 @@ GuardState &State() {
 
 }  // namespace
 
-TransferGuard::TransferGuard() : acquired_(false) {
+TransferGuard::TransferGuard() : acquired_(false), outermost_(false) {
     GuardState &state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     const std::thread::id self = std::this_thread::get_id();
     if (state.depth > 0 && state.owner != self) return;
     state.owner = self;
-    if (state.depth++ == 0) ClearOsError();  // a new transfer: no reason of an earlier one
+    outermost_ = state.depth++ == 0;
+    if (outermost_) ClearOsError();  // a new transfer: no reason of an earlier one
     acquired_ = true;
 }
 

@@ -27,9 +27,13 @@ class TransferGuard {
     // True when this thread holds the guard now (first or nested); false when another
     // thread's transfer is running.
     bool acquired() const { return acquired_; }
+    // True when this thread held no guard before this one: no transfer of its own runs around
+    // the call (it is not made from a running transfer's progress callback).
+    bool outermost() const { return outermost_; }
 
   private:
     bool acquired_;
+    bool outermost_;
 };
 
 }  // namespace rukht

@@ -11,6 +11,7 @@
 #include "protocol/ht_status.h"
 #include "protocol/line_protocol.h"
 #include "store/file_path.h"
+#include "transfer/announced_file.h"
 #include "transfer/transfer_common.h"
 
 namespace rukht {
@@ -127,14 +128,19 @@ bool OpenStore(const RecordStore &store, const char *path, const char *folder,
 
 }  // namespace
 
-void ParseAnnouncedName(const char *text, char *name, int32_t *total) {
-    *total = -1;
-    char before[kLineSize];
-    std::snprintf(before, sizeof before, "%s", text);
+int32_t SplitAnnouncement(const char *text, char *before) {
+    int32_t total = -1;
+    std::snprintf(before, kLineSize, "%s", text);
     if (char *at = FindAtSign(before)) {
-        *total = ReadTotal(at + 1);
+        total = ReadTotal(at + 1);
         *at = '\0';
     }
+    return total;
+}
+
+void ParseAnnouncedName(const char *text, char *name, int32_t *total) {
+    char before[kLineSize];
+    *total = SplitAnnouncement(text, before);
     // The name becomes a path: whatever the line carried, only a plain file name is kept.
     PlainFileName(before, name, kLineSize);
     if (name[0] == '\0') std::snprintf(name, kLineSize, "%s", "Dummy");
@@ -163,6 +169,9 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
         return HTE_FAIL;
     }
     WriteLogLine(LogDirection::Up, "FNAME", text);
+    char before[kLineSize];
+    SplitAnnouncement(text, before);
+    NoteAnnouncedFile(before);
     char name[kLineSize];
     ParseAnnouncedName(text, name, &status.total);
     if (fileName != nullptr && fileName[0] != '\0') {

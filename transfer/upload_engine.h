@@ -24,4 +24,8 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
 // byte of a double-byte character is no at sign. `name` holds 256 bytes.
 void ParseAnnouncedName(const char *text, char *name, int32_t *total);
 
+// The announced text before its first at sign, as it came, into `before` (256 bytes); returns
+// the total after the at sign, -1 without one.
+int32_t SplitAnnouncement(const char *text, char *before);
+
 }  // namespace rukht

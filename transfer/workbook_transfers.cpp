@@ -2,6 +2,7 @@
 // (exported_transfer.h) with the workbook store (kind 64).
 #include "RukHTCom.h"
 #include "transfer/exported_transfer.h"
+#include "transfer/parameter_checks.h"
 
 using namespace rukht;
 
@@ -26,6 +27,10 @@ const char *RowProblem(const EditTbl *editTbl, const XlsSet *xlsSet) {
     return nullptr;
 }
 
+}  // namespace
+
+namespace rukht {
+
 const char *XlsUploadProblem(const EditTbl *editTbl, const XlsSet *xlsSet) {
     if (const char *problem = XlsSetProblem(xlsSet)) return problem;
     if ((xlsSet->spsheet & 3) == 0) return "パラメータエラー：シート分けが設定されていません";
@@ -41,7 +46,7 @@ const char *XlsDownloadProblem(const EditTbl *editTbl, const XlsSet *xlsSet) {
     return RowProblem(editTbl, xlsSet);
 }
 
-}  // namespace
+}  // namespace rukht
 
 extern "C" {
 

@@ -36,6 +36,7 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         {"download --db x.db --db y.db --table T", "only one of --db and --dsn"},
         {"download --dsn no-such-rukht-source --table T", "--dsn: no data source of that name"},
         {"download --append x.csv", "unknown option --append"},
+        {"download --ht-name ABCDEFGHIJKLMNOPQRSTUVWXYZ789012 x.csv", "--ht-name: a name of at most 31 bytes"},
         {"ports extra", "takes no operands"},
         {"demo --bogus", "unknown option --bogus"},
         {"lines extra", "takes no operands"},

@@ -23,6 +23,7 @@ namespace {
 
 using clitest::FileText;
 using clitest::Folder;
+using clitest::LineCount;
 using clitest::Outcome;
 using clitest::Rukht;
 
@@ -169,6 +170,55 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
         const std::string csv = FileText(folder.File("BAR.CSV"));
         EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
     }
+}
+
+// rukht plays against the simulated terminal as a program of its own, rukht-sim: found beside
+// rukht, else on PATH, and said so clearly when it is neither.
+TEST(RukhtProgram, TheSimulatedTerminalIsFoundBesideRukhtOrOnPath) {
+    Folder alone, files;
+    const std::string rukht = alone.File("rukht");
+    std::filesystem::copy_file("rukht", rukht);
+    const std::string build = std::filesystem::current_path().string();
+    auto run = [&](const std::string &path, const std::string &command, int *status) {
+        const std::string line = "PATH=" + path + " '" + rukht + "' " + command + " 2>&1";
+        FILE *pipe = popen(line.c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        const int wait = pipe != nullptr ? pclose(pipe) : -1;
+        *status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        return output;
+    };
+    const std::string commands[] = {"demo --folder " + files.path(), "lines", "sim --list"};
+    for (const std::string &command : commands) {
+        SCOPED_TRACE(command);
+        int status = 0;
+        const std::string output = run("/nonexistent-rukht-bin", command, &status);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("the simulated terminal rukht-sim is neither in " + alone.path() + " nor on PATH"),
+                  std::string::npos)
+            << output;
+    }
+    int status = 0;
+    const std::string output = run("/nonexistent-rukht-bin:" + build, "demo --folder " + files.path(), &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("demo done: every transfer ended normally"), std::string::npos) << output;
+    EXPECT_EQ(LineCount(FileText(files.File("STOCK.CSV"))), 3);
+}
+
+// The tour of the line operations shows the bytes that crossed, as the terminal's transcript
+// recorded them, each under its step.
+TEST(RukhtProgram, TheLineTourShowsEveryByteUnderItsStep) {
+    Outcome run = Rukht("lines");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char *shown[] = {
+        "RukHTPutRawData_Wait(\"VOL\") waiting for a frame 'F'\n  PC -> HT  VOL\\r\n  HT -> PC  ^FDEMO.DAT,2*58\\r\n",
+        u8"  HT -> PC  ^DB002,\n  HT -> PC  品名,\n  HT -> PC  3*7B\\r\n",  // UTF-8 on the console
+        u8"  PC -> HT  ^R受付完了*EC\\r\n  HT -> PC  NAK\\r\n",
+        "result HTE_CANCEL",
+        "done: every exchange went as the terminal expected",
+    };
+    for (const char *text : shown) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
 }
 
 TEST(RukhtProgram, EveryCommandHasHelp) {

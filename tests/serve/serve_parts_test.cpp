@@ -1,5 +1,6 @@
 // The parts of rukht serve that need no line: reading and checking the jobs file, filing an
-// upload without replacing anything, the name part taken from the terminal, the journal.
+// upload without replacing anything, the name part taken from the terminal and its note, the
+// journal.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -188,27 +189,20 @@ TEST(FileNamePart, TheTerminalsNameNeverLeavesTheFolderOrHidesTheFile) {
     }
 }
 
-TEST(AnnouncedName, IsTakenFromTheLineLogBeforeTheAtSign) {
+// The name the terminal announced, noted beside the staging file for a worker that comes
+// after one that ended during the transfer: it comes back byte for byte.
+TEST(AnnouncedName, ComesBackFromItsNoteAsItWasNoted) {
     ServeFolder dir;
-    const std::string log = dir.File("line.log");
-    const struct {
-        std::string log;
-        bool found;
-        std::string name;
-    } cases[] = {
-        {"( UP ) 12/25/26 17:15:02 [FNAME] STOCK@1000\r\n( UP ) 12/25/26 17:15:02 [    1] R1\r\n", true, "STOCK"},
-        {"( UP ) 12/25/26 17:15:02 [FNAME] 在庫@2\r\n", true, "在庫"},
-        {"( UP ) 12/25/26 17:15:02 [FNAME] NOTOTAL\r\n", true, "NOTOTAL"},
-        {"( UP ) 12/25/26 17:15:02 [FNAME] \r\n", true, ""},
-        {"( UP ) 12/25/26 17:15:02 [    1] R1\r\n", false, ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.log);
-        WriteText(log, c.log);
-        std::string name;
-        EXPECT_EQ(cli::AnnouncedName(log, &name), c.found);
-        EXPECT_EQ(name, c.name);
+    const std::string note = cli::StagingNote(dir.path());
+    std::string name = "?";
+    EXPECT_FALSE(cli::AnnouncedName(note, &name)) << "no note yet";
+    for (const std::string announced : {"STOCK", "在庫院", "", "a b\tc"}) {  // 院: 0x89 0x40
+        SCOPED_TRACE(announced);
+        ASSERT_TRUE(cli::NoteAnnouncedName(note, announced));
+        EXPECT_TRUE(cli::AnnouncedName(note, &name));
+        EXPECT_EQ(name, announced);
     }
+    EXPECT_FALSE(cli::NoteAnnouncedName(dir.File("gone") + "/announced", "STOCK"));
 }
 
 TEST(Journal, OneLineOfSevenFieldsPerEntryAndTheColumnsOnce) {

@@ -1,6 +1,6 @@
-// What the dialog tests share: a scripted user per dialog on the headless platform, host
-// records to open the dialogs with, and a COM port whose device cannot be opened (a transfer
-// on it fails at once).
+// What the dialog tests share: a scripted user per dialog on the headless platform, and (from
+// support/job_fixture.h) host records to open the dialogs with and a COM port whose device
+// cannot be opened (a transfer on it fails at once).
 //
 //   DialogScript script;
 //   script.On("RukHtComDlg", [](HeadlessDialog &d) { d.Press(1011); });
@@ -14,6 +14,7 @@
 
 #include "RukHTCom.h"
 #include "support/headless_platform.h"
+#include "support/job_fixture.h"
 
 namespace rukht::testing {
 
@@ -34,24 +35,5 @@ class DialogScript {
     ui::HeadlessPlatform platform_;
     std::map<std::string, DialogAct> acts_;
 };
-
-// The default record with a cable connection on COM1 (the simulated terminal's line),
-// settings files offered both ways.
-ComSetting HostRecord();
-
-// A host record for one kind of transfer: direction 1 or 2, file type, with every choice of
-// the transfer's own permitted and the file name given.
-ComSetting TransferRecord(int32_t direct, int32_t filetype, const std::string &filename);
-
-// COM1 mapped to a device that does not exist for the object's lifetime: a transfer fails
-// with HTE_OPEN at once.
-class UnopenablePort {
-  public:
-    UnopenablePort();
-    ~UnopenablePort();
-};
-
-// The current status message, code page 932.
-std::string StatusMessage();
 
 }  // namespace rukht::testing

@@ -20,6 +20,8 @@
 //   dll_host serial                      the raw serial functions on a direct line
 //   dll_host run-setting FILE            a settings record's CSV upload into FILE through
 //                                        RukHTRunComSetting, with a __cdecl progress callback
+//   dll_host run-job FILE                a job checked (RukHTCheckJob) and run into FILE
+//                                        (RukHTRunJob), its report read back
 //
 // Every command prints the result and the last status message, and exits 0 when the call
 // returned 0 (for exports: when every check held).
@@ -291,6 +293,39 @@ int RunSetting(const char *file) {
     return held ? 0 : 1;
 }
 
+// A job whose record names a file nowhere: its check fails on that folder, without the line;
+// with FILE in its place the check passes and the run's report names the terminal's file and
+// its records, as the header lays the report out.
+int RunJob(const char *file) {
+    using EnableFn = ComSetting *(RUKHT_CALL *)(ComSetting *);
+    using JobFn = int32_t(RUKHT_CALL *)(const ComSetting *, const char *, RukHTJobReport *);
+    static ComSetting job;
+    Function<EnableFn>("RukHTComSetEnable")(&job);
+    job.direct = 1;
+    job.filetype = 16;
+    job.foldfile = 1;
+    job.itemedit = 2;
+    job.csv.openmode = 2;
+    job.comset.mode = 1;
+    job.comset.port = kLine.port;
+    std::snprintf(job.filename, sizeof job.filename, "%s", "Z:\\nonexistent\\rukht\\OUT.CSV");
+    const auto check = Function<JobFn>("RukHTCheckJob");
+    RukHTJobReport report{};
+    report.size = sizeof report;
+    const int32_t nowhere = check(&job, nullptr, &report);
+    std::printf("run-job: check of the record's own file: %ld %s\n", static_cast<long>(nowhere), report.message);
+    const int32_t checked = check(&job, file, &report);
+    std::printf("run-job: check with FILE: %ld\n", static_cast<long>(checked));
+    const int32_t result = Function<JobFn>("RukHTRunJob")(&job, file, &report);
+    std::printf("run-job: result %ld, report: result %ld, %ld of %ld records, announced %ld \"%s\"\n",
+                static_cast<long>(result), static_cast<long>(report.result), static_cast<long>(report.records),
+                static_cast<long>(report.total), static_cast<long>(report.announced), report.name);
+    const bool held = nowhere == HTE_FILE && std::strcmp(report.message, "ファイル受信 : 正常終了") == 0 &&
+                      checked == 0 && result == 0 && report.result == 0 && report.records == 3 &&
+                      report.total == 3 && report.announced == 1 && std::strcmp(report.name, "STOCK") == 0;
+    return held ? 0 : 1;
+}
+
 // ---- raw serial access -------------------------------------------------------------------
 
 int g_portNumber = 1;
@@ -343,7 +378,7 @@ int RawSerial() {
 int Usage() {
     std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
                          "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
-                         "settings FILE | download-hex FOLDER FILE | run-setting FILE | "
+                         "settings FILE | download-hex FOLDER FILE | run-setting FILE | run-job FILE | "
                          "serial\n");
     return 2;
 }
@@ -380,6 +415,7 @@ int main() {
     if (command == "settings" && argc == 3) return SettingsRoundTrip(argv[2]);
     if (command == "download-hex" && argc == 4) return DownloadHex(argv[2], argv[3]);
     if (command == "run-setting" && argc == 3) return RunSetting(argv[2]);
+    if (command == "run-job" && argc == 3) return RunJob(argv[2]);
     if (command == "serial" && argc == 2) return RawSerial();
     return Usage();
 }

@@ -24,6 +24,15 @@ int main(void) {
     static ComSetting setting;
     RukHTComSetEnable(&setting);
     if (RukHTComFunc(&setting) != -1) ++faults;
+    /* A job's check through the import library: an upload of a menu names no transfer. */
+    {
+        RukHTJobReport report;
+        memset(&report, 0, sizeof report);
+        report.size = sizeof report;
+        setting.direct = 1;
+        setting.filetype = 2;
+        if (RukHTCheckJob(&setting, NULL, &report) != RUKHT_DIALOG_CLOSED || report.total != -1) ++faults;
+    }
     printf("version %s, %s, idle total %ld: %d faults\n", version ? version : "(null)",
            name ? name : "(null)", (long)total, faults);
     return faults == 0 ? 0 : 1;

@@ -221,6 +221,14 @@ run-setting)
   terminal_passed
   cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
   ;;
+run-job)
+  # A job checked and run through RukHTCheckJob and RukHTRunJob, its report read by the host.
+  make_records "$work/records.txt"
+  start_terminal --scenario "upload=name=STOCK,records=$work/records.txt"
+  host run-job "$win_work\\STOCK.CSV" || fail "the job's check, run or report was not as expected"
+  terminal_passed
+  cmp <(quoted_csv "$work/records.txt") "$work/STOCK.CSV" || fail "the CSV file differs"
+  ;;
 serial)
   # The raw serial functions on a direct line. (The RE-705 adapter's set-up is left to the
   # Linux tests: its probe must be answered within 100 ms, which a loaded machine running Wine

@@ -66,6 +66,8 @@ TEST(Exports, ExportListHasUniqueOrdinals) {
     EXPECT_EQ(list["RukHTResultName"], 38);
     EXPECT_EQ(list["RukHTVersion"], 39);
     EXPECT_EQ(list["RukHTLastOsError"], 40);
+    EXPECT_EQ(list["RukHTRunJob"], 41);
+    EXPECT_EQ(list["RukHTCheckJob"], 42);
 }
 
 TEST(Exports, LibraryExportsEveryNameOfTheExportList) {

@@ -1,5 +1,6 @@
 // The helpers a host needs beside the transfers, called through the loaded library: the
-// version, the names of the result codes, and the progress callback of the host's own calls.
+// version, the names of the result codes, the progress callback of the host's own calls, the
+// reason of a failed opening, and a job's check and run with their report.
 #include <dlfcn.h>
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -137,6 +138,33 @@ TEST_F(HostHelpers, LastOsErrorTellsWhyTheDeviceDidNotOpen) {
     char text[64] = "?";
     EXPECT_EQ(lastOsError(text, sizeof text), 0);
     EXPECT_STREQ(text, "");
+}
+
+// A job through the loaded library: the report comes back as the header lays it out.
+TEST_F(HostHelpers, AJobIsCheckedAndRunWithItsReport) {
+    auto check = Function<int32_t (*)(const ComSetting *, const char *, RukHTJobReport *)>("RukHTCheckJob");
+    auto run = Function<int32_t (*)(const ComSetting *, const char *, RukHTJobReport *)>("RukHTRunJob");
+    auto enable = Function<ComSetting *(*)(ComSetting *)>("RukHTComSetEnable");
+    ASSERT_TRUE(check && run && enable);
+    static ComSetting job;
+    enable(&job);
+    job.direct = 1;
+    job.filetype = 16;
+    job.comset.mode = 1;
+    job.csv.textsep = 0;
+    RukHTJobReport report{};
+    report.size = sizeof report;
+    EXPECT_EQ(check(&job, "/tmp/rukht-never.csv", &report), HTE_FAIL);
+    EXPECT_EQ(report.result, HTE_FAIL);
+    EXPECT_EQ(report.total, -1);
+    EXPECT_STREQ(report.message, "パラメータエラー：区切り文字が設定されていません");
+    job.csv.textsep = 1;
+    EXPECT_EQ(check(&job, "/nonexistent/rukht/never.csv", &report), HTE_FILE);
+    EXPECT_STREQ(report.message, "ファイルオープンエラー");
+    job.filetype = 2;  // a menu is not uploaded
+    EXPECT_EQ(run(&job, nullptr, &report), RUKHT_DIALOG_CLOSED);
+    EXPECT_EQ(report.result, RUKHT_DIALOG_CLOSED);
+    EXPECT_STREQ(report.message, "");
 }
 
 }  // namespace

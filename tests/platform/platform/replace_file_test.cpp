@@ -61,9 +61,13 @@ int FaultyReserve(int fd, off_t offset, off_t length) {
     return rukht::PlatformFileCalls().reserve(fd, offset, length);
 }
 
-const rukht::PosixFileCalls kFaultyCalls = {&FaultyOpen, &FaultyWrite, &FaultyReserve,
+const rukht::PosixFileCalls kFaultyCalls = {&FaultyOpen,
+                                            &FaultyWrite,
+                                            &FaultyReserve,
                                             rukht::PlatformFileCalls().fsync,
-                                            rukht::PlatformFileCalls().rename};
+                                            rukht::PlatformFileCalls().rename,
+                                            rukht::PlatformFileCalls().renameNoReplace,
+                                            rukht::PlatformFileCalls().link};
 
 class ReplaceFile : public ::testing::Test {
   protected:

@@ -15,8 +15,8 @@
 #include "sim/download_exchange.h"
 #include "sim/upload_exchange.h"
 #include "support/sim_port.h"
+#include "support/job_fixture.h"
 #include "support/transfer_fixture.h"
-#include "support/dialog_fixture.h"
 
 using namespace rukht;
 using namespace rukht::testing;

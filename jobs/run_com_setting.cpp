@@ -2,13 +2,13 @@
 // "実行" runs it, with the host's progress callback installed for the call.
 #include <cstring>
 
+#include "jobs/job_dispatch.h"
+#include "jobs/scoped_progress_callback.h"
 #include "protocol/ht_status.h"
 #include "settings/normalise_setting.h"
 #include "transfer/transfer_guard.h"
-#include "ui/configured_run.h"
 
 using namespace rukht;
-using namespace rukht::ui;
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, ProgressCallback callback) {
     if (setting == nullptr) return HTE_FAIL;
