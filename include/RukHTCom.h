@@ -406,7 +406,16 @@ RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
    stored before a failure stay stored; the status block's count tells how many. */
 
 /* csv.openmode 1 appends, 2 overwrites. csv.withtitle 0 makes the CsvSet count as absent:
-   the file is overwritten with the records as received. */
+   the file is overwritten with the records as received.
+   An overwrite replaces the file only when the upload ends well (result 0). Until then the
+   records go into a new file beside it, named with ".partial" before the extension
+   ("STOCK.CSV": "STOCK.partial.CSV"; "-2", "-3" ... follow ".partial" when that name is
+   taken, so that an earlier upload's records are never written over), each one before its
+   acknowledgement. An upload that does not end well leaves the old file as it was and keeps
+   that file, whose name the last status message gives ("... : 受信済みのレコードは <file>
+   に保存されています"); one that stored no record leaves none. A process that is killed
+   leaves it, too. A device or pipe is written as it stands, and so is a file whose folder
+   takes no new file. */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const CsvSet *csvSet);

@@ -6,6 +6,7 @@
 #include "platform/os_error.h"
 #include "platform/text_encoding.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -154,6 +155,53 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileA(temp.c_str());
     return ok;
+}
+
+FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
+    if (path == nullptr || *path == '\0' || capacity <= 0) return FileToReplace::Special;
+    const size_t length = std::strlen(path);
+    if (length >= static_cast<size_t>(capacity)) return FileToReplace::Special;
+    std::memcpy(out, path, length + 1);
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileToReplace::None;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileToReplace::Special;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? FileToReplace::NotWritable : FileToReplace::Regular;
+}
+
+// The runtime's stream over a handle of CreateFileA, so that the file is made only when new.
+FILE *CreateNewFile(const char *path, const char *, NewFileOutcome *outcome) {
+    *outcome = NewFileOutcome::Failed;
+    if (path == nullptr || *path == '\0') return nullptr;
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        NoteOsError(path);
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) *outcome = NewFileOutcome::NameTaken;
+        if (error == ERROR_ACCESS_DENIED) *outcome = NewFileOutcome::FolderRefuses;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    FILE *file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) _close(fd);
+        else CloseHandle(handle);
+        DeleteFileA(path);
+        return nullptr;
+    }
+    *outcome = NewFileOutcome::Made;
+    return file;
+}
+
+bool SyncStream(FILE *file) {
+    if (file == nullptr || std::fflush(file) != 0) return false;
+    HANDLE handle = StreamHandle(file);
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
+bool RenameOver(const char *from, const char *to) {
+    return from != nullptr && to != nullptr &&
+           MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool ExecutablePath(char *out, int capacity) {

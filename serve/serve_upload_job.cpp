@@ -91,8 +91,13 @@ bool CheckUploadParameters(const ServeJob &job, UploadJob *upload, std::string *
 int32_t RunUploadJob(UploadJob *upload, const std::string &path) {
     ComSetting &s = upload->setting;
     const EditTbl *items = s.itemedit == 1 ? &s.edittbl : nullptr;
+    // The staging file is removed before every attempt, so appending writes what overwriting
+    // would; but an overwrite keeps its records beside the file until the upload ends well,
+    // and the worker files (and recovers) what the staging file itself holds.
+    CsvSet csv = s.csv;
+    if ((csv.openmode & 3) != 0) csv.openmode = kCsvAppend;
     switch (s.filetype) {
-        case 16: return RukHTUploadCsv("", path.c_str(), &s.comset, items, &s.csv);
+        case 16: return RukHTUploadCsv("", path.c_str(), &s.comset, items, &csv);
         case 64: return RukHTUploadXls("", path.c_str(), &s.comset, items, &s.xls);
         case 32: return RukHTUploadMdb("", upload->database.c_str(), &s.comset, items, &s.mdb);
         default: return HTE_FAIL;

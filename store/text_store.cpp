@@ -1,11 +1,14 @@
 // The text and menu file store: one open stream per transfer, opened, counted and read in the
-// text mode of the library's files.
+// text mode of the library's files; an overwriting upload writes beside its target and puts
+// its file in place only at a good end.
 #include "store/text_store.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
 #include "settings/setting_values.h"
+#include "store/file_path.h"
 #include "store/text_records.h"
 
 namespace rukht {
@@ -34,11 +37,74 @@ bool OpenForReading(TextStore *store, const char *path) {
 
 }  // namespace
 
+bool PartialFileName(const char *target, int attempt, char *out, int capacity) {
+    const char *separator = LastPathSeparator(target);
+    const char *name = separator ? separator + 1 : target;
+    // The extension's dot: the last one of the name that does not begin it (".profile" has none).
+    const char *dot = std::strrchr(name, '.');
+    const size_t stem = static_cast<size_t>((dot != nullptr && dot != name ? dot : name + std::strlen(name)) - target);
+    char mark[24] = ".partial";
+    if (attempt > 1) std::snprintf(mark, sizeof mark, ".partial-%d", attempt);
+    const int n = std::snprintf(out, static_cast<size_t>(capacity), "%.*s%s%s", static_cast<int>(stem), target,
+                                mark, target + stem);
+    return n > 0 && n < capacity;
+}
+
+namespace {
+
+constexpr int kPartialAttempts = 99;
+
+// The file beside the target that an overwriting upload writes; false when none could be made.
+// *inPlace: the folder takes no new file, so the target itself is to be written.
+bool CreatePartialFile(TextStore *store, bool targetExists, bool *inPlace) {
+    *inPlace = false;
+    for (int attempt = 1; attempt <= kPartialAttempts; ++attempt) {
+        if (!PartialFileName(store->target, attempt, store->beside, kTextPathSize)) return false;
+        NewFileOutcome outcome;
+        store->file = CreateNewFile(store->beside, targetExists ? store->target : nullptr, &outcome);
+        if (outcome == NewFileOutcome::Made) return true;
+        if (outcome != NewFileOutcome::NameTaken) {
+            *inPlace = outcome == NewFileOutcome::FolderRefuses && targetExists;
+            return false;
+        }
+    }
+    return false;
+}
+
+void ForgetTarget(TextStore *store) { store->target[0] = store->beside[0] = '\0'; }
+
+// Overwrite: the records go beside the target wherever that can be (see TextOpenUpload).
+bool OpenOverwrite(TextStore *store, const char *path) {
+    const FileToReplace found = QueryFileToReplace(path, store->target, kTextPathSize);
+    if (found == FileToReplace::NotWritable) {
+        ForgetTarget(store);
+        return false;
+    }
+    if (found != FileToReplace::Special) {
+        bool inPlace = false;
+        if (CreatePartialFile(store, found == FileToReplace::Regular, &inPlace)) return true;
+        if (!inPlace) {
+            ForgetTarget(store);
+            return false;
+        }
+    }
+    // A device or pipe, or a file whose folder takes no new file: written as it stands.
+    ForgetTarget(store);
+    store->file = OpenFile(path, "w");
+    return store->file != nullptr;
+}
+
+}  // namespace
+
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
     const bool append = csv != nullptr && csv->openmode == kCsvAppend;
-    store->file = OpenFile(path, append ? "a" : "w");
     store->linesLeft = -1;
-    return store->file != nullptr;
+    store->target[0] = store->beside[0] = '\0';
+    if (append) {
+        store->file = OpenFile(path, "a");
+        return store->file != nullptr;
+    }
+    return OpenOverwrite(store, path);
 }
 
 bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
@@ -98,10 +164,30 @@ int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *ed
     return 1;
 }
 
-void TextClose(TextStore *store) {
-    if (store->file != nullptr) std::fclose(store->file);
+UploadClose TextCloseUpload(TextStore *store, bool complete) {
+    FILE *file = store->file;
     store->file = nullptr;
     store->linesLeft = -1;
+    if (file == nullptr || store->beside[0] == '\0') {  // nothing open, or the file itself
+        if (file != nullptr) std::fclose(file);
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    const int64_t size = StreamFileSize(file);
+    const bool synced = SyncStream(file);
+    const bool closed = std::fclose(file) == 0;
+    if (complete && synced && closed && RenameOver(store->beside, store->target)) {
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    if (!complete && size == 0) {  // nothing was acknowledged: nothing to keep
+        RemoveFile(store->beside);
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    return complete ? UploadClose::NotReplaced : UploadClose::KeptBeside;
 }
+
+void TextClose(TextStore *store) { TextCloseUpload(store, false); }
 
 }  // namespace rukht

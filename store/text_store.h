@@ -9,14 +9,25 @@
 
 namespace rukht {
 
+// Room for a path and the name an overwriting upload gives the file beside it.
+constexpr int kTextPathSize = 1280;
+
 struct TextStore {
     FILE *file = nullptr;
     // Lines that may still be read as records; -1 for no limit. A menu's last line is its
     // barcode setting, never a record, whatever empty lines come before it.
     int32_t linesLeft = -1;
+    // Overwrite: the file the records replace, and the file beside it that holds them until
+    // the upload ends. Both empty when the records go into the file itself.
+    char target[kTextPathSize] = "";
+    char beside[kTextPathSize] = "";
 };
 
-// Upload: appends when csv.openmode is 1, otherwise creates or empties the file.
+// Upload. csv.openmode 1 appends to the file. Otherwise the file is overwritten, but only when
+// the upload ends well: the records go into a new file beside it (PartialFileName's), written
+// and flushed record by record, which takes its place at TextCloseUpload. A device or pipe is
+// written as it stands, and so is a file whose folder takes no new file (its old content then
+// goes at once, as there is nowhere else to put the records).
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv);
 // Writes the record's line and its line end in one write and flushes it, so a record is on
 // disk before the terminal is told it was stored. False when it was not wholly written; the
@@ -35,7 +46,24 @@ bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *
 int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *editTbl,
                     const CsvSet *csv);
 
-// Closes the file when it is open; harmless otherwise.
+// The name under which an overwriting upload keeps its records beside `target` until it ends:
+// ".partial" before the extension of the file name ("STOCK.CSV" gives "STOCK.partial.CSV",
+// "LIST" gives "LIST.partial"); attempt 2, 3 ... add "-2", "-3" ... ("STOCK.partial-2.CSV") for
+// when that name is taken by the records of an earlier upload. False when it does not fit.
+bool PartialFileName(const char *target, int attempt, char *out, int capacity);
+
+enum class UploadClose {
+    InPlace,      // the records are in the file the upload was for (or there were none)
+    KeptBeside,   // the upload did not end well: the target is as it was, the records are in store->beside
+    NotReplaced,  // it ended well, but the file beside could not take the target's place: the
+                  // records are in store->beside, the target is as it was
+};
+// Closes an upload's file. complete: the upload ended well, and an overwrite's file beside
+// then replaces the target. Otherwise the target is left as it was; the file beside is kept
+// when it holds records and removed when it holds none.
+UploadClose TextCloseUpload(TextStore *store, bool complete);
+
+// Closes the file when it is open, as an upload that did not end well; harmless otherwise.
 void TextClose(TextStore *store);
 
 }  // namespace rukht

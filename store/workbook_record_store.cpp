@@ -36,11 +36,14 @@ StoreRead ReadRecord(char *record, int capacity, const EditTbl *, const void *, 
     return StoreRead::Record;
 }
 
+// The workbook is written out whether or not the upload ended well: the rows written stay.
+bool Close(bool, char *message) { return CloseBook(message); }
+
 }  // namespace
 
 extern const RecordStore kWorkbookStore = {
     kStoreWorkbook, ".XLS",     BindWorkbookLibrary, OpenUpload, WriteRecord,
-    OpenDownload,   ReadRecord, CloseBook,
+    OpenDownload,   ReadRecord, Close,
 };
 
 }  // namespace rukht
