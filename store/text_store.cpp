@@ -94,17 +94,28 @@ bool OpenOverwrite(TextStore *store, const char *path) {
     return store->file != nullptr;
 }
 
+// Append: opened for reading too, to see whether the last line has its line end (a file that
+// may only be written is appended to as it stands).
+bool OpenAppend(TextStore *store, const char *path) {
+    store->file = OpenFile(path, "a+");
+    if (store->file == nullptr) store->file = OpenFile(path, "a");
+    if (store->file == nullptr) return false;
+    if (StreamFileSize(store->file) > 0 && std::fseek(store->file, -1, SEEK_END) == 0) {
+        const int last = std::fgetc(store->file);
+        store->startLine = last != EOF && last != '\n';
+    }
+    std::fseek(store->file, 0, SEEK_END);  // from reading to writing
+    return true;
+}
+
 }  // namespace
 
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
     const bool append = csv != nullptr && csv->openmode == kCsvAppend;
     store->linesLeft = -1;
+    store->startLine = false;
     store->target[0] = store->beside[0] = '\0';
-    if (append) {
-        store->file = OpenFile(path, "a");
-        return store->file != nullptr;
-    }
-    return OpenOverwrite(store, path);
+    return append ? OpenAppend(store, path) : OpenOverwrite(store, path);
 }
 
 bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
@@ -120,7 +131,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
         RecordToLine(record, editTbl, csv, line, sizeof line - 1);  // CR LF counted in
     }
     const int64_t whole = StreamFileSize(store->file);
-    if (WriteTextLine(store->file, line) && std::fflush(store->file) == 0) return true;
+    const bool lineEnd = !store->startLine || std::fwrite("\r\n", 1, 2, store->file) == 2;
+    if (lineEnd && WriteTextLine(store->file, line) && std::fflush(store->file) == 0) {
+        store->startLine = false;
+        return true;
+    }
     // A record not written whole (a full disk) leaves nothing of itself: the file ends at its
     // last whole line, so the record the terminal sends again later starts a line of its own.
     if (whole >= 0) CutStreamBack(store->file, whole);

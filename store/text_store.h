@@ -17,13 +17,16 @@ struct TextStore {
     // Lines that may still be read as records; -1 for no limit. A menu's last line is its
     // barcode setting, never a record, whatever empty lines come before it.
     int32_t linesLeft = -1;
+    // Append: the file's last line has no line end, so the first record written starts one.
+    bool startLine = false;
     // Overwrite: the file the records replace, and the file beside it that holds them until
     // the upload ends. Both empty when the records go into the file itself.
     char target[kTextPathSize] = "";
     char beside[kTextPathSize] = "";
 };
 
-// Upload. csv.openmode 1 appends to the file. Otherwise the file is overwritten, but only when
+// Upload. csv.openmode 1 appends to the file (a last line without its line end gets one before
+// the first record, so that the two never fuse). Otherwise the file is overwritten, but only when
 // the upload ends well: the records go into a new file beside it (PartialFileName's), written
 // and flushed record by record, which takes its place at TextCloseUpload. A device or pipe is
 // written as it stands, and so is a file whose folder takes no new file (its old content then

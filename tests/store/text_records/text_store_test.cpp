@@ -123,6 +123,22 @@ TEST_F(TextStoreTest, AnOverwriteThatEndsEarlyLeavesTheOldFile) {
     EXPECT_EQ(rukht::testing::ReadBytes(second), "b\r\n");
 }
 
+// The old last line without a line end gets one, with the first record: an append that stores
+// nothing leaves the file as it was.
+TEST_F(TextStoreTest, AnAppendStartsALineOfItsOwn) {
+    Put("OLD,1");
+    CsvSet append = Csv(1, 1, 16, 1);
+    TextStore store;
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &append));
+    TextClose(&store);
+    EXPECT_EQ(Get(), "OLD,1");
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &append));
+    ASSERT_TRUE(TextWriteRecord(&store, "N,2", nullptr, &append));
+    ASSERT_TRUE(TextWriteRecord(&store, "N,3", nullptr, &append));
+    TextClose(&store);
+    EXPECT_EQ(Get(), "OLD,1\r\nN,2\r\nN,3\r\n");
+}
+
 TEST_F(TextStoreTest, OpenFailuresAndWriteFailures) {
     TextStore store;
     CsvSet csv = Csv(1, 2, 1, 1);

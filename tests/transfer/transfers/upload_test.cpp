@@ -147,17 +147,29 @@ TEST(Upload, SeparatorsQuotesAndItemOrders) {
     }
 }
 
+// Appending keeps the old lines, and its first record starts a line of its own also when the
+// old last line has no line end; overwriting drops them.
 TEST(Upload, AppendKeepsTheOldLinesOverwriteDropsThem) {
-    for (int openmode : {1, 2}) {
+    const struct {
+        int openmode;
+        const char *old, *after;
+    } cases[] = {
+        {1, "old\r\n", "old\r\n\"n\",\"1\"\r\n"},
+        {1, "OLD,1", "OLD,1\r\n\"n\",\"1\"\r\n"},
+        {1, "old\n", "old\n\"n\",\"1\"\r\n"},
+        {1, "", "\"n\",\"1\"\r\n"},
+        {2, "old\r\n", "\"n\",\"1\"\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.openmode) + " " + c.old);
         TempFolder folder;
-        WriteBytes(folder.File("A.CSV"), "old\r\n");
+        WriteBytes(folder.File("A.CSV"), c.old);
         SimPort port(sim::UploadScenario(Terminal("IGNORED@1", {"n,1"})));
-        CsvSet csv = CsvSettings(2, openmode, 1, 1);  // a title row is never written
+        CsvSet csv = CsvSettings(2, c.openmode, 1, 1);  // a title row is never written
         Upload upload = RunCsvUpload(folder.path(), "A.CSV", LineSettings(), nullptr, &csv);
         ASSERT_TRUE(port.WaitDone()) << port.Report();
         EXPECT_EQ(upload.result, 0);
-        EXPECT_EQ(ReadBytes(folder.File("A.CSV")),
-                  openmode == 1 ? "old\r\n\"n\",\"1\"\r\n" : "\"n\",\"1\"\r\n");
+        EXPECT_EQ(ReadBytes(folder.File("A.CSV")), c.after);
     }
 }
 
