@@ -68,9 +68,9 @@
  * own. Transfers are one at a time in the process, as said above (one started from another
  * thread while one runs returns HTE_FAIL). The line operations and the raw serial functions
  * take no such guard: keep them to one thread, and away from a running transfer.
- * RukHTCancelCom and RukHTStatusGet may be called from any thread, and RukHTCancelCom also
- * from a signal handler. The progress callback is called on the thread that runs the
- * operation.
+ * RukHTCancelCom, RukHTStatusGet, RukHTDataLogStart and RukHTDataLogEnd may be called from
+ * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
+ * on the thread that runs the operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
  * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
@@ -385,11 +385,13 @@ RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *de
 /* Opens the communication log at `path` (appending; null or empty: "RukHTLog.txt" in the
    folder of the host's executable), closing one that is open. Every transfer then adds a
    line per record it sends or receives. Returns nonzero when open, 0 when the file cannot
-   be opened (transfers then run without a log; nothing is posted). Call between
-   operations. */
+   be opened (transfers then run without a log; nothing is posted). Best called between
+   operations; a call from another thread while a transfer writes to the log waits for the
+   line being written, so every line is whole in the log that was open when it began. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogStart(const char *path);
 
-/* Closes the log. 0 when none was open or it closed cleanly; nonzero when closing failed. */
+/* Closes the log. 0 when none was open or it closed cleanly; nonzero when closing failed.
+   May be called from any thread, as RukHTDataLogStart. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
 
 /* ---- Upload (terminal to PC) ------------------------------------------------------------ */

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -362,6 +366,43 @@ TEST(Upload, CommunicationLogNotesTheNameAndEveryRecord) {
     EXPECT_NE(text.find("[FNAME] LOG@2\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[    1] a,1\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[    2] b,2\r\n"), std::string::npos) << text;
+}
+
+// A host may start and end the log from other threads while an upload writes to it: every call
+// is honoured in turn, the upload goes on, and every line that reaches a log is whole.
+TEST(Upload, TheLogStartedAndEndedFromOtherThreadsDuringAnUpload) {
+    TempFolder folder;
+    sim::UploadOptions options = Terminal("LOG@500", {});
+    options.generatedCount = 500;
+    options.generatedSize = 20;
+    SimPort port(sim::UploadScenario(options));
+    const std::string logs[] = {folder.File("one.txt"), folder.File("two.txt")};
+    std::atomic<bool> uploading{true};
+    std::vector<std::thread> hosts;
+    for (const std::string &log : logs)
+        hosts.emplace_back([&uploading, &log] {
+            while (uploading) {
+                EXPECT_NE(RukHTDataLogStart(log.c_str()), 0);
+                RukHTDataLogEnd();
+            }
+        });
+    CsvSet csv = CsvSettings(1, 2, 16, 1);
+    Upload upload = RunCsvUpload(folder.path(), "", LineSettings(), nullptr, &csv);
+    uploading = false;
+    for (std::thread &host : hosts) host.join();
+    RukHTDataLogEnd();
+    ASSERT_TRUE(port.WaitDone()) << port.Report();
+    EXPECT_EQ(upload.result, 0) << upload.message;
+    EXPECT_EQ(CountLines(folder.File("LOG.CSV")), 500u);
+    const std::regex line(R"(\( UP \) \d\d/\d\d/\d\d \d\d:\d\d:\d\d \[(FNAME|[ \d]{5})\] [^\r\n]*)");
+    for (const std::string &log : logs) {
+        std::istringstream lines(ReadBytes(log));
+        for (std::string text; std::getline(lines, text);) {
+            ASSERT_TRUE(!text.empty() && text.back() == '\r') << text;
+            text.pop_back();
+            ASSERT_TRUE(std::regex_match(text, line)) << text;
+        }
+    }
 }
 
 }  // namespace
