@@ -439,7 +439,9 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *file
    the file, each until acknowledged, then "END". `folder` may be null or empty; `fileName`
    names the file. Empty records are skipped. Results: 0 when all records went and "END" was
    acknowledged; HTE_FAIL (a sub-record refused, nothing sent; or an unexpected answer),
-   HTE_OPEN, HTE_FILE (the file cannot be opened), HTE_READ (a database row cannot be
+   HTE_OPEN, HTE_FILE (the file cannot be opened; or, for a CSV or menu file, a line holds a
+   CR that is not its line end, which the terminal would take as one: nothing is sent, the
+   message names the line, "3 行目 : 改行でない CR を含むため送信できません"), HTE_READ (a database row cannot be
    fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_LOST (the line was lost), HTE_FORMAT/HTE_CRC/
    HTE_PACKET, and the terminal's
    refusals HTR_NAK, HTR_BEL (20 refusals of one record) and HTR_FUL (its memory is full). The

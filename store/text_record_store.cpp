@@ -28,16 +28,24 @@ bool TextUploadWrite(char *record, const EditTbl *editTbl, const void *sub, char
            StoreFailure(message, kWriteError);
 }
 
+// Why a download's file was refused: it cannot be opened, or a line holds a CR of its own.
+bool DownloadOpenFailure(char *message) {
+    if (g_textStore.crLine == 0) return StoreFailure(message, kOpenError);
+    char text[kStoreMessageSize];
+    std::snprintf(text, sizeof text, "%d 行目 : 改行でない CR を含むため送信できません", g_textStore.crLine);
+    return StoreFailure(message, text);
+}
+
 bool TextDownloadOpen(const char *path, const EditTbl *, const void *sub, int32_t *total,
                       char *, char *message) {
     return TextOpenDownload(&g_textStore, path, static_cast<const CsvSet *>(sub), total) ||
-           StoreFailure(message, kOpenError);
+           DownloadOpenFailure(message);
 }
 
 bool MenuDownloadOpen(const char *path, const EditTbl *, const void *, int32_t *total,
                       char *barcodeLine, char *message) {
     return MenuOpenDownload(&g_textStore, path, total, barcodeLine, kBarcodeLineSize) ||
-           StoreFailure(message, kOpenError);
+           DownloadOpenFailure(message);
 }
 
 StoreRead TextDownloadRead(char *record, int capacity, const EditTbl *editTbl,

@@ -15,13 +15,17 @@ namespace rukht {
 namespace {
 
 // Number of lines (in the pieces ReadFileLine reads) from here to the end; the text of the
-// last one goes to `last` when given.
-int32_t CountLines(FILE *file, char *last) {
+// last one goes to `last` when given. *crLine: the first line from `firstSent` on that holds
+// a CR of its own (not part of its line end), 0 for none; such a line cannot be sent, a CR
+// ends a line on the wire.
+int32_t CountLines(FILE *file, char *last, int32_t firstSent, int32_t *crLine) {
     char line[kFileLineSize];
     int32_t lines = 0;
+    *crLine = 0;
     if (last) last[0] = '\0';
     while (ReadFileLine(file, line)) {
         ++lines;
+        if (*crLine == 0 && lines >= firstSent && std::strchr(line, '\r') != nullptr) *crLine = lines;
         if (last) std::memcpy(last, line, std::strlen(line) + 1);
     }
     return lines;
@@ -31,6 +35,7 @@ int32_t CountLines(FILE *file, char *last) {
 // download of a folder would end normally having sent nothing.
 bool OpenForReading(TextStore *store, const char *path) {
     store->linesLeft = -1;
+    store->crLine = 0;
     store->file = QueryPath(path) == PathKind::Folder ? nullptr : OpenFile(path, "r");
     return store->file != nullptr;
 }
@@ -144,9 +149,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
 
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total) {
     if (!OpenForReading(store, path)) return false;
-    *total = CountLines(store->file, nullptr);
+    const bool title = csv != nullptr && (csv->withtitle & 2) != 0;  // read, never sent
+    *total = CountLines(store->file, nullptr, title ? 2 : 1, &store->crLine);
+    if (store->crLine != 0) return false;
     std::rewind(store->file);
-    if (csv != nullptr && (csv->withtitle & 2) != 0 && *total > 0) {
+    if (title && *total > 0) {
         char title[kFileLineSize];
         ReadFileLine(store->file, title);
         --*total;
@@ -158,7 +165,8 @@ bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *
                       int capacity) {
     if (!OpenForReading(store, path)) return false;
     char last[kFileLineSize];
-    const int32_t lines = CountLines(store->file, last);
+    const int32_t lines = CountLines(store->file, last, 1, &store->crLine);
+    if (store->crLine != 0) return false;
     *total = lines - 1;
     store->linesLeft = lines > 0 ? lines - 1 : 0;
     if (capacity > 0) {

@@ -17,6 +17,8 @@ struct TextStore {
     // Lines that may still be read as records; -1 for no limit. A menu's last line is its
     // barcode setting, never a record, whatever empty lines come before it.
     int32_t linesLeft = -1;
+    // Download: the first line that holds a CR that is not its line end, 0 for none.
+    int32_t crLine = 0;
     // Append: the file's last line has no line end, so the first record written starts one.
     bool startLine = false;
     // Overwrite: the file the records replace, and the file beside it that holds them until
@@ -39,10 +41,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
                      const CsvSet *csv);
 
 // Download of a text file: *total is its number of lines, less the title row when
-// csv.withtitle has the bit 2 (the title row is then already read).
+// csv.withtitle has the bit 2 (the title row is then already read). False, with crLine set,
+// when a line holds a CR that is not its line end (the wire ends a line at every CR).
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total);
 // Download of a menu file: *total is its number of lines less 1; the last line, without its
-// line end, goes to barcodeLine (capacity bytes, cut to fit).
+// line end, goes to barcodeLine (capacity bytes, cut to fit). Refused as TextOpenDownload.
 bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *barcodeLine,
                       int capacity);
 // The next record of an open download store (see ReadLineRecord); 0 at its end.
