@@ -73,7 +73,8 @@
  * on the thread that runs the operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
- * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
+ * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened
+ * (or, for RukHTComSettingGet, is far too large for a settings file),
  * written as "HT通信: <text>" in UTF-8. It writes nothing else there or to standard output.
  *
  * Windows: the functions use the standard calling convention (__stdcall) and are exported
@@ -497,7 +498,10 @@ RUKHT_API void RUKHT_CALL RukHTComSetDisable(ComSetting *setting);
    keys not known are skipped; the database password is kept protected by the user's secret
    store). Returns 0 after reading, -1 when closing the file failed. When the file cannot be
    opened the record is untouched and the result is the answer of the message box
-   "ファイルがオープンできません" (1, OK; on Linux written to standard error). */
+   "ファイルがオープンできません" (1, OK; on Linux written to standard error). A file of more
+   than 64 KiB (the largest settings file has about 5 KB; an endless device) is not read: the
+   record is untouched, the box says "設定ファイルが大きすぎます（64 KB を超えています）" and
+   the result is -1. */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *setting);
 
 /* Writes every field of `setting` (not null, unchanged) to `path`, replacing the file once
