@@ -60,6 +60,7 @@ enum class FileToReplace {
 };
 // `out` (capacity bytes) receives the path of the file itself, symbolic links followed, so
 // that a link keeps pointing at the file it names. Special when that path does not fit.
+// NotWritable keeps the system's reason for NoteOsError's reader.
 FileToReplace QueryFileToReplace(const char *path, char *out, int capacity);
 
 enum class NewFileOutcome { Made, NameTaken, FolderRefuses, Failed };

@@ -172,7 +172,9 @@ FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
     struct stat st;
     if (stat(behind.c_str(), &st) != 0) return FileToReplace::None;
     if (!S_ISREG(st.st_mode)) return FileToReplace::Special;
-    return access(behind.c_str(), W_OK) == 0 ? FileToReplace::Regular : FileToReplace::NotWritable;
+    if (access(behind.c_str(), W_OK) == 0) return FileToReplace::Regular;
+    NoteOsError(path);
+    return FileToReplace::NotWritable;
 }
 
 FILE *CreateNewFile(const char *path, const char *like, NewFileOutcome *outcome) {

@@ -165,7 +165,10 @@ FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return FileToReplace::None;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileToReplace::Special;
-    return (attributes & FILE_ATTRIBUTE_READONLY) ? FileToReplace::NotWritable : FileToReplace::Regular;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return FileToReplace::Regular;
+    SetLastError(ERROR_ACCESS_DENIED);
+    NoteOsError(path);
+    return FileToReplace::NotWritable;
 }
 
 // The runtime's stream over a handle of CreateFileA, so that the file is made only when new.

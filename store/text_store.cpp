@@ -149,11 +149,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
 
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total) {
     if (!OpenForReading(store, path)) return false;
-    const bool title = csv != nullptr && (csv->withtitle & 2) != 0;  // read, never sent
-    *total = CountLines(store->file, nullptr, title ? 2 : 1, &store->crLine);
+    const bool skipTitle = csv != nullptr && (csv->withtitle & 2) != 0;  // read, never sent
+    *total = CountLines(store->file, nullptr, skipTitle ? 2 : 1, &store->crLine);
     if (store->crLine != 0) return false;
     std::rewind(store->file);
-    if (title && *total > 0) {
+    if (skipTitle && *total > 0) {
         char title[kFileLineSize];
         ReadFileLine(store->file, title);
         --*total;
