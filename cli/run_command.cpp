@@ -128,7 +128,7 @@ int RunCommand(int argc, char **argv) {
     if (!target.Prepare(&problem)) return FileFailure(problem);
     const TransferOutcome outcome =
         RunTransfer([&] { return RukHTRunComSetting(&setting, StatusLineCallback()); }, run);
-    const bool placed = target.Place(&problem);
+    const bool placed = target.Place(outcome.result == 0, &problem);
     const std::string why = JobProblem(operands[0], setting, outcome);
     int status = ReportOutcome("run", outcome, run, why.empty() ? OsReason(outcome.result) : why);
     if (outcome.result == RUKHT_DIALOG_CLOSED && outcome.signal == 0) status = kExitUsage;

@@ -59,13 +59,15 @@ bool RunUploadTarget::Prepare(std::string *error) {
     const std::string place = file.empty() ? folder : folder.empty() ? file : folder + "/" + file;
     if (place.size() >= sizeof setting_->filename) {
         *error = "the staging place " + NativePath(place) + " is too long for the settings' file name";
-        placement_.Place(error);  // nothing written yet: the empty folder goes
+        placement_.Place(false, error);  // nothing written yet: the empty folder goes
         return false;
     }
     std::snprintf(setting_->filename, sizeof setting_->filename, "%s", place.c_str());
     return true;
 }
 
-bool RunUploadTarget::Place(std::string *error) { return !guarded_ || placement_.Place(error); }
+bool RunUploadTarget::Place(bool complete, std::string *error) {
+    return !guarded_ || placement_.Place(complete, error);
+}
 
 }  // namespace rukht::cli

@@ -24,9 +24,9 @@ class RunUploadTarget {
     // place cannot be made or named in the record. Nothing to do for other jobs.
     bool Prepare(std::string *error);
 
-    // After the run: the staged file moved into place. False with *error (where the records
-    // are now) when it could not be.
-    bool Place(std::string *error);
+    // After the run (`complete`: it ended well): the staged file moved into place. False with
+    // *error (where the records are now) when it could not be, or when they were kept beside.
+    bool Place(bool complete, std::string *error);
 
   private:
     ComSetting *setting_;

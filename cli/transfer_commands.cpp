@@ -68,7 +68,7 @@ int UploadCommand(int argc, char **argv) {
         return FileError(Direction::Upload, error);
     const RunSettings settings = Settings(o);
     const TransferOutcome outcome = RunTransfer([&] { return RunJob(o, Direction::Upload, folder, file); }, settings);
-    const bool placed = o.store == Store::Database || placement.Place(&error);
+    const bool placed = o.store == Store::Database || placement.Place(outcome.result == 0, &error);
     int status = ReportOutcome("upload", outcome, settings, FailureDetail(outcome.result, Direction::Upload, o));
     if (!placed) {
         FileError(Direction::Upload, error);

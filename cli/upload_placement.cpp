@@ -94,7 +94,8 @@ bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::strin
     return true;
 }
 
-bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, std::string *error) {
+bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, bool replace,
+                               std::string *error) {
     const std::string kept = "; the records are in " + staged;
     if (options_.encoding == Encoding::Utf8) {
         std::string text, converted;
@@ -107,7 +108,7 @@ bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &tar
             *error = "line " + std::to_string(badLine) + " of the terminal's file is not code page 932 text" + kept;
             return false;
         }
-        const int mode = options_.append ? O_APPEND : options_.overwrite ? O_TRUNC : O_EXCL;
+        const int mode = options_.append ? O_APPEND : replace ? O_TRUNC : O_EXCL;
         const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
         if (fd < 0) {
             *error = (errno == EEXIST ? target + " exists: --overwrite replaces it"
@@ -123,7 +124,7 @@ bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &tar
         unlink(staged.c_str());
         return true;
     }
-    if (options_.overwrite) {
+    if (replace) {
         if (rename(staged.c_str(), target.c_str()) == 0) return true;
         *error = "cannot put the file at " + target + ": " + std::strerror(errno) + kept;
         return false;
@@ -139,16 +140,23 @@ bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &tar
     return false;
 }
 
-bool UploadPlacement::Place(std::string *error) {
+bool UploadPlacement::Place(bool complete, std::string *error) {
     if (staging_.empty()) return true;
     bool ok = true;
     std::error_code failed;
     for (const auto &entry : std::filesystem::directory_iterator(staging_, failed)) {
         const std::string staged = entry.path().string();
-        const std::string target = target_.empty() ? Join(folder_, NameOf(staged)) : target_;
+        // A CSV upload that did not end well kept its records under a name of their own.
+        const bool keptBeside = !complete && options_.store == Store::Csv && !options_.append;
+        const std::string target =
+            target_.empty() || keptBeside ? Join(folder_, NameOf(staged)) : target_;
         std::string message;
-        if (PlaceOne(staged, target, &message)) {
+        if (PlaceOne(staged, target, options_.overwrite && !keptBeside, &message)) {
             placed_ += (placed_.empty() ? "" : " ") + target;
+            if (keptBeside) {
+                ok = false;
+                *error += (error->empty() ? "" : "\n") + ("the acknowledged records are in " + target);
+            }
         } else {
             ok = false;
             *error += (error->empty() ? "" : "\n") + message;

@@ -21,15 +21,18 @@ class UploadPlacement {
     // when the named file exists and may not be replaced, or the hidden folder cannot be made.
     bool Prepare(std::string *folder, std::string *file, std::string *error);
 
-    // After the transfer: moves or converts the file into place. False with *error (the file
-    // and where its records are now) when it could not.
-    bool Place(std::string *error);
+    // After the transfer (`complete`: it ended well): moves or converts the file into place.
+    // False with *error (the file and where its records are now) when it could not, and when
+    // an upload that did not end well kept its records beside the target (the library's
+    // STOCK.partial.CSV): that file goes beside the target too, never over another file, and
+    // *error says where it is.
+    bool Place(bool complete, std::string *error);
 
     // The files written, as the user sees them (UTF-8 paths).
     const std::string &placed() const { return placed_; }
 
   private:
-    bool PlaceOne(const std::string &staged, const std::string &target, std::string *error);
+    bool PlaceOne(const std::string &staged, const std::string &target, bool replace, std::string *error);
 
     const TransferOptions &options_;
     std::string staging_;  // the hidden folder; empty when the library writes in place

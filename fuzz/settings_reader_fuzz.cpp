@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
     if (in == nullptr) return 0;
     ComSetting first;
-    rukht::ReadSettings(in, &first);
+    const bool refused = rukht::ReadSettings(in, &first) == rukht::SettingsRead::TooLarge;
     std::fclose(in);
+    if (refused) return 0;  // no settings file: the record was left alone
 
     std::string text;
     if (!rukht::SettingsText(&first, &text)) std::abort();

@@ -68,12 +68,13 @@
  * own. Transfers are one at a time in the process, as said above (one started from another
  * thread while one runs returns HTE_FAIL). The line operations and the raw serial functions
  * take no such guard: keep them to one thread, and away from a running transfer.
- * RukHTCancelCom and RukHTStatusGet may be called from any thread, and RukHTCancelCom also
- * from a signal handler. The progress callback is called on the thread that runs the
- * operation.
+ * RukHTCancelCom, RukHTStatusGet, RukHTDataLogStart and RukHTDataLogEnd may be called from
+ * any thread, and RukHTCancelCom also from a signal handler. The progress callback is called
+ * on the thread that runs the operation.
  *
  * Standard error. The library writes to standard error only where a Windows build would show
- * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened,
+ * a message box: RukHTComSettingGet and RukHTComSettingPut when their file cannot be opened
+ * (or, for RukHTComSettingGet, is far too large for a settings file),
  * written as "HT通信: <text>" in UTF-8. It writes nothing else there or to standard output.
  *
  * Windows: the functions use the standard calling convention (__stdcall) and are exported
@@ -447,11 +448,13 @@ RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *de
 /* Opens the communication log at `path` (appending; null or empty: "RukHTLog.txt" in the
    folder of the host's executable), closing one that is open. Every transfer then adds a
    line per record it sends or receives. Returns nonzero when open, 0 when the file cannot
-   be opened (transfers then run without a log; nothing is posted). Call between
-   operations. */
+   be opened (transfers then run without a log; nothing is posted). Best called between
+   operations; a call from another thread while a transfer writes to the log waits for the
+   line being written, so every line is whole in the log that was open when it began. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogStart(const char *path);
 
-/* Closes the log. 0 when none was open or it closed cleanly; nonzero when closing failed. */
+/* Closes the log. 0 when none was open or it closed cleanly; nonzero when closing failed.
+   May be called from any thread, as RukHTDataLogStart. */
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
 
 /* ---- Upload (terminal to PC) ------------------------------------------------------------ */
@@ -468,7 +471,16 @@ RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void);
    stored before a failure stay stored; the status block's count tells how many. */
 
 /* csv.openmode 1 appends, 2 overwrites. csv.withtitle 0 makes the CsvSet count as absent:
-   the file is overwritten with the records as received. */
+   the file is overwritten with the records as received.
+   An overwrite replaces the file only when the upload ends well (result 0). Until then the
+   records go into a new file beside it, named with ".partial" before the extension
+   ("STOCK.CSV": "STOCK.partial.CSV"; "-2", "-3" ... follow ".partial" when that name is
+   taken, so that an earlier upload's records are never written over), each one before its
+   acknowledgement. An upload that does not end well leaves the old file as it was and keeps
+   that file, whose name the last status message gives ("... : 受信済みのレコードは <file>
+   に保存されています"); one that stored no record leaves none. A process that is killed
+   leaves it, too. A device or pipe is written as it stands, and so is a file whose folder
+   takes no new file. */
 RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName,
                                             const ComSet *comSet, const EditTbl *editTbl,
                                             const CsvSet *csvSet);
@@ -492,7 +504,9 @@ RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *file
    the file, each until acknowledged, then "END". `folder` may be null or empty; `fileName`
    names the file. Empty records are skipped. Results: 0 when all records went and "END" was
    acknowledged; HTE_FAIL (a sub-record refused, nothing sent; or an unexpected answer),
-   HTE_OPEN, HTE_FILE (the file cannot be opened), HTE_READ (a database row cannot be
+   HTE_OPEN, HTE_FILE (the file cannot be opened; or, for a CSV or menu file, a line holds a
+   CR that is not its line end, which the terminal would take as one: nothing is sent, the
+   message names the line, "3 行目 : 改行でない CR を含むため送信できません"), HTE_READ (a database row cannot be
    fetched), HTE_CANCEL, HTE_TIMEOUT, HTE_LOST (the line was lost), HTE_FORMAT/HTE_CRC/
    HTE_PACKET, and the terminal's
    refusals HTR_NAK, HTR_BEL (20 refusals of one record) and HTR_FUL (its memory is full). The
@@ -548,7 +562,10 @@ RUKHT_API void RUKHT_CALL RukHTComSetDisable(ComSetting *setting);
    keys not known are skipped; the database password is kept protected by the user's secret
    store). Returns 0 after reading, -1 when closing the file failed. When the file cannot be
    opened the record is untouched and the result is the answer of the message box
-   "ファイルがオープンできません" (1, OK; on Linux written to standard error). */
+   "ファイルがオープンできません" (1, OK; on Linux written to standard error). A file of more
+   than 64 KiB (the largest settings file has about 5 KB; an endless device) is not read: the
+   record is untouched, the box says "設定ファイルが大きすぎます（64 KB を超えています）" and
+   the result is -1. */
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *setting);
 
 /* Writes every field of `setting` (not null, unchanged) to `path`, replacing the file once

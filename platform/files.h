@@ -63,6 +63,38 @@ protected:
 };
 bool ReplaceFileContents(const char *path, uint64_t size, const std::function<bool(ContentWriter &)> &produce);
 
+// A file that is to take another's place only once it is complete (an upload that overwrites)
+// is written beside it, in the same folder, and renamed over it at the end; these are the calls
+// that needs. The policy (names, when to rename, what is kept) belongs to the caller.
+
+// What stands under a path that a new file is to replace.
+enum class FileToReplace {
+    None,         // nothing: the new file gets the name
+    Regular,      // a regular file that may be written
+    Special,      // a device, a pipe or a folder: written (or refused) as it is, never replaced
+    NotWritable,  // a regular file that may not be written
+};
+// `out` (capacity bytes) receives the path of the file itself, symbolic links followed, so
+// that a link keeps pointing at the file it names. Special when that path does not fit.
+// NotWritable keeps the system's reason for NoteOsError's reader.
+FileToReplace QueryFileToReplace(const char *path, char *out, int capacity);
+
+enum class NewFileOutcome { Made, NameTaken, FolderRefuses, Failed };
+// Makes `path` a new, empty file, open for writing in the library's binary mode; never opens
+// a file that is already there (NameTaken). With `like` naming an existing file, the new one
+// gets its permission bits. FolderRefuses: the folder takes no new file from this process (no
+// right to write in it); Failed: anything else (no inode, no space, a name too long). Null
+// unless Made; the system's reason is then kept for NoteOsError's reader.
+FILE *CreateNewFile(const char *path, const char *like, NewFileOutcome *outcome);
+
+// Puts everything written to the stream on the disk itself (the stream's buffer and the
+// system's cache); false when that failed.
+bool SyncStream(FILE *file);
+
+// Renames `from` over `to` in the same folder in one step: `to` names the old file or the new
+// one, never none. The folder's entry is put on disk where the system allows it.
+bool RenameOver(const char *from, const char *to);
+
 // Full path of the running program's executable, code page 932 when convertible.
 bool ExecutablePath(char *out, int capacity);
 

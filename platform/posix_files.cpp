@@ -199,6 +199,59 @@ MoveOutcome LinkFileNoReplace(const char *from, const char *to) {
     return MoveOutcome::Failed;
 }
 
+FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
+    if (path == nullptr || capacity <= 0) return FileToReplace::Special;
+    const std::string native = NativePath(path);
+    const std::string behind = FileBehindLinks(native);
+    std::string text = path;
+    if (behind != native && !Utf8ToCp932(behind, &text)) return FileToReplace::Special;
+    if (text.size() >= static_cast<size_t>(capacity)) return FileToReplace::Special;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    struct stat st;
+    if (stat(behind.c_str(), &st) != 0) return FileToReplace::None;
+    if (!S_ISREG(st.st_mode)) return FileToReplace::Special;
+    if (access(behind.c_str(), W_OK) == 0) return FileToReplace::Regular;
+    NoteOsError(path);
+    return FileToReplace::NotWritable;
+}
+
+FILE *CreateNewFile(const char *path, const char *like, NewFileOutcome *outcome) {
+    *outcome = NewFileOutcome::Failed;
+    if (path == nullptr) return nullptr;
+    const std::string native = NativePath(path);
+    const int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        NoteOsError(path);
+        if (error == EEXIST) *outcome = NewFileOutcome::NameTaken;
+        if (error == EACCES || error == EPERM) *outcome = NewFileOutcome::FolderRefuses;
+        return nullptr;
+    }
+    // The bits of the file it replaces; a file system that keeps none leaves the umask's.
+    struct stat st;
+    if (like != nullptr && stat(NativePath(like).c_str(), &st) == 0) (void)fchmod(fd, st.st_mode & 07777);
+    FILE *file = fdopen(fd, "w");
+    if (file == nullptr) {
+        close(fd);
+        unlink(native.c_str());
+        return nullptr;
+    }
+    *outcome = NewFileOutcome::Made;
+    return file;
+}
+
+bool SyncStream(FILE *file) {
+    return file != nullptr && std::fflush(file) == 0 && FileCalls().fsync(fileno(file)) == 0;
+}
+
+bool RenameOver(const char *from, const char *to) {
+    if (from == nullptr || to == nullptr) return false;
+    const std::string target = NativePath(to);
+    if (FileCalls().rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+    SyncFolder(target);
+    return true;
+}
+
 bool ExecutablePath(char *out, int capacity) {
     if (capacity <= 0) return false;
     out[0] = '\0';

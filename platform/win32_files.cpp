@@ -10,6 +10,7 @@
 #include "platform/text_encoding.h"
 #include "platform/win32_wide_text.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -231,6 +232,58 @@ MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
 
 // MoveFileEx refuses a taken name by itself: the second way is never needed.
 MoveOutcome LinkFileNoReplace(const char *, const char *) { return MoveOutcome::Unsupported; }
+
+
+FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
+    if (path == nullptr || *path == '\0' || capacity <= 0) return FileToReplace::Special;
+    const size_t length = std::strlen(path);
+    if (length >= static_cast<size_t>(capacity)) return FileToReplace::Special;
+    std::memcpy(out, path, length + 1);
+    const DWORD attributes = Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileToReplace::None;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileToReplace::Special;
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return FileToReplace::Regular;
+    SetLastError(ERROR_ACCESS_DENIED);
+    NoteOsError(path);
+    return FileToReplace::NotWritable;
+}
+
+// The runtime's stream over a handle of CreateFileW, so that the file is made only when new.
+FILE *CreateNewFile(const char *path, const char *, NewFileOutcome *outcome) {
+    *outcome = NewFileOutcome::Failed;
+    if (path == nullptr || *path == '\0') return nullptr;
+    std::wstring wide;
+    HANDLE handle = WidePath(path, &wide) ? CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                          : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        NoteOsError(path);
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) *outcome = NewFileOutcome::NameTaken;
+        if (error == ERROR_ACCESS_DENIED) *outcome = NewFileOutcome::FolderRefuses;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    FILE *file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) _close(fd);
+        else CloseHandle(handle);
+        RemoveQuietly(path);
+        return nullptr;
+    }
+    *outcome = NewFileOutcome::Made;
+    return file;
+}
+
+bool SyncStream(FILE *file) {
+    if (file == nullptr || std::fflush(file) != 0) return false;
+    HANDLE handle = StreamHandle(file);
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
+bool RenameOver(const char *from, const char *to) {
+    return from != nullptr && to != nullptr && MoveOver(from, to);
+}
 
 // A program whose path has a character that code page 932 lacks has no path in the library's
 // texts (false).

@@ -1,9 +1,12 @@
 // The communication log: one library-wide text file, opened "a+" by RukHTDataLogStart and
 // closed by RukHTDataLogEnd; the engines add a dated line for every data line they exchange.
+// A host may start or end the log from any thread while a transfer writes to it: the three
+// take one lock in turn, so a line is written whole into the log that is open when it begins.
 #include "protocol/comm_log.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "RukHTCom.h"
 #include "platform/calendar.h"
@@ -13,6 +16,7 @@
 namespace rukht {
 namespace {
 
+std::mutex g_logLock;  // held for every use of g_log
 FILE *g_log = nullptr;
 
 const char *DirectionText(LogDirection direction) {
@@ -20,8 +24,7 @@ const char *DirectionText(LogDirection direction) {
 }
 
 // "(dir) MM/DD/YY HH:MM:SS [" - the part every line shares.
-void WriteLinePrefix(LogDirection direction) {
-    const LocalTime now = LocalTimeAt(NowSeconds());
+void WriteLinePrefix(LogDirection direction, const LocalTime &now) {
     std::fprintf(g_log, "(%s) %02d/%02d/%02d %02d:%02d:%02d [", DirectionText(direction), now.month, now.day,
                  now.year % 100, now.hour, now.minute, now.second);
 }
@@ -34,18 +37,31 @@ void WriteLineRest(const char *text) {
     std::fflush(g_log);
 }
 
+// Closes the open log, if any; 0, or nonzero when closing failed. The lock is held.
+int32_t CloseLog() {
+    if (g_log == nullptr) return 0;
+    std::fflush(g_log);
+    const int closed = std::fclose(g_log);
+    g_log = nullptr;
+    return closed;
+}
+
 }  // namespace
 
 void WriteLogLine(LogDirection direction, int recordNumber, const char *text) {
+    const LocalTime now = LocalTimeAt(NowSeconds());
+    std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction);
+    WriteLinePrefix(direction, now);
     std::fprintf(g_log, "%5d", recordNumber);
     WriteLineRest(text);
 }
 
 void WriteLogLine(LogDirection direction, const char *tag, const char *text) {
+    const LocalTime now = LocalTimeAt(NowSeconds());
+    std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction);
+    WriteLinePrefix(direction, now);
     std::fputs(tag ? tag : "", g_log);
     WriteLineRest(text);
 }
@@ -55,20 +71,18 @@ void WriteLogLine(LogDirection direction, const char *tag, const char *text) {
 extern "C" {
 
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogEnd(void) {
-    if (rukht::g_log == nullptr) return 0;
-    std::fflush(rukht::g_log);
-    int closed = std::fclose(rukht::g_log);
-    rukht::g_log = nullptr;
-    return closed;
+    std::lock_guard<std::mutex> lock(rukht::g_logLock);
+    return rukht::CloseLog();
 }
 
 RUKHT_API int32_t RUKHT_CALL RukHTDataLogStart(const char *path) {
-    RukHTDataLogEnd();
     char defaultPath[520];
     if (path == nullptr || path[0] == '\0') {
         std::snprintf(defaultPath, sizeof defaultPath, "%sRukHTLog.txt", rukht::ModuleFolder());
         path = defaultPath;
     }
+    std::lock_guard<std::mutex> lock(rukht::g_logLock);
+    rukht::CloseLog();
     rukht::g_log = rukht::OpenFile(path, "a+");
     return rukht::g_log != nullptr ? 1 : 0;
 }

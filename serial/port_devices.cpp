@@ -19,6 +19,14 @@ struct PortTable {
     bool filled[kPortCount];
 } g_ports;
 
+// Length of a host's text, looked at no further than `limit` bytes (limit when it has no NUL
+// there): the host's buffer may end right after them.
+size_t BoundedLength(const char *text, size_t limit) {
+    size_t n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    return n;
+}
+
 void RestoreDefault(int index) {
     DefaultPortDevice(index + 1, g_ports.path[index], kPathSize);
     g_ports.filled[index] = true;
@@ -46,8 +54,9 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukHTSetPortDevice(int32_t port, const c
         RestoreDefault(index);
         return 1;
     }
-    if (std::strlen(path) >= kPathSize) return 0;
-    std::memcpy(g_ports.path[index], path, std::strlen(path) + 1);
+    const size_t length = BoundedLength(path, kPathSize);
+    if (length >= kPathSize) return 0;
+    std::memcpy(g_ports.path[index], path, length + 1);
     g_ports.filled[index] = true;
     return 1;
 }

@@ -85,7 +85,12 @@ bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *p
 
 int32_t RunUploadJob(const UploadJob &upload, const std::string &path, RukHTJobReport *report) {
     const std::string &file = upload.database_store() ? upload.database : path;
-    return RukHTRunJob(&upload.setting, file.c_str(), report);
+    // The staging file is removed before every attempt, so appending writes what overwriting
+    // would; but an overwrite keeps its records beside the file until the upload ends well,
+    // and the worker files (and recovers) what the staging file itself holds.
+    ComSetting setting = upload.setting;
+    if ((setting.csv.openmode & 3) != 0) setting.csv.openmode = kCsvAppend;
+    return RukHTRunJob(&setting, file.c_str(), report);
 }
 
 }  // namespace rukht::cli

@@ -13,8 +13,16 @@ namespace rukht {
 // Pieces of a line longer than this arrive, and are handled, as lines of their own.
 constexpr int kSettingsPieceChars = 611;
 
-// Clears the record, then applies every line of the open stream. False on a read error.
-bool ReadSettings(FILE *file, ComSetting *setting);
+// The largest settings file the writer makes, every field at its longest, has about 5.3 KB;
+// a file of more bytes than this is none (an endless device, some other file), and is refused
+// before any of it is applied.
+constexpr size_t kSettingsFileLimit = 64 * 1024;
+
+enum class SettingsRead { Read, ReadError, TooLarge };
+// Clears the record, then applies every line of the open stream: Read, or ReadError when the
+// stream failed (what came before applied). TooLarge: the stream holds more than
+// kSettingsFileLimit bytes; the record is left as it was.
+SettingsRead ReadSettings(FILE *file, ComSetting *setting);
 
 // One line without its line end: key up to the first TAB, then the value. Keys that match
 // nothing are ignored.

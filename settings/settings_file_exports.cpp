@@ -14,6 +14,13 @@ int ReportUnopenedSettingsFile() {
     return ShowMessageBox("ファイルがオープンできません", MessageButtons::Ok);
 }
 
+// A file too large for a settings file: refused with a box of its own, and -1 whatever the
+// box's answer, so that no caller mistakes it for a record read.
+int32_t ReportOversizedSettingsFile() {
+    ShowMessageBox("設定ファイルが大きすぎます（64 KB を超えています）", MessageButtons::Ok);
+    return -1;
+}
+
 namespace {
 
 // A folder opens as a stream on POSIX but is no settings file.
@@ -46,8 +53,12 @@ RUKHT_API int32_t RUKHT_CALL RukHTComSettingGet(const char *path, ComSetting *se
     if (setting == nullptr) return -1;
     FILE *file = rukht::OpenSettingsFile(path, "r");
     if (file == nullptr) return rukht::ReportUnopenedSettingsFile();
-    bool ok = rukht::ReadSettings(file, setting);
-    return rukht::CloseSettingsFile(file, ok);
+    const rukht::SettingsRead read = rukht::ReadSettings(file, setting);
+    if (read == rukht::SettingsRead::TooLarge) {
+        std::fclose(file);
+        return rukht::ReportOversizedSettingsFile();
+    }
+    return rukht::CloseSettingsFile(file, read == rukht::SettingsRead::Read);
 }
 
 RUKHT_API int32_t RUKHT_CALL RukHTComSettingPut(const char *path, const ComSetting *setting) {

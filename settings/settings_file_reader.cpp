@@ -1,8 +1,9 @@
-// Reading a settings file: pieces of at most 611 characters, each cut at its line feed and
-// split at its first TAB; exact key matching; later lines win.
+// Reading a settings file: at most kSettingsFileLimit bytes, then pieces of at most 611
+// characters, each cut at its line feed and split at its first TAB; exact key matching; later
+// lines win.
 #include <cstring>
+#include <string>
 
-#include "platform/files.h"
 #include "settings/password_forms.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
@@ -60,14 +61,49 @@ void ApplySettingLine(const char *line, ComSetting *setting) {
     if (key) SetField(*key, tab ? tab + 1 : "", setting);
 }
 
-bool ReadSettings(FILE *file, ComSetting *setting) {
-    std::memset(setting, 0, sizeof *setting);
-    char piece[kSettingsPieceChars + 1];
-    while (ReadTextLine(file, piece, sizeof piece)) {
-        if (char *end = std::strchr(piece, '\n')) *end = '\0';
-        ApplySettingLine(piece, setting);
+namespace {
+
+// The stream's bytes, but never more than one past the limit: an endless device ends there.
+std::string ReadBounded(FILE *file) {
+    std::string bytes;
+    char chunk[4096];
+    size_t n;
+    while (bytes.size() <= kSettingsFileLimit && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, n);
+    return bytes;
+}
+
+// Applies the bytes line by line as a stream read in the library's text mode through a buffer
+// of 612 bytes delivers them: a piece is at most 611 characters, up to and with its line
+// feed; a CR LF at its end (also when the LF is the next piece's first byte) is its line end.
+void ApplySettingsText(const std::string &bytes, ComSetting *setting) {
+    const size_t pieceChars = static_cast<size_t>(kSettingsPieceChars);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at + (bytes.size() - at < pieceChars ? bytes.size() - at : pieceChars);
+        if (const void *feed = std::memchr(bytes.data() + at, '\n', end - at))
+            end = static_cast<size_t>(static_cast<const char *>(feed) - bytes.data()) + 1;
+        std::string piece = bytes.substr(at, end - at);
+        at = end;
+        if (piece.back() == '\n') {
+            piece.pop_back();
+            if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+        } else if (piece.back() == '\r' && at < bytes.size() && bytes[at] == '\n') {
+            piece.pop_back();  // a full piece that stops between CR and LF: still its line end
+            ++at;
+        }
+        ApplySettingLine(piece.c_str(), setting);
     }
-    return !std::ferror(file);
+}
+
+}  // namespace
+
+SettingsRead ReadSettings(FILE *file, ComSetting *setting) {
+    const std::string bytes = ReadBounded(file);
+    if (bytes.size() > kSettingsFileLimit) return SettingsRead::TooLarge;
+    std::memset(setting, 0, sizeof *setting);
+    ApplySettingsText(bytes, setting);
+    return std::ferror(file) ? SettingsRead::ReadError : SettingsRead::Read;
 }
 
 }  // namespace rukht

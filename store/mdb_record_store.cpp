@@ -31,7 +31,7 @@ StoreRead DatabaseReadRecord(char *record, int capacity, const EditTbl *, const 
 }
 
 // Every row is inserted when written, so closing loses nothing.
-bool DatabaseClose(char *) {
+bool DatabaseClose(bool, char *) {
     MdbClose();
     return true;
 }

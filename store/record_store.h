@@ -59,10 +59,13 @@ struct RecordStore {
     StoreRead (*readRecord)(char *record, int capacity, const EditTbl *editTbl, const void *sub,
                             char *message);
 
-    // Closes whatever is open; harmless when nothing is. Called on every way out. False, with
-    // the store's message, when records it accepted could not be kept (a workbook is written
-    // to its file only when it is closed); the upload then ends with HTE_WRITE.
-    bool (*close)(char *message);
+    // Closes whatever is open; harmless when nothing is. Called on every way out; `complete`
+    // says that the transfer ended well (an upload: "END" came and every record was stored).
+    // False, with the store's message, when records it accepted could not be kept where they
+    // belong (a workbook is written to its file only when it is closed); the upload then ends
+    // with HTE_WRITE. True with a message: the records are kept, and the message says where
+    // (an overwriting upload that did not end well keeps them beside the file it was for).
+    bool (*close)(bool complete, char *message);
 
     // Looks at the target without opening or changing it: false with the message the transfer
     // would end with (HTE_FILE) when it could not open it. Null: nothing to look at. A store

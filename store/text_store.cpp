@@ -1,24 +1,31 @@
 // The text and menu file store: one open stream per transfer, opened, counted and read in the
-// text mode of the library's files.
+// text mode of the library's files; an overwriting upload writes beside its target and puts
+// its file in place only at a good end.
 #include "store/text_store.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
 #include "settings/setting_values.h"
+#include "store/file_path.h"
 #include "store/text_records.h"
 
 namespace rukht {
 namespace {
 
 // Number of lines (in the pieces ReadFileLine reads) from here to the end; the text of the
-// last one goes to `last` when given.
-int32_t CountLines(FILE *file, char *last) {
+// last one goes to `last` when given. *crLine: the first line from `firstSent` on that holds
+// a CR of its own (not part of its line end), 0 for none; such a line cannot be sent, a CR
+// ends a line on the wire.
+int32_t CountLines(FILE *file, char *last, int32_t firstSent, int32_t *crLine) {
     char line[kFileLineSize];
     int32_t lines = 0;
+    *crLine = 0;
     if (last) last[0] = '\0';
     while (ReadFileLine(file, line)) {
         ++lines;
+        if (*crLine == 0 && lines >= firstSent && std::strchr(line, '\r') != nullptr) *crLine = lines;
         if (last) std::memcpy(last, line, std::strlen(line) + 1);
     }
     return lines;
@@ -28,17 +35,92 @@ int32_t CountLines(FILE *file, char *last) {
 // download of a folder would end normally having sent nothing.
 bool OpenForReading(TextStore *store, const char *path) {
     store->linesLeft = -1;
+    store->crLine = 0;
     store->file = QueryPath(path) == PathKind::Folder ? nullptr : OpenFile(path, "r");
     return store->file != nullptr;
 }
 
 }  // namespace
 
+bool PartialFileName(const char *target, int attempt, char *out, int capacity) {
+    const char *separator = LastPathSeparator(target);
+    const char *name = separator ? separator + 1 : target;
+    // The extension's dot: the last one of the name that does not begin it (".profile" has none).
+    const char *dot = std::strrchr(name, '.');
+    const size_t stem = static_cast<size_t>((dot != nullptr && dot != name ? dot : name + std::strlen(name)) - target);
+    char mark[24] = ".partial";
+    if (attempt > 1) std::snprintf(mark, sizeof mark, ".partial-%d", attempt);
+    const int n = std::snprintf(out, static_cast<size_t>(capacity), "%.*s%s%s", static_cast<int>(stem), target,
+                                mark, target + stem);
+    return n > 0 && n < capacity;
+}
+
+namespace {
+
+constexpr int kPartialAttempts = 99;
+
+// The file beside the target that an overwriting upload writes; false when none could be made.
+// *inPlace: the folder takes no new file, so the target itself is to be written.
+bool CreatePartialFile(TextStore *store, bool targetExists, bool *inPlace) {
+    *inPlace = false;
+    for (int attempt = 1; attempt <= kPartialAttempts; ++attempt) {
+        if (!PartialFileName(store->target, attempt, store->beside, kTextPathSize)) return false;
+        NewFileOutcome outcome;
+        store->file = CreateNewFile(store->beside, targetExists ? store->target : nullptr, &outcome);
+        if (outcome == NewFileOutcome::Made) return true;
+        if (outcome != NewFileOutcome::NameTaken) {
+            *inPlace = outcome == NewFileOutcome::FolderRefuses && targetExists;
+            return false;
+        }
+    }
+    return false;
+}
+
+void ForgetTarget(TextStore *store) { store->target[0] = store->beside[0] = '\0'; }
+
+// Overwrite: the records go beside the target wherever that can be (see TextOpenUpload).
+bool OpenOverwrite(TextStore *store, const char *path) {
+    const FileToReplace found = QueryFileToReplace(path, store->target, kTextPathSize);
+    if (found == FileToReplace::NotWritable) {
+        ForgetTarget(store);
+        return false;
+    }
+    if (found != FileToReplace::Special) {
+        bool inPlace = false;
+        if (CreatePartialFile(store, found == FileToReplace::Regular, &inPlace)) return true;
+        if (!inPlace) {
+            ForgetTarget(store);
+            return false;
+        }
+    }
+    // A device or pipe, or a file whose folder takes no new file: written as it stands.
+    ForgetTarget(store);
+    store->file = OpenFile(path, "w");
+    return store->file != nullptr;
+}
+
+// Append: opened for reading too, to see whether the last line has its line end (a file that
+// may only be written is appended to as it stands).
+bool OpenAppend(TextStore *store, const char *path) {
+    store->file = OpenFile(path, "a+");
+    if (store->file == nullptr) store->file = OpenFile(path, "a");
+    if (store->file == nullptr) return false;
+    if (StreamFileSize(store->file) > 0 && std::fseek(store->file, -1, SEEK_END) == 0) {
+        const int last = std::fgetc(store->file);
+        store->startLine = last != EOF && last != '\n';
+    }
+    std::fseek(store->file, 0, SEEK_END);  // from reading to writing
+    return true;
+}
+
+}  // namespace
+
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
     const bool append = csv != nullptr && csv->openmode == kCsvAppend;
-    store->file = OpenFile(path, append ? "a" : "w");
     store->linesLeft = -1;
-    return store->file != nullptr;
+    store->startLine = false;
+    store->target[0] = store->beside[0] = '\0';
+    return append ? OpenAppend(store, path) : OpenOverwrite(store, path);
 }
 
 bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
@@ -54,7 +136,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
         RecordToLine(record, editTbl, csv, line, sizeof line - 1);  // CR LF counted in
     }
     const int64_t whole = StreamFileSize(store->file);
-    if (WriteTextLine(store->file, line) && std::fflush(store->file) == 0) return true;
+    const bool lineEnd = !store->startLine || std::fwrite("\r\n", 1, 2, store->file) == 2;
+    if (lineEnd && WriteTextLine(store->file, line) && std::fflush(store->file) == 0) {
+        store->startLine = false;
+        return true;
+    }
     // A record not written whole (a full disk) leaves nothing of itself: the file ends at its
     // last whole line, so the record the terminal sends again later starts a line of its own.
     if (whole >= 0) CutStreamBack(store->file, whole);
@@ -63,9 +149,11 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
 
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total) {
     if (!OpenForReading(store, path)) return false;
-    *total = CountLines(store->file, nullptr);
+    const bool skipTitle = csv != nullptr && (csv->withtitle & 2) != 0;  // read, never sent
+    *total = CountLines(store->file, nullptr, skipTitle ? 2 : 1, &store->crLine);
+    if (store->crLine != 0) return false;
     std::rewind(store->file);
-    if (csv != nullptr && (csv->withtitle & 2) != 0 && *total > 0) {
+    if (skipTitle && *total > 0) {
         char title[kFileLineSize];
         ReadFileLine(store->file, title);
         --*total;
@@ -77,7 +165,8 @@ bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *
                       int capacity) {
     if (!OpenForReading(store, path)) return false;
     char last[kFileLineSize];
-    const int32_t lines = CountLines(store->file, last);
+    const int32_t lines = CountLines(store->file, last, 1, &store->crLine);
+    if (store->crLine != 0) return false;
     *total = lines - 1;
     store->linesLeft = lines > 0 ? lines - 1 : 0;
     if (capacity > 0) {
@@ -98,10 +187,30 @@ int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *ed
     return 1;
 }
 
-void TextClose(TextStore *store) {
-    if (store->file != nullptr) std::fclose(store->file);
+UploadClose TextCloseUpload(TextStore *store, bool complete) {
+    FILE *file = store->file;
     store->file = nullptr;
     store->linesLeft = -1;
+    if (file == nullptr || store->beside[0] == '\0') {  // nothing open, or the file itself
+        if (file != nullptr) std::fclose(file);
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    const int64_t size = StreamFileSize(file);
+    const bool synced = SyncStream(file);
+    const bool closed = std::fclose(file) == 0;
+    if (complete && synced && closed && RenameOver(store->beside, store->target)) {
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    if (!complete && size == 0) {  // nothing was acknowledged: nothing to keep
+        RemoveFile(store->beside);
+        ForgetTarget(store);
+        return UploadClose::InPlace;
+    }
+    return complete ? UploadClose::NotReplaced : UploadClose::KeptBeside;
 }
+
+void TextClose(TextStore *store) { TextCloseUpload(store, false); }
 
 }  // namespace rukht

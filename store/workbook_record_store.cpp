@@ -59,11 +59,14 @@ bool CheckTarget(const StoreTarget &target, char *message) {
     return placeable || StoreFailure(message, "ファイルが作成できません");
 }
 
+// The workbook is written out whether or not the upload ended well: the rows written stay.
+bool Close(bool, char *message) { return CloseBook(message); }
+
 }  // namespace
 
 extern const RecordStore kWorkbookStore = {
-    kStoreWorkbook, ".XLS",     BindWorkbookLibrary, OpenUpload,  WriteRecord,
-    OpenDownload,   ReadRecord, CloseBook,           CheckTarget,
+    kStoreWorkbook, ".XLS",     BindWorkbookLibrary, OpenUpload, WriteRecord,
+    OpenDownload,   ReadRecord, Close,               CheckTarget,
 };
 
 }  // namespace rukht

@@ -153,8 +153,8 @@ int32_t RunDownload(const char *htFileName, const char *folder, const char *file
         PostStatus(message);
     }
 
-    char closeMessage[kStoreMessageSize];
-    ReleaseStore(*store, closeMessage);  // a download only reads: closing cannot lose records
+    char closeMessage[kStoreMessageSize] = "";
+    ReleaseStore(*store, status.result == 0, closeMessage);  // a download only reads: closing cannot lose records
     if (status.result == 0) SendEnd(port);
     if (status.result == HTE_CANCEL) PostStatus(kUserAbortMessage);
     if (status.result == 0) PostStatus("ファイル送信 : 正常終了");

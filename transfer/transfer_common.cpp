@@ -61,8 +61,8 @@ const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &co
     return store;
 }
 
-bool ReleaseStore(const RecordStore &store, char *message) {
-    bool kept = store.close(message);
+bool ReleaseStore(const RecordStore &store, bool complete, char *message) {
+    bool kept = store.close(complete, message);
     if (store.bindLibrary != nullptr) store.bindLibrary(false);
     return kept;
 }

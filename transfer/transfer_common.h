@@ -24,9 +24,11 @@ bool OpenTransferLine(const ComSet &comSet, RukPortHandle *port);
 const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
                                  RukPortHandle *port);
 
-// The store closed and its library released; harmless when nothing was opened. False, with
-// the store's message (kStoreMessageSize bytes), when what it stored could not be kept.
-bool ReleaseStore(const RecordStore &store, char *message);
+// The store closed and its library released; harmless when nothing was opened. `complete`:
+// the transfer ended well. False, with the store's message (kStoreMessageSize bytes), when
+// what it stored could not be kept where it belongs; true with a message when it was kept
+// elsewhere, which the message names.
+bool ReleaseStore(const RecordStore &store, bool complete, char *message);
 
 // The line closed and running 0; returns HTStatus.result.
 int32_t FinishTransfer(RukPortHandle port);

@@ -126,6 +126,15 @@ bool OpenStore(const RecordStore &store, const char *path, const char *folder,
     return false;
 }
 
+// The last message, why the upload ended, followed by where the store kept its records.
+void PostWhereKept(const char *note) {
+    char text[sizeof Status().message];
+    const int n = std::snprintf(text, sizeof text, "%s : ", Status().message);
+    const size_t used = n > 0 && static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : 0;
+    CopyCp932Text(note, std::strlen(note), text + used, sizeof text - used);
+    PostStatus(text);
+}
+
 }  // namespace
 
 int32_t SplitAnnouncement(const char *text, char *before) {
@@ -208,7 +217,8 @@ int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet
     // Records acknowledged but not kept must not end the upload as a success: the terminal
     // then gets "CAN" and keeps its data.
     char closeMessage[kStoreMessageSize] = "";
-    if (!ReleaseStore(*store, closeMessage)) {
+    const bool kept = ReleaseStore(*store, status.result == HTR_END, closeMessage);
+    if (!kept) {
         if (status.result == HTR_END) status.result = HTE_WRITE;
         PostStatus(closeMessage);
     }
@@ -220,6 +230,7 @@ int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet
         if (status.result == HTE_CANCEL) PostStatus(kUserAbortMessage);
         RukHTPutRawData(port, "CAN");
     }
+    if (kept && closeMessage[0] != '\0') PostWhereKept(closeMessage);
     return FinishTransfer(port);
 }
 

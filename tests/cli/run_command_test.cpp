@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/access_database.h"
 #include "support/rukht_runner.h"
@@ -47,6 +48,22 @@ TEST(RukhtSettings, RefusesWhatTheFileCannotHold) {
     EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 2);
     EXPECT_EQ(Rukht("settings").status, 2);
     EXPECT_EQ(Rukht("settings write " + job + " --from=").status, 2);
+}
+
+// A file far larger than any settings file (an endless device, a file of 64 KiB and more) is
+// refused at once by every command that reads one, with the reason.
+TEST(RukhtSettings, AFileLargerThanAnySettingsFileIsRefusedAtOnce) {
+    Folder folder;
+    const std::string big = folder.File("big.RHS");
+    WriteFile(big, "direct\t1\r\n" + std::string(64 * 1024, '#'));
+    for (const std::string &command : std::vector<std::string>{"settings show /dev/zero", "run /dev/zero", "settings show " + big,
+                                      "settings write " + folder.File("new.RHS") + " --from /dev/zero direct=1"}) {
+        SCOPED_TRACE(command);
+        const Outcome run = Rukht(command);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(u8"設定ファイルが大きすぎます"), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("new.RHS")));
 }
 
 TEST(RukhtSettings, HelpAndTheFromOptionTakeTheUsualForms) {

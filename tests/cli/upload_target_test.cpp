@@ -1,10 +1,16 @@
 // An upload never replaces an existing file unless --overwrite says so, also when the terminal
 // names the file; the records are then kept beside it. And the text files in UTF-8: converted
 // both ways with --encoding utf-8, refused before anything is sent when not valid.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/rukht_runner.h"
 
@@ -75,6 +81,65 @@ TEST(UploadTarget, FileNamedByTheTerminal) {
     EXPECT_EQ(Upload(fresh, {}).status, 0);
     EXPECT_EQ(LineCount(FileText(fresh.File("NAMED.CSV"))), 3);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh.path()), {}), 1);
+}
+
+// rukht upload --overwrite into an existing file, ended before the terminal's "END": by Ctrl-C
+// before any record came or after two, or killed after two; the file named on the command line
+// (also when it is converted from UTF-8) or by the terminal. The old file stays as it was; what
+// was acknowledged is in STOCK.partial.CSV beside it, and the output says so.
+TEST(UploadTarget, OverwriteEndedEarlyLeavesTheOldFile) {
+    const std::string old = "OLD,LINE,1234\r\n", two = "\"R1\",\"DEFGHIJ\"\r\n\"R2\",\"DEFGHIJ\"\r\n";
+    const struct {
+        const char *title;
+        std::vector<std::string> options;  // how the file is named (FILE: the target's path)
+        long silentAt;                     // the record at which the terminal falls silent
+        const char *cue;                   // the progress line after which the signal comes
+        int signal;
+        bool kept;  // STOCK.partial.CSV holds the two records afterwards (else there is none)
+    } cases[] = {
+        {"Ctrl-C before any record", {"FILE"}, 1, u8"データ受信待ち", SIGINT, false},
+        {"killed after two records", {"FILE"}, 3, u8"レコード 2 / 3 件 受信済み", SIGKILL, true},
+        {"Ctrl-C after two records, UTF-8", {"--encoding", "utf-8", "FILE"}, 3, u8"レコード 2 / 3 件 受信済み",
+         SIGINT, true},
+        {"Ctrl-C after two records, the terminal's name", {"--folder", "FOLDER"}, 3,
+         u8"レコード 2 / 3 件 受信済み", SIGINT, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        Folder folder;
+        const std::string target = folder.File("STOCK.CSV"), output = folder.File("output.txt");
+        clitest::WriteFile(target, old);
+        Sim sim("upload=name=STOCK,count=3,size=10,fault=silence,at=" + std::to_string(c.silentAt) + ",times=all");
+        std::vector<std::string> arguments{"./rukht", "upload", "--overwrite", "-d", sim.device()};
+        for (const std::string &option : c.options)
+            arguments.push_back(option == "FILE" ? target : option == "FOLDER" ? folder.path() : option);
+        std::vector<char *> argv;
+        for (std::string &argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int waited = 0; waited < 20000 && FileText(output).find(c.cue) == std::string::npos; waited += 10)
+            usleep(10000);
+        kill(pid, c.signal);
+        const int status = clitest::WaitForChild(pid, "rukht after the signal");
+        const std::string text = FileText(output);
+        EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status) - 128, c.signal) << text;
+        EXPECT_EQ(FileText(target), old);
+        const std::string partial = folder.File("STOCK.partial.CSV");
+        EXPECT_EQ(std::filesystem::exists(partial), c.kept) << text;
+        if (c.kept) {
+            EXPECT_EQ(FileText(partial), two);
+        }
+        if (c.kept && c.signal != SIGKILL) {
+            EXPECT_NE(text.find(partial), std::string::npos) << text;
+        }
+        sim.Stop();
+    }
 }
 
 TEST(UploadTarget, Utf8FilesAreConvertedBothWays) {

@@ -113,7 +113,8 @@ TEST(RunJob, AFailedUploadReportsTheRecordsAcknowledgedBeforeTheFailure) {
     EXPECT_EQ(report.announced, 1);
     EXPECT_EQ(std::string(report.name), "STOCK");
     EXPECT_EQ(std::string(report.message), StatusMessage());
-    EXPECT_EQ(ReadBytes(folder.File("OUT.CSV")), "\"A001\",\"10\"\r\n\"B002\",\"20\"\r\n");
+    // An overwrite that did not end well keeps its records beside the file it was for.
+    EXPECT_EQ(ReadBytes(folder.File("OUT.partial.CSV")), "\"A001\",\"10\"\r\n\"B002\",\"20\"\r\n");
 }
 
 TEST(RunJob, AnUploadThatNeverHeardTheTerminalReportsNoName) {

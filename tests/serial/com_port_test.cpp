@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,6 +50,30 @@ TEST(PortDevices, MapsOnlyPortsOneToEight) {
     EXPECT_EQ(RukHTSetPortDevice(2, std::string(5000, 'x').c_str()), 0);
     EXPECT_STREQ(rukht::PortDevicePath(2), "/dev/null");
     RukHTSetPortDevice(2, nullptr);
+}
+
+// A path is looked at no further than the limit: a host's buffer of 2000 bytes without a NUL,
+// right before a page that may not be read, is refused without a read past it; 1023 bytes and
+// the NUL are the longest path kept.
+TEST(PortDevices, APathIsMeasuredNoFurtherThanItsLimit) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE)), size = 2000;
+    const size_t length = (size + page - 1) / page * page;
+    char *pages = static_cast<char *>(mmap(nullptr, length + page, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + length, page, PROT_NONE), 0);
+    char *unterminated = pages + length - size;
+    std::memset(unterminated, 'x', size);
+    EXPECT_EQ(RukHTSetPortDevice(3, unterminated), 0);
+    EXPECT_STREQ(rukht::PortDevicePath(3), "/dev/ttyS2");
+    unterminated[1023] = '\0';
+    EXPECT_NE(RukHTSetPortDevice(3, unterminated), 0);
+    EXPECT_EQ(std::strlen(rukht::PortDevicePath(3)), 1023u);
+    unterminated[1023] = 'x';
+    unterminated[1024] = '\0';
+    EXPECT_EQ(RukHTSetPortDevice(3, unterminated), 0);
+    RukHTSetPortDevice(3, nullptr);
+    munmap(pages, length + page);
 }
 
 TEST(ComPort, PortNumberOutsideOneToEightTouchesNoDevice) {

@@ -148,6 +148,11 @@ int Sim::Finish() {
     return status_;
 }
 
+void Sim::Stop() {
+    if (pid_ != 0) kill(pid_, SIGTERM);
+    Finish();
+}
+
 int LineCount(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 std::string WithoutEmptyItems(const std::string &lines) {

@@ -41,6 +41,8 @@ class Sim {
     // Waits for the terminal to end; its exit status (0: the scenario passed, -1: it did not
     // end within the limit of WaitForChild, or it could not start).
     int Finish();
+    // Ends the terminal at once (a host that was killed never answers it).
+    void Stop();
 
   private:
     rukht::testing::TempFolder folder_;  // where its line's link is

@@ -302,6 +302,37 @@ TEST_F(SettingsFileTest, MissingFileShowsTheBoxAndKeepsTheRecord) {
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
 }
 
+// The largest settings file the writer makes (every field at its longest) has about 5.3 KB; a
+// file of more than 64 KiB is none, and is refused before it is read, the record untouched.
+TEST_F(SettingsFileTest, AFileLargerThanAnySettingsFileIsRefused) {
+    const std::string start = "httype\t4\r\n";
+    const std::string atTheLimit = start + std::string(64 * 1024 - start.size() - 2, '#') + "\r\n";
+    EXPECT_EQ(ReadFrom(atTheLimit).httype, 4);
+    EXPECT_TRUE(boxes_.empty());
+
+    WriteBytes("big.RHS", atTheLimit + "#");
+    ComSetting s = FullRecord(), before = s;
+    EXPECT_EQ(RukHTComSettingGet(Path("big.RHS").c_str(), &s), -1);
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], std::string("HT通信|設定ファイルが大きすぎます（64 KB を超えています）"));
+#if !defined(_WIN32)
+    // An endless device: read in a child, which a read that never ends would keep from exiting.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        ComSetting other = FullRecord();
+        const bool refused = RukHTComSettingGet("/dev/zero", &other) == -1;
+        _exit(refused && std::memcmp(&other, &before, sizeof other) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "/dev/zero was read for ever";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+#endif
+}
+
 TEST_F(SettingsFileTest, UncreatableFileShowsTheBoxAndCreatesNothing) {
     ComSetting s = FullRecord(), before = s;
     EXPECT_EQ(RukHTComSettingPut(Path("no/such/folder.RHS").c_str(), &s), kMessageOk);

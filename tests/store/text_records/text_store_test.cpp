@@ -12,11 +12,18 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_file_calls.h"
 #endif
 
+#include "platform/path_rules.h"
 #include "store/text_store.h"
 #include "support/temp_folder.h"
 #include "support/settings_records.h"
@@ -56,13 +63,80 @@ TEST_F(TextStoreTest, UploadAppendsOrOverwritesWithCrLf) {
 
     ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &overwrite));
     ASSERT_TRUE(TextWriteRecord(&store, "^0x,y*5A", nullptr, &overwrite));
-    TextClose(&store);
+    EXPECT_EQ(rukht::testing::ReadBytes(store.beside), "^0x,y*5A\r\n");  // on disk beside the file
+    EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::InPlace);
     EXPECT_EQ(Get(), "^0x,y*5A\r\n");
 
     ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), nullptr));  // absent: overwrite, verbatim
     ASSERT_TRUE(TextWriteRecord(&store, "p,'q'", nullptr, nullptr));
-    TextClose(&store);
+    EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::InPlace);
     EXPECT_EQ(Get(), "p,'q'\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+}
+
+TEST(PartialFileName, MarksTheNameBeforeItsExtension) {
+    const std::string sep(1, PathSeparator());
+    const struct {
+        std::string target;
+        int attempt;
+        std::string partial;
+    } cases[] = {
+        {"d" + sep + "STOCK.CSV", 1, "d" + sep + "STOCK.partial.CSV"},
+        {"d" + sep + "STOCK.CSV", 2, "d" + sep + "STOCK.partial-2.CSV"},
+        {"d" + sep + "a.b.csv", 1, "d" + sep + "a.b.partial.csv"},
+        {"d" + sep + "LIST", 1, "d" + sep + "LIST.partial"},
+        {"d.x" + sep + "LIST", 1, "d.x" + sep + "LIST.partial"},  // a dot of the folder is no extension
+        {"d" + sep + ".hidden", 1, "d" + sep + ".hidden.partial"},
+        {"NAME.CSV", 3, "NAME.partial-3.CSV"},
+    };
+    for (const auto &c : cases) {
+        char out[64];
+        ASSERT_TRUE(PartialFileName(c.target.c_str(), c.attempt, out, sizeof out)) << c.target;
+        EXPECT_EQ(out, c.partial);
+    }
+    char fits[17], small[16];  // "NAME.partial.CSV" is 16 characters
+    EXPECT_TRUE(PartialFileName("NAME.CSV", 1, fits, sizeof fits));
+    EXPECT_FALSE(PartialFileName("NAME.CSV", 1, small, sizeof small));
+}
+
+// An overwrite that does not end well leaves the old file as it was: the records written are
+// kept beside it (an earlier upload's kept records are never written over), none at all leave
+// no file.
+TEST_F(TextStoreTest, AnOverwriteThatEndsEarlyLeavesTheOldFile) {
+    Put("old\r\n");
+    CsvSet overwrite = Csv(1, 2, 16, 1);
+    TextStore store;
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &overwrite));
+    EXPECT_EQ(TextCloseUpload(&store, false), UploadClose::InPlace);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);
+
+    const std::string first = folder_.File("store.partial.txt"), second = folder_.File("store.partial-2.txt");
+    for (const std::string &kept : {first, second}) {
+        ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &overwrite));
+        EXPECT_EQ(store.beside, kept);
+        ASSERT_TRUE(TextWriteRecord(&store, kept == first ? "a" : "b", nullptr, &overwrite));
+        EXPECT_EQ(TextCloseUpload(&store, false), UploadClose::KeptBeside);
+        EXPECT_EQ(store.beside, kept);  // for the message
+    }
+    EXPECT_EQ(Get(), "old\r\n");
+    EXPECT_EQ(rukht::testing::ReadBytes(first), "a\r\n");
+    EXPECT_EQ(rukht::testing::ReadBytes(second), "b\r\n");
+}
+
+// The old last line without a line end gets one, with the first record: an append that stores
+// nothing leaves the file as it was.
+TEST_F(TextStoreTest, AnAppendStartsALineOfItsOwn) {
+    Put("OLD,1");
+    CsvSet append = Csv(1, 1, 16, 1);
+    TextStore store;
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &append));
+    TextClose(&store);
+    EXPECT_EQ(Get(), "OLD,1");
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &append));
+    ASSERT_TRUE(TextWriteRecord(&store, "N,2", nullptr, &append));
+    ASSERT_TRUE(TextWriteRecord(&store, "N,3", nullptr, &append));
+    TextClose(&store);
+    EXPECT_EQ(Get(), "OLD,1\r\nN,2\r\nN,3\r\n");
 }
 
 TEST_F(TextStoreTest, OpenFailuresAndWriteFailures) {
@@ -124,6 +198,8 @@ TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
         CsvSet csv = Csv(1, openmode, 1, 1);
         TextStore store;
         ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &csv));
+        // The file the records go to: an overwrite's is beside the old one until the end.
+        const std::string written = openmode == 2 ? std::string(store.beside) : path_;
         if (openmode == 2) {
             ASSERT_TRUE(TextWriteRecord(&store, "A,1", nullptr, &csv));
         }
@@ -131,15 +207,81 @@ TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
             FileSizeLimit full(before.size() + 5);  // room for the first bytes of the record
             ASSERT_TRUE(full.ok());
             EXPECT_FALSE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
-            EXPECT_EQ(Get(), before);
+            EXPECT_EQ(rukht::testing::ReadBytes(written), before);
         }
         // Space again: the record sent once more starts a line of its own.
         EXPECT_TRUE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
-        TextClose(&store);
+        EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::InPlace);
         EXPECT_EQ(Get(), before + "\"LONGER\",\"RECORD\"\r\n");
     }
 }
 #endif  // the file size limit of a process is POSIX's
+
+#if !defined(_WIN32)
+// What the file system may do to an overwrite: the file it replaces keeps its permission bits,
+// and a link keeps pointing at the rewritten file; a rename that fails at the good end keeps the
+// old file and the records beside it; a folder that takes no new file has the file itself
+// written, as there is nowhere else for the records.
+int g_createErrno = 0, g_renameErrno = 0;
+int OpenUnlessCreateFails(const char *path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) == 0 || g_createErrno == 0) return PlatformFileCalls().open(path, flags, mode);
+    errno = g_createErrno;
+    return -1;
+}
+int RenameUnlessItFails(const char *from, const char *to) {
+    if (g_renameErrno == 0) return PlatformFileCalls().rename(from, to);
+    errno = g_renameErrno;
+    return -1;
+}
+struct FailingFileCalls {
+    const PosixFileCalls calls = {&OpenUnlessCreateFails, PlatformFileCalls().write, PlatformFileCalls().reserve,
+                                  PlatformFileCalls().fsync, &RenameUnlessItFails};
+    FailingFileCalls() { SetFileCallsForTesting(&calls); }
+    ~FailingFileCalls() {
+        SetFileCallsForTesting(nullptr);
+        g_createErrno = g_renameErrno = 0;
+    }
+};
+
+TEST_F(TextStoreTest, AnOverwriteKeepsBitsAndLinksAndCopesWithTheFileSystem) {
+    FailingFileCalls failing;
+    CsvSet overwrite = Csv(1, 2, 16, 1);
+    TextStore store;
+    Put("old\r\n");
+    chmod(path_.c_str(), 0640);
+    const std::string link = folder_.File("link.txt");
+    ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(TextOpenUpload(&store, link.c_str(), &overwrite));
+    EXPECT_EQ(store.beside, folder_.File("store.partial.txt"));  // beside the file the link names
+    ASSERT_TRUE(TextWriteRecord(&store, "new", nullptr, &overwrite));
+    EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::InPlace);
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Get(), "new\r\n");
+
+    g_renameErrno = EIO;
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &overwrite));
+    ASSERT_TRUE(TextWriteRecord(&store, "lost?", nullptr, &overwrite));
+    EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::NotReplaced);
+    EXPECT_EQ(Get(), "new\r\n");
+    EXPECT_EQ(rukht::testing::ReadBytes(store.beside), "lost?\r\n");
+    g_renameErrno = 0;
+
+    g_createErrno = EACCES;
+    ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &overwrite));
+    EXPECT_STREQ(store.beside, "");
+    EXPECT_EQ(Get(), "");  // written in place: the old content went at the open
+    ASSERT_TRUE(TextWriteRecord(&store, "here", nullptr, &overwrite));
+    EXPECT_EQ(TextCloseUpload(&store, false), UploadClose::InPlace);
+    EXPECT_EQ(Get(), "here\r\n");
+    g_createErrno = ENOSPC;  // any other reason: no upload, the old file stays
+    EXPECT_FALSE(TextOpenUpload(&store, path_.c_str(), &overwrite));
+    EXPECT_EQ(Get(), "here\r\n");
+}
+#endif
 
 TEST_F(TextStoreTest, DownloadCountsAndSkipsTheTitleRow) {
     Put("name,qty\r\nA,1\r\nB,2\nC,3\r\nD,4");

@@ -261,6 +261,40 @@ TEST(DownloadCsv, AMissingFileSendsNothing) {
     EXPECT_EQ(port.HostBytes(), "");
 }
 
+// A CR inside a line would end the frame early, and the terminal refuse it: a file with one
+// (menus too, their barcode line included) is refused before anything is sent, with the line.
+TEST(DownloadCsv, ALineWithACrOfItsOwnIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char *title;
+        bool menu;
+        int withtitle;
+        const char *text;
+        int line;
+    } cases[] = {
+        {"inside a record", false, 1, "A,1\r\nB\r2\r\nC,3\r\n", 2},
+        {"at the end of the file", false, 1, "A,1\r\nB,2\r", 2},
+        {"old Macintosh line ends", false, 1, "A,1\rB,2\rC,3\r", 1},
+        {"after a title row, which is never sent", false, 2, "T\rITLE\r\nA,1\r\nB\r2\r\n", 3},
+        {"a menu's barcode line", true, 0, "1,Apple\r\n2,Pear\r\nBC\rX\r\n", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        TempFolder folder;
+        WriteBytes(folder.File("IN.CSV"), c.text);
+        Terminal terminal;
+        SimPort port(sim::DownloadScenario(terminal.options));
+        ComSet line = LineSettings();
+        const Download download =
+            c.menu ? Finish(RukHTDownloadMenu("", folder.path().c_str(), "IN.CSV", &line))
+                   : CsvDownload(folder.File("IN.CSV"), CsvSettings(c.withtitle, 2, 16, 1));
+        port.terminal().Stop();
+        EXPECT_EQ(download.result, HTE_FILE);
+        EXPECT_EQ(download.message,
+                  std::to_string(c.line) + " 行目 : 改行でない CR を含むため送信できません");
+        EXPECT_EQ(port.HostBytes(), "");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -107,8 +108,11 @@ TEST(LineLost, AnUploadKeepsWhatItAcknowledgedAndSendsNothingMore) {
     });
     EXPECT_TRUE(outcome.endedByItself) << "the lost line went unnoticed";
     EXPECT_EQ(outcome.result, HTE_LOST) << RukHTResultName(outcome.result);
-    EXPECT_EQ(outcome.message, kLost);
-    EXPECT_EQ(ReadBytes(folder.File("ONE.CSV")), "\"A\",\"1\"\r\n");
+    // It overwrote: the record is kept beside the file it was for, and the message says where.
+    const std::string kept = folder.File("ONE.partial.CSV");
+    EXPECT_EQ(outcome.message, std::string(kLost) + " : 受信済みのレコードは " + kept + " に保存されています");
+    EXPECT_EQ(ReadBytes(kept), "\"A\",\"1\"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("ONE.CSV")));
     int32_t count = 0;
     RukHTStatusGet(nullptr, nullptr, &count, nullptr);
     EXPECT_EQ(count, 1);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -44,6 +49,11 @@ Upload RunCsvUpload(const std::string &folder, const std::string &name, const Co
 
 std::string Frame(char command, const std::string &text) { return sim::BuildFrame(command, text, 1); }
 
+// The last message of an overwriting upload that ended early: why, and where its records are.
+std::string KeptBeside(const std::string &why, const std::string &partial) {
+    return why + " : 受信済みのレコードは " + partial + " に保存されています";
+}
+
 // The host's lines with the repeated requests before the answer folded into one.
 std::vector<std::string> FoldRequests(std::vector<std::string> lines) {
     while (lines.size() > 1 && lines[0] == lines[1] && (lines[0] == "VOL" || lines[0] == "ENQ"))
@@ -81,8 +91,9 @@ size_t CountLines(const std::string &path) {
 }
 
 // On a line paced like a wire at 115200 bit/s: each record is in the file when its "ACK" is
-// written, however little of the 2 ms gap is left, and every write of the host starts at least
-// 2 ms after the last byte the line carried, received or sent.
+// written (an overwriting upload's file beside the target until the end, then the target),
+// however little of the 2 ms gap is left, and every write of the host starts at least 2 ms
+// after the last byte the line carried, received or sent.
 TEST(Upload, EachRecordIsStoredBeforeItsAckAndEveryWriteKeepsTheGap) {
     TempFolder folder;
     sim::TerminalOptions paced;
@@ -90,9 +101,10 @@ TEST(Upload, EachRecordIsStoredBeforeItsAckAndEveryWriteKeepsTheGap) {
     SimPort port(sim::UploadScenario(Terminal("GAP@5", {"A1,10", "A2,20", "A3,30", "A4,40", "A5,50"})),
                  paced);
     SerialFaults faults;
-    const std::string path = folder.File("GAP.CSV");
-    faults.WatchWrites([&path](const std::string &bytes) {
-        return bytes == "ACK\r" ? std::to_string(CountLines(path)) : std::string();
+    const std::string path = folder.File("GAP.CSV"), partial = folder.File("GAP.partial.CSV");
+    faults.WatchWrites([&](const std::string &bytes) {
+        if (bytes != "ACK\r") return std::string();
+        return std::to_string(CountLines(std::filesystem::exists(partial) ? partial : path));
     });
     CsvSet csv = CsvSettings(1, 2, 1, 1);
     Upload upload = RunCsvUpload(folder.path(), "", LineSettings(), nullptr, &csv);
@@ -139,17 +151,29 @@ TEST(Upload, SeparatorsQuotesAndItemOrders) {
     }
 }
 
+// Appending keeps the old lines, and its first record starts a line of its own also when the
+// old last line has no line end; overwriting drops them.
 TEST(Upload, AppendKeepsTheOldLinesOverwriteDropsThem) {
-    for (int openmode : {1, 2}) {
+    const struct {
+        int openmode;
+        const char *old, *after;
+    } cases[] = {
+        {1, "old\r\n", "old\r\n\"n\",\"1\"\r\n"},
+        {1, "OLD,1", "OLD,1\r\n\"n\",\"1\"\r\n"},
+        {1, "old\n", "old\n\"n\",\"1\"\r\n"},
+        {1, "", "\"n\",\"1\"\r\n"},
+        {2, "old\r\n", "\"n\",\"1\"\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.openmode) + " " + c.old);
         TempFolder folder;
-        WriteBytes(folder.File("A.CSV"), "old\r\n");
+        WriteBytes(folder.File("A.CSV"), c.old);
         SimPort port(sim::UploadScenario(Terminal("IGNORED@1", {"n,1"})));
-        CsvSet csv = CsvSettings(2, openmode, 1, 1);  // a title row is never written
+        CsvSet csv = CsvSettings(2, c.openmode, 1, 1);  // a title row is never written
         Upload upload = RunCsvUpload(folder.path(), "A.CSV", LineSettings(), nullptr, &csv);
         ASSERT_TRUE(port.WaitDone()) << port.Report();
         EXPECT_EQ(upload.result, 0);
-        EXPECT_EQ(ReadBytes(folder.File("A.CSV")),
-                  openmode == 1 ? "old\r\n\"n\",\"1\"\r\n" : "\"n\",\"1\"\r\n");
+        EXPECT_EQ(ReadBytes(folder.File("A.CSV")), c.after);
     }
 }
 
@@ -264,8 +288,9 @@ TEST(Upload, AFrameDamagedTwentyTimesEndsWithBelThenCan) {
     ASSERT_EQ(lines.size(), 3u + 19u + 2u);  // VOL, ACK (name), ACK (a), 19 NAK, BEL, CAN
     EXPECT_EQ(lines[lines.size() - 2], "BEL");
     EXPECT_EQ(lines.back(), "CAN");
-    EXPECT_EQ(upload.message, "データ受信 : パケットＣＲＣエラー");
-    EXPECT_EQ(ReadBytes(folder.File("D.CSV")), "a\r\n");  // what was acknowledged stays
+    // What was acknowledged stays, beside the file the upload would have replaced.
+    EXPECT_EQ(upload.message, KeptBeside("データ受信 : パケットＣＲＣエラー", folder.File("D.partial.CSV")));
+    EXPECT_EQ(ReadBytes(folder.File("D.partial.CSV")), "a\r\n");
 }
 
 TEST(Upload, CancelWhileTheNameIsAwaited) {
@@ -341,6 +366,43 @@ TEST(Upload, CommunicationLogNotesTheNameAndEveryRecord) {
     EXPECT_NE(text.find("[FNAME] LOG@2\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[    1] a,1\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[    2] b,2\r\n"), std::string::npos) << text;
+}
+
+// A host may start and end the log from other threads while an upload writes to it: every call
+// is honoured in turn, the upload goes on, and every line that reaches a log is whole.
+TEST(Upload, TheLogStartedAndEndedFromOtherThreadsDuringAnUpload) {
+    TempFolder folder;
+    sim::UploadOptions options = Terminal("LOG@500", {});
+    options.generatedCount = 500;
+    options.generatedSize = 20;
+    SimPort port(sim::UploadScenario(options));
+    const std::string logs[] = {folder.File("one.txt"), folder.File("two.txt")};
+    std::atomic<bool> uploading{true};
+    std::vector<std::thread> hosts;
+    for (const std::string &log : logs)
+        hosts.emplace_back([&uploading, &log] {
+            while (uploading) {
+                EXPECT_NE(RukHTDataLogStart(log.c_str()), 0);
+                RukHTDataLogEnd();
+            }
+        });
+    CsvSet csv = CsvSettings(1, 2, 16, 1);
+    Upload upload = RunCsvUpload(folder.path(), "", LineSettings(), nullptr, &csv);
+    uploading = false;
+    for (std::thread &host : hosts) host.join();
+    RukHTDataLogEnd();
+    ASSERT_TRUE(port.WaitDone()) << port.Report();
+    EXPECT_EQ(upload.result, 0) << upload.message;
+    EXPECT_EQ(CountLines(folder.File("LOG.CSV")), 500u);
+    const std::regex line(R"(\( UP \) \d\d/\d\d/\d\d \d\d:\d\d:\d\d \[(FNAME|[ \d]{5})\] [^\r\n]*)");
+    for (const std::string &log : logs) {
+        std::istringstream lines(ReadBytes(log));
+        for (std::string text; std::getline(lines, text);) {
+            ASSERT_TRUE(!text.empty() && text.back() == '\r') << text;
+            text.pop_back();
+            ASSERT_TRUE(std::regex_match(text, line)) << text;
+        }
+    }
 }
 
 }  // namespace
@@ -423,13 +485,13 @@ TEST(Upload, ReceiveFailuresEndTheLoopWithTheirResultAndWords) {
         EXPECT_EQ(upload.result, c.result);
         EXPECT_EQ(upload.count, 1);
         EXPECT_EQ(upload.total, 3);
-        EXPECT_EQ(upload.message, c.message);
+        EXPECT_EQ(upload.message, KeptBeside(c.message, folder.File("R.partial.CSV")));
         EXPECT_FALSE(posted.Contains("ファイル受信 : 正常終了"));
         std::vector<std::string> expected = {"VOL", "ACK", "ACK"};
         expected.insert(expected.end(), 19, "NAK");
         expected.insert(expected.end(), c.closing.begin(), c.closing.end());
         EXPECT_EQ(FoldRequests(port.HostLines()), expected);
-        EXPECT_EQ(ReadBytes(folder.File("R.CSV")), "a\r\n");
+        EXPECT_EQ(ReadBytes(folder.File("R.partial.CSV")), "a\r\n");
     }
 }
 
@@ -454,11 +516,69 @@ TEST(Upload, CancelWhileARecordIsAwaited) {
     ASSERT_TRUE(port.WaitDone()) << port.Report();
     EXPECT_EQ(upload.result, HTE_CANCEL);
     EXPECT_EQ(upload.count, 2);
-    EXPECT_EQ(upload.message, "ユーザーによる中断");
+    EXPECT_EQ(upload.message, KeptBeside("ユーザーによる中断", folder.File("C.partial.CSV")));
     EXPECT_TRUE(posted.Contains("レコード 2 / 3 件 受信済み"));
     EXPECT_EQ(FoldRequests(port.HostLines()),
               (std::vector<std::string>{"VOL", "ACK", "ACK", "ACK", "CAN"}));
-    EXPECT_EQ(ReadBytes(folder.File("C.CSV")), "\"a\",\"1\"\r\n\"b\",\"2\"\r\n");
+    EXPECT_EQ(ReadBytes(folder.File("C.partial.CSV")), "\"a\",\"1\"\r\n\"b\",\"2\"\r\n");
+}
+
+// An overwriting upload replaces the old file only when it ends well. Until then its records go
+// into the file beside it ("A.partial.CSV"); an upload that does not end well leaves the old file
+// as it was and its acknowledged records there, under a name of their own when an earlier one
+// left its records under the first, and the message says where they are.
+TEST(Upload, OverwriteReplacesTheOldFileOnlyWhenTheUploadEndsWell) {
+    const char kOld[] = "OLD,LINE,1234\r\n";
+    const std::vector<std::string> records = {"n,1", "n,2", "n,3"};
+    const struct {
+        const char *title;
+        long silentAt;              // the terminal falls silent at this record (0: never), then a cancel
+        const char *earlierPartial;  // already beside the file, from an earlier upload
+        const char *partial;         // where the acknowledged records are afterwards, "" for nowhere
+        std::string file;            // A.CSV afterwards
+    } cases[] = {
+        {"ends well", 0, nullptr, "", "n,1\r\nn,2\r\nn,3\r\n"},
+        {"cancelled before any record", 1, nullptr, "", kOld},
+        {"cancelled after two records", 3, nullptr, "A.partial.CSV", kOld},
+        {"an earlier upload's records beside it", 3, "earlier\r\n", "A.partial-2.CSV", kOld},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        TempFolder folder;
+        WriteBytes(folder.File("A.CSV"), kOld);
+        if (c.earlierPartial) WriteBytes(folder.File("A.partial.CSV"), c.earlierPartial);
+        sim::UploadOptions options = Terminal("A@3", records);
+        if (c.silentAt > 0) {
+            options.fault = sim::UploadFault::Silence;
+            options.faultAt = c.silentAt;
+            options.faultTimes = -1;
+        }
+        SimPort port(sim::UploadScenario(options));
+        CsvSet csv = CsvSettings(1, 2, 16, 1);
+        Upload upload;
+        if (c.silentAt == 0) {
+            upload = RunCsvUpload(folder.path(), "A.CSV", LineSettings(), nullptr, &csv);
+        } else {  // the name's "ACK" and one for each record before the silence
+            TestClock clock(TestClock::Start::Held);
+            clock.ReleaseWhen(HostSent(port, "ACK", static_cast<int>(c.silentAt)));
+            CancelLater cancel(1200);
+            upload = RunCsvUpload(folder.path(), "A.CSV", LineSettings(), nullptr, &csv);
+        }
+        ASSERT_TRUE(port.WaitDone()) << port.Report();
+        EXPECT_EQ(upload.result, c.silentAt > 0 ? HTE_CANCEL : 0);
+        EXPECT_EQ(ReadBytes(folder.File("A.CSV")), c.file);
+        if (c.earlierPartial) {
+            EXPECT_EQ(ReadBytes(folder.File("A.partial.CSV")), c.earlierPartial);
+        }
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names.size(), 1u + (c.earlierPartial ? 1u : 0u) + (*c.partial ? 1u : 0u));
+        if (*c.partial) {
+            EXPECT_EQ(ReadBytes(folder.File(c.partial)), "n,1\r\nn,2\r\n");
+            EXPECT_EQ(upload.message, KeptBeside("ユーザーによる中断", folder.File(c.partial)));
+        }
+    }
 }
 
 // comset.sendcod 2 asks with "ENQ"; every other value, 0 included, with "VOL".
