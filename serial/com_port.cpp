@@ -207,12 +207,15 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const ch
 
 // Only the last byte of each read is compared with the terminator, as a signed character
 // widened to 16 bits: a terminator inside a read does not end the line, and the time limit is
-// tested before the terminator, so a terminator arriving after 500 ms does not count. After a
-// read that brought nothing the device is polled for the rest of the time instead of spun on.
+// tested before the terminator, so a terminator arriving after 500 ms does not count. When
+// nothing has arrived the device is polled for the rest of the time instead of spun on. A line
+// begins with that wait, not with a read: a read before it would nearly always find nothing
+// (the terminal answers the host's write, which has only just gone out), a system call per
+// line for nothing. Terminator 0, "what has arrived", reads at once.
 // A failed read call is no error by itself; only when the read calls failed from one on until
 // the limit is the line gone (-2: the other side hung up, the device vanished), which the line
 // layer must hear of, or its waits would resend into a dead line forever. (A hung-up device's
-// first read may still find "nothing": the waiting poll after it tells the hang-up.)
+// read may find "nothing" until a poll has told the hang-up.)
 extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out,
                                                     int16_t terminator) {
     if (out) out[0] = '\0';
@@ -228,17 +231,20 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
     bool saidReady = false;
     bool readsFailing = false;  // the latest read calls failed, with none that worked since
     bool slept = false;
+    bool waitFirst = terminator != 0;
     for (;;) {
         unsigned char chunk[kReadChunk];
         size_t got = 0;
         const bool afterWake = saidReady;
-        bool readOk = ReadArrived(*open, chunk, sizeof chunk, &got);
-        readsFailing = !readOk;
-        if (readOk) {
+        // The wait before the line's first read goes as after a read that found nothing.
+        const bool readOk = waitFirst || ReadArrived(*open, chunk, sizeof chunk, &got);
+        if (!waitFirst) readsFailing = !readOk;
+        if (readOk && !waitFirst) {
             for (size_t i = 0; i < got && length < kLineMax; ++i) line[length++] = static_cast<char>(chunk[i]);
             last = got ? static_cast<int16_t>(static_cast<signed char>(chunk[got - 1])) : 0;
             haveLast = true;
         }
+        waitFirst = false;
         const uint32_t elapsed = TicksSince(start);
         if (elapsed > kLineLimitMs) return readsFailing ? -2 : -1;
         if (haveLast && last == terminator) {
