@@ -24,7 +24,7 @@ packages=(
   xdotool dbus-daemon at-spi2-core python3-pyatspi
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
-  time groff-base
+  time groff-base strace
   locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386

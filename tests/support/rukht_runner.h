@@ -22,8 +22,10 @@ Outcome Rukht(const std::string &arguments);
 Outcome RukhtIn(const std::string &folder, const std::string &arguments);
 
 // Runs ./rukht with the arguments, standard output and standard error kept apart, with extra
-// environment entries ("NAME=VALUE").
-Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {});
+// environment entries ("NAME=VALUE"); under `wrapper` when given (a program by its path and its
+// arguments, which runs ./rukht and the arguments after its own, as strace does).
+Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {},
+                   const std::vector<std::string> &wrapper = {});
 
 // Waits for a child process of the test (`what` names it in the failure message) and returns
 // its wait status. No wait is without a limit: a child still running after kChildLimitSeconds
@@ -32,10 +34,11 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
 constexpr int kChildLimitSeconds = 60;
 int WaitForChild(pid_t pid, const std::string &what);
 
-// rukht-sim with a scenario, started and left running; device() is its line.
+// rukht-sim with a scenario (and further options of rukht-sim, such as "--baud", "115200"),
+// started and left running; device() is its line.
 class Sim {
   public:
-    explicit Sim(const std::string &scenario);
+    explicit Sim(const std::string &scenario, const std::vector<std::string> &options = {});
     ~Sim();
     const std::string &device() const { return device_; }
     // Waits for the terminal to end; its exit status (0: the scenario passed, -1: it did not
