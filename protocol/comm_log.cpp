@@ -48,20 +48,20 @@ int32_t CloseLog() {
 
 }  // namespace
 
+// The date is taken only for a log that is open: a transfer without one asks for no calendar
+// time a record.
 void WriteLogLine(LogDirection direction, int recordNumber, const char *text) {
-    const LocalTime now = LocalTimeAt(NowSeconds());
     std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction, now);
+    WriteLinePrefix(direction, LocalTimeAt(NowSeconds()));
     std::fprintf(g_log, "%5d", recordNumber);
     WriteLineRest(text);
 }
 
 void WriteLogLine(LogDirection direction, const char *tag, const char *text) {
-    const LocalTime now = LocalTimeAt(NowSeconds());
     std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction, now);
+    WriteLinePrefix(direction, LocalTimeAt(NowSeconds()));
     std::fputs(tag ? tag : "", g_log);
     WriteLineRest(text);
 }
