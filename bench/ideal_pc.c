@@ -5,7 +5,7 @@
  * store, no checks beyond finding the line ends: what it reaches is what the line allows.
  *
  *   bench_ideal_pc upload|download DEVICE RATE [COUNT] [SIZE]        (2000 60)
- *   bench_ideal_pc store DEVICE RATE FILE
+ *   bench_ideal_pc store DEVICE RATE FILE COUNT
  *
  * "store" is the least processor work a host that keeps every record can do: the upload, each
  * record's text written to FILE with one write before its "ACK", and each line read as a host
@@ -16,8 +16,8 @@
  * Prints one line: the records, the seconds from the first record's end to the last one's,
  * records per second over that span, and the medians (microseconds) of the gap (line end to the
  * next write) and of the line (a write to the end of the answer to it); "store" adds its
- * processor time per record (from its first write to the answer to "END") and its system calls
- * per record over the same span. Exit 1 on a failure. */
+ * processor time per record and its system calls per record, both over the records from the
+ * COUNT/10th to the (COUNT - COUNT/10)th of the COUNT the terminal sends. Exit 1 on a failure. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -274,13 +274,18 @@ static double ProcessMicros(void) {
     return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
 }
 
-static int Store(int fd, const char *path) {
+/* `count`: the records the terminal sends; the processor time and the calls are taken from the
+ * end of record count/10 to the end of record count - count/10, where every record is like the
+ * next (the opening and the end of the transfer left out). */
+static int Store(int fd, const char *path, long count) {
     char line[kLineMax], text[kLineMax + 2];
     uint64_t ended = 0, wrote = 0, first = 0, last = 0;
     long records = 0;
+    const long from = count / 10 > 0 ? count / 10 : 1, to = count - from > from ? count - from : from + 1;
+    double cpuFrom = 0, cpuTo = 0;
+    long callsFrom = 0, callsTo = 0;
     const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) return 0;
-    const double startedCpu = ProcessMicros();
     if (!WriteCounted(fd, "VOL\r", 4)) return 0;
     uint64_t writeEnds = Now() + WireMicros(4);
     for (;;) {
@@ -292,6 +297,10 @@ static int Store(int fd, const char *path) {
             if (records++ == 0) first = ended;
             last = ended;
             if (records > 1 && g_samples < kStoreSamples) g_lines[g_samples] = ended - wrote;
+            if (records == from || records == to) {
+                *(records == from ? &cpuFrom : &cpuTo) = ProcessMicros();
+                *(records == from ? &callsFrom : &callsTo) = g_calls;
+            }
         }
         SleepUntil(ended + kGapMicros);
         ++g_calls;
@@ -301,20 +310,20 @@ static int Store(int fd, const char *path) {
         writeEnds = Now() + WireMicros(4);
         if (strcmp(line, "END") == 0) break;
     }
-    const double cpu = ProcessMicros() - startedCpu;
-    if (close(out) != 0 || records == 0) return 0;
+    if (close(out) != 0 || records < to) return 0;
     double seconds = (double)(last - first) / 1e6;
     printf("%ld records, %.3f s, %.2f records/s, gap %llu us, line %llu us, cpu %.1f us/record, %.2f calls/record\n",
            records, seconds, (records - 1) / seconds, (unsigned long long)Median(g_gaps, g_samples),
-           (unsigned long long)Median(g_lines, g_samples), cpu / (double)records, (double)g_calls / (double)records);
+           (unsigned long long)Median(g_lines, g_samples), (cpuTo - cpuFrom) / (double)(to - from),
+           (double)(callsTo - callsFrom) / (double)(to - from));
     return 1;
 }
 
 int main(int argc, char **argv) {
     const int store = argc > 1 && strcmp(argv[1], "store") == 0;
-    if (argc < 4 || (store && argc != 5)) {
+    if (argc < 4 || (store && argc != 6)) {
         fprintf(stderr, "usage: bench_ideal_pc upload|download DEVICE RATE [COUNT] [SIZE]\n"
-                        "       bench_ideal_pc store DEVICE RATE FILE\n");
+                        "       bench_ideal_pc store DEVICE RATE FILE COUNT\n");
         return 2;
     }
     g_rate = atol(argv[3]) > 0 ? atol(argv[3]) : 115200;
@@ -329,7 +338,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "bench_ideal_pc: cannot open %s: %s\n", argv[2], strerror(errno));
         return 1;
     }
-    int ok = store ? Store(fd, argv[4]) : strcmp(argv[1], "upload") == 0 ? Upload(fd) : Download(fd, count, size);
+    int ok = store ? Store(fd, argv[4], atol(argv[5])) : strcmp(argv[1], "upload") == 0 ? Upload(fd) : Download(fd, count, size);
     close(fd);
     if (!ok) fprintf(stderr, "bench_ideal_pc: the exchange failed\n");
     return ok ? 0 : 1;

@@ -103,6 +103,7 @@ struct Cradle {
         if (!armed) return;
         std::lock_guard<std::mutex> lock(mutex);
         if (entry.from == sim::Side::Terminal && first == Clock::time_point{}) first = Clock::now();
+        if (entry.from == sim::Side::Terminal && !entry.bytes.empty() && entry.bytes.back() == '\r') ++lines;
         if (entry.from == sim::Side::Host) last = Clock::now();
     }
     // The terminal answers only a request made after it began: what a serve's worker asked
@@ -112,6 +113,7 @@ struct Cradle {
             std::lock_guard<std::mutex> lock(mutex);
             first = last = Clock::time_point{};
         }
+        lines = 0;
         armed = true;
         terminal->Start(testing::FreshUpload(testing::UploadOf("BENCH", records)));
     }
@@ -122,6 +124,7 @@ struct Cradle {
 
     std::unique_ptr<sim::Terminal> terminal;
     std::atomic<bool> armed{false};
+    std::atomic<long> lines{0};  // the terminal's lines of the transfer so far: its file name, the records, "END"
     std::mutex mutex;
     Clock::time_point first, last;
 };
@@ -215,6 +218,26 @@ std::vector<double> UploadAll(const Lines &lines, const std::vector<std::string>
     return WaitForUploads(lines, records.size(), spreadMs);
 }
 
+// The records of the uploads under way on `lines` whose terminals have sent them so far.
+long SentRecords(const Lines &lines) {
+    long sent = 0;
+    for (const Cradle *cradle : lines) sent += std::max(0L, cradle->lines.load() - 1);  // less the file name
+    return sent;
+}
+
+// Waits until `holds` is true of the terminals' line counts.
+void WaitForLines(const Lines &lines, const std::function<bool(long fewest, long most)> &holds) {
+    for (;;) {
+        long fewest = lines[0]->lines, most = fewest;
+        for (const Cradle *cradle : lines) {
+            fewest = std::min(fewest, cradle->lines.load());
+            most = std::max(most, cradle->lines.load());
+        }
+        if (holds(fewest, most)) return;
+        usleep(10000);
+    }
+}
+
 // The processors each port's worker may run on, to start the minimal program of the port on
 // the same ones: the processor time of a wake-up depends on where it happens.
 std::vector<cpu_set_t> WorkerPlacement(const Serve &serve, size_t ports) {
@@ -237,12 +260,12 @@ struct ProgramRuns {
     std::vector<double> callsPerRecord;
 };
 
-// `mode`: "upload" (the ideal program) or "store" (the minimal program, into a file of `dir`);
+// Starts the program on each of `lines`, whose terminals have begun their uploads: `mode`
+// "upload" (the ideal program) or "store" (the minimal program, into a file of `dir`);
 // `placement`: where each port's program runs (null: wherever the system puts it).
-ProgramRuns RunPrograms(const std::string &program, const std::string &mode, ServeFolder &dir, const Lines &lines,
-                        const std::vector<std::string> &records, uint32_t baud,
-                        const std::vector<cpu_set_t> *placement = nullptr) {
-    for (Cradle *cradle : lines) cradle->Upload(records);
+std::vector<FILE *> StartPrograms(const std::string &program, const std::string &mode, ServeFolder &dir,
+                                  const Lines &lines, const std::vector<std::string> &records, uint32_t baud,
+                                  const std::vector<cpu_set_t> *placement) {
     usleep(100000);  // past the terminals' dropping of earlier requests
     cpu_set_t own;
     sched_getaffinity(0, sizeof own, &own);
@@ -250,15 +273,21 @@ ProgramRuns RunPrograms(const std::string &program, const std::string &mode, Ser
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string command =
             program + " " + mode + " " + lines[i]->terminal->DevicePath() + " " + std::to_string(baud);
-        command += mode == "store" ? " " + dir.File("minimal-" + std::to_string(i + 1) + ".csv")
+        command += mode == "store" ? " " + dir.File("minimal-" + std::to_string(i + 1) + ".csv") + " " +
+                                         std::to_string(records.size())
                                    : " " + std::to_string(records.size()) + " " + std::to_string(records[0].size());
         // A started program keeps the processors of the thread that started it.
         if (placement != nullptr) sched_setaffinity(0, sizeof(cpu_set_t), &(*placement)[i]);
         hosts.push_back(popen(command.c_str(), "r"));
     }
     sched_setaffinity(0, sizeof own, &own);
+    return hosts;
+}
+
+// Waits for the programs' uploads and reads what each program said.
+ProgramRuns FinishPrograms(const std::vector<FILE *> &hosts, const Lines &lines, size_t records) {
     ProgramRuns runs;
-    runs.rates = WaitForUploads(lines, records.size());
+    runs.rates = WaitForUploads(lines, records);
     for (FILE *host : hosts) {
         char out[512] = "";
         double cpu = 0, calls = 0;
@@ -268,11 +297,56 @@ ProgramRuns RunPrograms(const std::string &program, const std::string &mode, Ser
             runs.callsPerRecord.push_back(calls);
         }
         if (host == nullptr || pclose(host) != 0) {
-            std::fprintf(stderr, "%s %s failed: %s", program.c_str(), mode.c_str(), out);
+            std::fprintf(stderr, "bench_ideal_pc failed: %s", out);
             std::exit(1);
         }
     }
     return runs;
+}
+
+ProgramRuns RunPrograms(const std::string &program, const std::string &mode, ServeFolder &dir, const Lines &lines,
+                        const std::vector<std::string> &records, uint32_t baud,
+                        const std::vector<cpu_set_t> *placement = nullptr) {
+    for (Cradle *cradle : lines) cradle->Upload(records);
+    return FinishPrograms(StartPrograms(program, mode, dir, lines, records, baud, placement), lines, records.size());
+}
+
+// What the serve did while its terminals uploaded at once.
+struct ServeRun {
+    std::vector<double> rates;
+    double spreadMs = 0;
+    double share = 0;            // its processor time over the whole of the transfers, % of one core
+    double microsPerRecord = 0;  // its processor time a record, see below
+};
+
+// The serve's transfers on `lines`; `alongside` runs once they have all begun. The processor
+// time a record is taken while every terminal is past its first tenth of the records and none
+// has come to its last tenth, as the minimal programs take theirs: what a transfer does once
+// (the line's opening, the filing) is left out of both.
+ServeRun RunServe(const Serve &serve, const Lines &lines, const std::vector<std::string> &records,
+                  const std::function<void()> &alongside = {}) {
+    ServeRun run;
+    const long tenth = std::max(1L, static_cast<long>(records.size()) / 10);
+    const long last = static_cast<long>(records.size()) - tenth;
+    const double before = ServeSeconds(serve.pids);
+    const auto start = Clock::now();
+    for (Cradle *cradle : lines) cradle->Upload(records);
+    if (alongside) {
+        WaitForLines(lines, [](long fewest, long) { return fewest > 0; });
+        alongside();
+    }
+    WaitForLines(lines, [&](long fewest, long) { return fewest > tenth; });
+    const double windowStarts = ServeSeconds(serve.pids);
+    const long sentBefore = SentRecords(lines);
+    WaitForLines(lines, [&](long, long most) { return most > last; });
+    const double windowCpu = ServeSeconds(serve.pids) - windowStarts;
+    const long windowRecords = SentRecords(lines) - sentBefore;
+    run.rates = WaitForUploads(lines, records.size(), &run.spreadMs);
+    const double cpu = ServeSeconds(serve.pids) - before;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    run.share = 100.0 * cpu / wall;
+    run.microsPerRecord = windowRecords > 0 ? 1e6 * windowCpu / static_cast<double>(windowRecords) : 0;
+    return run;
 }
 
 double Median(std::vector<double> values) {
@@ -297,8 +371,9 @@ double Mean(const std::vector<double> &values) {
 // One round's figures (see the top).
 struct Round {
     double idealAlone = 0, serveAlone = 0;
-    std::vector<double> serveRates, idealRates, minimalRates;
-    double serveShare = 0, serveMicrosPerRecord = 0, minimalMicrosPerRecord = 0, minimalCalls = 0, spreadMs = 0;
+    std::vector<double> idealRates, minimalRates;
+    ServeRun serve, serveBeside;
+    double minimalMicrosPerRecord = 0, minimalBesideMicros = 0, minimalCalls = 0;
 };
 
 Round RunRound(const Settings &s, const std::string &hostProgram, ServeFolder &dir, const Lines &aloneLine,
@@ -308,21 +383,21 @@ Round RunRound(const Settings &s, const std::string &hostProgram, ServeFolder &d
     const Lines programAlone{programLines[0]};
     round.idealAlone = RunPrograms(hostProgram, "upload", dir, programAlone, records, s.baud).rates[0];
     round.serveAlone = UploadAll(aloneLine, records)[0];
-
-    double before = ServeSeconds(many.pids);
-    auto start = Clock::now();
-    round.serveRates = UploadAll(manyLines, records, &round.spreadMs);
-    const double cpu = ServeSeconds(many.pids) - before;
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    round.serveShare = 100.0 * cpu / wall;
-    round.serveMicrosPerRecord = 1e6 * cpu / static_cast<double>(manyLines.size() * records.size());
-
+    round.serve = RunServe(many, manyLines, records);
     round.idealRates = RunPrograms(hostProgram, "upload", dir, programLines, records, s.baud).rates;
     const std::vector<cpu_set_t> placement = WorkerPlacement(many, manyLines.size());
     const ProgramRuns minimal = RunPrograms(hostProgram, "store", dir, programLines, records, s.baud, &placement);
     round.minimalRates = minimal.rates;
     round.minimalMicrosPerRecord = Mean(minimal.cpuMicrosPerRecord);
     round.minimalCalls = Median(minimal.callsPerRecord);
+    // Side by side: the serve's transfers and the minimal programs' at the same time, on the
+    // same processors, so that both meet the same load on them.
+    std::vector<FILE *> hosts;
+    round.serveBeside = RunServe(many, manyLines, records, [&] {
+        for (Cradle *cradle : programLines) cradle->Upload(records);
+        hosts = StartPrograms(hostProgram, "store", dir, programLines, records, s.baud, &placement);
+    });
+    round.minimalBesideMicros = Mean(FinishPrograms(hosts, programLines, records.size()).cpuMicrosPerRecord);
     return round;
 }
 
@@ -333,18 +408,21 @@ void PrintRound(int n, const Round &r, double wireLimit) {
                 "ideal\n",
                 r.idealAlone, r.idealAlone / wireLimit, r.serveAlone, r.serveAlone / r.idealAlone);
     std::printf("  serve, each port at once:");
-    for (double rate : r.serveRates) std::printf(" %.1f", rate);
-    std::printf(" records/s (began within %.0f ms)\n", r.spreadMs);
+    for (double rate : r.serve.rates) std::printf(" %.1f", rate);
+    std::printf(" records/s (began within %.0f ms)\n", r.serve.spreadMs);
     std::printf("  ideal programs at once: median port %.1f records/s (%.1f to %.1f); serve's slowest port %.4f, "
                 "median %.4f of it\n",
-                idealAtOnce, Min(r.idealRates), Max(r.idealRates), Min(r.serveRates) / idealAtOnce,
-                Median(r.serveRates) / idealAtOnce);
+                idealAtOnce, Min(r.idealRates), Max(r.idealRates), Min(r.serve.rates) / idealAtOnce,
+                Median(r.serve.rates) / idealAtOnce);
     std::printf("  minimal programs at once: median port %.1f records/s, %.2f system calls a record\n",
                 Median(r.minimalRates), r.minimalCalls);
     std::printf("  processor time a record: serve %.1f us (%.2f%% of one core while transferring), minimal programs "
                 "%.1f us: %.3f\n",
-                r.serveMicrosPerRecord, r.serveShare, r.minimalMicrosPerRecord,
-                r.serveMicrosPerRecord / r.minimalMicrosPerRecord);
+                r.serve.microsPerRecord, r.serve.share, r.minimalMicrosPerRecord,
+                r.serve.microsPerRecord / r.minimalMicrosPerRecord);
+    std::printf("  side by side: serve %.1f us, minimal programs %.1f us: %.3f (serve's slowest port %.1f/s)\n",
+                r.serveBeside.microsPerRecord, r.minimalBesideMicros,
+                r.serveBeside.microsPerRecord / r.minimalBesideMicros, Min(r.serveBeside.rates));
 }
 
 // The minimum and the median over the rounds of one figure.
@@ -424,14 +502,20 @@ int main(int argc, char **argv) {
     PrintSpread("at once, ideal programs' median port, records/s", rounds,
                 [](const Round &r) { return Median(r.idealRates); }, " %.1f");
     PrintSpread("at once, serve's slowest port / ideal median", rounds,
-                [](const Round &r) { return Min(r.serveRates) / Median(r.idealRates); }, " %.4f");
-    PrintSpread("processor time a record, serve (us)", rounds, [](const Round &r) { return r.serveMicrosPerRecord; },
+                [](const Round &r) { return Min(r.serve.rates) / Median(r.idealRates); }, " %.4f");
+    PrintSpread("processor time a record, serve (us)", rounds, [](const Round &r) { return r.serve.microsPerRecord; },
                 " %.1f");
     PrintSpread("processor time a record, minimal programs (us)", rounds,
                 [](const Round &r) { return r.minimalMicrosPerRecord; }, " %.1f");
     PrintSpread("serve / minimal programs", rounds,
-                [](const Round &r) { return r.serveMicrosPerRecord / r.minimalMicrosPerRecord; }, " %.3f");
-    PrintSpread("serve while transferring, % of one core", rounds, [](const Round &r) { return r.serveShare; },
+                [](const Round &r) { return r.serve.microsPerRecord / r.minimalMicrosPerRecord; }, " %.3f");
+    PrintSpread("side by side, serve (us)", rounds, [](const Round &r) { return r.serveBeside.microsPerRecord; },
+                " %.1f");
+    PrintSpread("side by side, minimal programs (us)", rounds, [](const Round &r) { return r.minimalBesideMicros; },
+                " %.1f");
+    PrintSpread("side by side, serve / minimal programs", rounds,
+                [](const Round &r) { return r.serveBeside.microsPerRecord / r.minimalBesideMicros; }, " %.3f");
+    PrintSpread("serve while transferring, % of one core", rounds, [](const Round &r) { return r.serve.share; },
                 " %.2f");
 
     // Many small uploads on one port: the worker's memory stays flat.
