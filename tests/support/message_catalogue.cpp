@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/temp_folder.h"
@@ -60,7 +61,13 @@ std::string MessageCatalogue::Plural(const std::string &english, unsigned long n
 std::string SystemReason(int code, const std::string &locale) {
     const locale_t words = newlocale(LC_ALL_MASK, locale.c_str(), static_cast<locale_t>(0));
     if (words == static_cast<locale_t>(0)) return std::string();
+    // The programs run without LANGUAGE (support/rukht_runner.h), which glibc would put before
+    // the locale's own language: so are the words taken here.
+    const char *language = std::getenv("LANGUAGE");
+    const std::string kept = language != nullptr ? language : "";
+    if (language != nullptr) unsetenv("LANGUAGE");
     const std::string reason = strerror_l(code, words);
+    if (language != nullptr) setenv("LANGUAGE", kept.c_str(), 1);
     freelocale(words);
     return reason;
 }
