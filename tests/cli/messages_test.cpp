@@ -4,7 +4,12 @@
 // Among them what is said before the line opens: a missing folder or file, a database whose
 // driver, data source or table is not there (the simulated terminal's transcript stays empty),
 // and a time-out said as one.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -157,6 +162,30 @@ TEST_P(Messages, ThePortInWords) {
               {{"download", "-d", "/dev/null", "-b", "38400", "--adapter", folder.File("in.csv")}, 3,
                {Said("cannot open COM%d (%s, %s bit/s, %s): %s",
                      {"1", "/dev/null", "38400", T("through an RE-705 infrared adapter"), ""})}}});
+}
+
+// A serial device the user may not open: the group that may, and how to join it. (The root user
+// opens any device: the case needs another user.)
+TEST_P(Messages, ADeviceThatMayNotBeOpenedNamesItsGroup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may open any device";
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string device = ptsname(master);
+    ASSERT_EQ(chmod(device.c_str(), 0), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(device.c_str(), &info), 0);
+    const group *owner = getgrgid(info.st_gid);
+    const std::string group = owner != nullptr ? owner->gr_name : "dialout";
+    Folder folder;
+    clitest::WriteFile(folder.File("in.csv"), "A001,1\r\n");
+    RunCases({{{"download", "-d", device, folder.File("in.csv")}, 3,
+               {Said("cannot open COM%d (%s, %s bit/s, %s): %s", {"1", device, "115200", T("direct cable"), Reason(EACCES)}),
+                Said("the members of the group %s may use %s: add your user to it (sudo usermod -aG %s $USER) and log "
+                     "in again",
+                     {group, device, group})}}});
+    close(master);
 }
 
 // Given up on after --timeout: a time-out in the result line, the words and the exit status,

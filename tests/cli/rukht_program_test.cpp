@@ -177,6 +177,19 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
     }
 }
 
+// A terminal that cannot clear the rest of a line (TERM=dumb) gets one line per status message,
+// as a pipe does, and no escape sequence.
+TEST(RukhtProgram, ADumbTerminalGetsStatusLinesWithoutEscapes) {
+    Folder folder;
+    clitest::Sim sim("upload=count=3,name=DUMB");
+    Outcome run = RukhtOnTerminal({"upload", "--device", sim.device(), "--folder", folder.path()}, "TERM=dumb");
+    sim.Finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find('\033'), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(u8"ファイル受信 : 正常終了\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(clitest::LineCount(FileText(folder.File("DUMB.CSV"))), 3);
+}
+
 // rukht plays against the simulated terminal as a program of its own, rukht-sim: found beside
 // rukht, else on PATH, and said so clearly when it is neither.
 TEST(RukhtProgram, TheSimulatedTerminalIsFoundBesideRukhtOrOnPath) {
