@@ -113,12 +113,22 @@ TEST(DispatchConfigured, OneTransferPerDirectionAndKindWithItsArguments) {
         EXPECT_EQ(g_call.first, c.first);
         EXPECT_EQ(g_call.second, c.second);
         EXPECT_EQ(g_call.comSet, &s.comset);
-        if (c.direct == 2) EXPECT_EQ(g_call.third, "/data/STOCK.CSV");
+        if (c.direct == 2) {
+            EXPECT_EQ(g_call.third, "/data/STOCK.CSV");
+        }
         const bool withTable = g_call.name.find("Prog") == std::string::npos && g_call.name != "DownloadMenu";
-        if (withTable) EXPECT_EQ(g_call.table, c.itemedit == 1 ? &s.edittbl : nullptr);
-        if (g_call.name.find("Csv") != std::string::npos) EXPECT_EQ(g_call.store, &s.csv);
-        if (g_call.name.find("Mdb") != std::string::npos) EXPECT_EQ(g_call.store, &s.mdb);
-        if (g_call.name.find("Xls") != std::string::npos) EXPECT_EQ(g_call.store, &s.xls);
+        if (withTable) {
+            EXPECT_EQ(g_call.table, c.itemedit == 1 ? &s.edittbl : nullptr);
+        }
+        if (g_call.name.find("Csv") != std::string::npos) {
+            EXPECT_EQ(g_call.store, &s.csv);
+        }
+        if (g_call.name.find("Mdb") != std::string::npos) {
+            EXPECT_EQ(g_call.store, &s.mdb);
+        }
+        if (g_call.name.find("Xls") != std::string::npos) {
+            EXPECT_EQ(g_call.store, &s.xls);
+        }
     }
 }
 
