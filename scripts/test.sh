@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Linux build, then the
+# Installs what is missing, builds everything and runs every test: the Linux build (build/); the
 # Windows DLLs cross-built into build-win/ and tested under Wine (against the Linux build's
-# simulated terminal). Both builds treat compiler warnings as errors.
+# simulated terminal); and the unit-test areas once more with the address and undefined-behaviour
+# sanitizers (build-asan/). Every build treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,3 +15,14 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cma
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKHT_LINUX_BUILD="$PWD/build" -DRUKHT_WERROR=ON >/dev/null
 cmake --build build-win --parallel
 ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# The sanitizers find what a test only passes by luck: a read past a buffer, a use after free, a
+# leak, an overflowing shift. A Debug build: it compiles in a third of the time of an optimised
+# one, and GCC's optimiser, with the sanitizers' checks, warns of uninitialised values that are
+# not. The areas that run the library inside their own process: not those of the programs (cli,
+# serve, sim), the dialogs on screen, the installed tree or the include rule.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUKHT_SANITIZE=address,undefined \
+  -DRUKHT_WERROR=ON -DRUKHT_GTK_DIALOGS=OFF -DRUKHT_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan --parallel
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 300 \
+  -LE '^(cli|serve|sim|screen_dialogs|install|layout)$'
