@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the Linux build (build/); the
 # Windows DLLs cross-built into build-win/ and tested under Wine (against the Linux build's
-# simulated terminal); and the unit-test areas once more with the address and undefined-behaviour
-# sanitizers (build-asan/). Every build treats compiler warnings as errors.
+# simulated terminal); the unit-test areas once more with the address and undefined-behaviour
+# sanitizers (build-asan/); and a short run of every fuzz target (build-fuzz/, with clang). Every
+# build treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,3 +27,13 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUKHT_SANITIZE=addr
 cmake --build build-asan --parallel
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 300 \
   -LE '^(cli|serve|sim|screen_dialogs|install|layout)$'
+
+# Every fuzz target for RUKHT_FUZZ_SECONDS (10) from its seeds, in parallel; a finding fails.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DRUKHT_FUZZ=ON -DRUKHT_BUILD_TESTS=OFF -DRUKHT_BUILD_BENCHMARKS=OFF -DRUKHT_WERROR=ON >/dev/null
+  cmake --build build-fuzz --parallel --target fuzzers
+  ctest --test-dir build-fuzz --output-on-failure --parallel "$(nproc)" --timeout 300
+else
+  echo "test.sh: no clang++, the fuzz targets are left out"
+fi
