@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Linux build (build/); the
-# Windows DLLs cross-built into build-win/ and tested under Wine (against the Linux build's
-# simulated terminal); the unit-test areas once more with the address and undefined-behaviour
-# sanitizers (build-asan/); and a short run of every fuzz target (build-fuzz/, with clang). Every
-# build treats compiler warnings as errors.
+# Installs what is missing, checks the formatting of the sources, builds everything and runs every
+# test: the Linux build (build/); the Windows DLLs cross-built into build-win/ and tested under
+# Wine (against the Linux build's simulated terminal); the unit-test areas once more with the
+# address and undefined-behaviour sanitizers (build-asan/); and a short run of every fuzz target
+# (build-fuzz/, with clang). Every build treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/format.sh --check
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUKHT_WERROR=ON >/dev/null
 cmake --build build --parallel
