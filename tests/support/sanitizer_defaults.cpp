@@ -10,3 +10,11 @@ namespace {
 void *const kInstallerLibrary = dlopen("libodbcinst.so.2", RTLD_NOW);
 
 }  // namespace
+
+// PostgreSQL's ODBC driver leaks what it allocated for a connection that the server refused (a
+// wrong password, in the tests of the server store): its own memory, which the library never
+// sees. Suppressed by the driver's file, which names nothing of ours.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions() {
+    return "leak:psqlodbca.so\n"
+           "leak:psqlodbcw.so\n";
+}
