@@ -18,7 +18,7 @@ demo_packages=(
 packages=(
   "${demo_packages[@]}"
   unixodbc
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   odbcinst libsqliteodbc sqlite3
   postgresql odbc-postgresql mariadb-server odbc-mariadb

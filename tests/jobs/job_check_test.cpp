@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -21,6 +18,7 @@
 #include "support/sim_port.h"
 #include "transfer/prog_download/program_files.h"
 #include "transfer/transfer_guard.h"
+#include "transfer_elsewhere.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -274,27 +272,8 @@ TEST_F(JobCheck, TheStatusBlockAndTheCallbackAreLeftAlone) {
 TEST_F(JobCheck, ACheckWhileATransferRunsIsRefused) {
     const ComSetting job = Job(1, 64, folder.File("OUT.XLS"));
     {
-        bool holding = false, release = false;
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::thread other([&] {
-            TransferGuard guard;
-            std::unique_lock<std::mutex> lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return holding; });
-        }
+        const rukht::testing::TransferElsewhere running;
         EXPECT_EQ(Check(job).result, HTE_FAIL);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-        }
-        changed.notify_all();
-        other.join();
     }
     EXPECT_EQ(Check(job).result, 0);
 }
