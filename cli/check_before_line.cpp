@@ -12,8 +12,7 @@ namespace rukht::cli {
 bool CheckBeforeTheLine(const char *what, const JobPlace &place, int *status) {
     RukHTJobReport report{};
     report.size = sizeof report;
-    const int32_t result =
-        RukHTCheckJob(&place.job, place.file.empty() ? nullptr : place.file.c_str(), &report);
+    const int32_t result = RukHTCheckJob(&place.job, place.file.empty() ? nullptr : place.file.c_str(), &report);
     // A record that names no transfer is the run's to report: it sends nothing either.
     if (result == 0 || result == RUKHT_DIALOG_CLOSED) return true;
     auto say = [what](const std::string &line) { std::fprintf(stderr, "rukht %s: %s\n", what, line.c_str()); };

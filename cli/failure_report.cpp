@@ -77,7 +77,7 @@ std::string DeviceOf(const JobPlace &place) {
 int DeviceProblem(const std::string &device) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
-    termios settings {};
+    termios settings{};
     const bool serial = tcgetattr(fd, &settings) == 0;
     close(fd);
     return serial ? 0 : -1;
@@ -168,8 +168,8 @@ void ExplainDatabase(int32_t result, const std::string &message, const JobPlace 
     }
     for (const char *text : kTableUnreadable)
         if (Starts(message, text)) {
-            lines->push_back(Format(_("the table %s of %s cannot be read: is it there, under that name?"), table,
-                                    where));
+            lines->push_back(
+                Format(_("the table %s of %s cannot be read: is it there, under that name?"), table, where));
             return;
         }
     if (result == HTE_WRITE) lines->push_back(Format(_("a record could not be stored in the table %s"), table));
@@ -204,8 +204,8 @@ void ExplainFile(int32_t result, const std::string &message, const JobPlace &pla
     }
     const KeptReason kept = KeptOsReason();
     if (kept.code != 0) {
-        lines->push_back(Format(result == HTE_WRITE ? _("cannot write %s: %s") : _("cannot open %s: %s"),
-                                kept.path, kept.reason));
+        lines->push_back(
+            Format(result == HTE_WRITE ? _("cannot write %s: %s") : _("cannot open %s: %s"), kept.path, kept.reason));
         return;
     }
     // A folder the terminal's file was to go into, or the file itself, looked at again.
@@ -236,8 +236,7 @@ std::string FileReason(const std::string &path, bool forWriting) {
     if (path.back() == '/') return path;
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return path + ": " + std::strerror(EISDIR);
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        return path + ": " + std::strerror(errno);
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
     return path;
 }
 
@@ -256,8 +255,9 @@ std::vector<std::string> ExplainFailure(int32_t result, const std::string &messa
     case HTE_FORMAT:
     case HTE_CRC:
     case HTE_PACKET:
-        lines.push_back(_("the terminal's frames stayed damaged after every retry: check the checksum type (--crc) "
-                          "and the line speed (--baud)"));
+        lines.push_back(
+            _("the terminal's frames stayed damaged after every retry: check the checksum type (--crc) "
+              "and the line speed (--baud)"));
         break;
     case HTE_FILE:
     case HTE_WRITE:

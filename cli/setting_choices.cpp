@@ -21,6 +21,7 @@ struct ChoiceField {
     ChoiceWord words[9];  // ends with {0, nullptr}
 };
 
+// clang-format off
 const ChoiceField kFields[] = {
     {"httype", rukht::kHtTypeOptions, {{1, "Redez8000"}, {2, "RAV1000"}, {4, "VAZ2600"}}},
     {"comset.port", rukht::kPortOptions,
@@ -46,6 +47,7 @@ const ChoiceField kFields[] = {
     {"xls.shselect", rukht::kShSelectOptions, {{1, N_("value is the sheet's number")}, {2, N_("value is the sheet's name")}}},
     {"mdb.mdb_type", rukht::kMdbTypeOptions, {{1, "Access 97/2000"}, {2, "Access 97"}}},
 };
+// clang-format on
 
 const char kAllChoices[] = "2147483647";
 

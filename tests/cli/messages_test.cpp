@@ -57,7 +57,7 @@ class Messages : public ::testing::TestWithParam<Language> {
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        std::vector<std::string> said;     // on standard error, each
+        std::vector<std::string> said;          // on standard error, each
         std::vector<std::string> notSaid = {};  // on standard error, none
     };
     void RunCases(const std::vector<Case> &cases, const std::vector<std::string> &environment = {}) const {
@@ -67,8 +67,10 @@ class Messages : public ::testing::TestWithParam<Language> {
             SCOPED_TRACE("rukht" + line);
             const Outcome run = Run(c.arguments, environment);
             EXPECT_EQ(run.status, c.status) << run.errors;
-            for (const std::string &text : c.said) EXPECT_NE(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
-            for (const std::string &text : c.notSaid) EXPECT_EQ(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
+            for (const std::string &text : c.said)
+                EXPECT_NE(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
+            for (const std::string &text : c.notSaid)
+                EXPECT_EQ(run.errors.find(text), std::string::npos) << text << "\n" << run.errors;
         }
     }
 
@@ -77,10 +79,12 @@ class Messages : public ::testing::TestWithParam<Language> {
 
 TEST_P(Messages, TheCommandLine) {
     RunCases({
-        {{"upload", "--port=9"}, 2,
+        {{"upload", "--port=9"},
+         2,
          {Said("%s: '%s' is not %s", {"--port", "9", T("a port 1..8")}),
           Said("usage: %s\n", {"rukht upload [OPTIONS] [FILE]"})}},
-        {{"download", "--sep", "pipe", "x.csv"}, 2,
+        {{"download", "--sep", "pipe", "x.csv"},
+         2,
          {Said("%s: '%s' is not %s", {"--sep", "pipe", T("comma, tab, space, semicolon or none")})}},
         {{"download"}, 2, {T("no FILE given")}},
         {{"nonsense"}, 2, {Said("unknown command '%s'", {"nonsense"}), T("Try 'rukht help' for the commands.")}},
@@ -100,18 +104,26 @@ TEST_P(Messages, Settings) {
     const std::string usage = Said("Try 'rukht help %s' for the options.\n", {"settings"});
     RunCases({
         // A file that is not there is no usage error: the system's reason, a status of its own.
-        {{"settings", "show", missing}, 5, {Said("cannot read the settings file %s: %s", {missing, Reason(ENOENT)})}, {usage}},
-        {{"settings", "write", job, "--from", missing, "direct=1"}, 5,
-         {Said("cannot read the settings file %s: %s", {missing, Reason(ENOENT)})}, {usage}},
+        {{"settings", "show", missing},
+         5,
+         {Said("cannot read the settings file %s: %s", {missing, Reason(ENOENT)})},
+         {usage}},
+        {{"settings", "write", job, "--from", missing, "direct=1"},
+         5,
+         {Said("cannot read the settings file %s: %s", {missing, Reason(ENOENT)})},
+         {usage}},
         // A value outside a field's choices, refused with the choices named.
-        {{"settings", "write", job, "direct=7"}, 2,
+        {{"settings", "write", job, "direct=7"},
+         2,
          {Said("%s: %ld is none of its choices: %s (added together, several are offered; %s all)",
                {"direct", "7", "1 " + T("upload") + ", 2 " + T("download"), "2147483647"}),
           usage}},
-        {{"settings", "write", job, "csv.textsep_perm=32"}, 2,
+        {{"settings", "write", job, "csv.textsep_perm=32"},
+         2,
          {Said("%s: %ld is not a set of its choices: %s (added together; %s offers all)",
                {"csv.textsep_perm", "32",
-                "1 " + T("comma") + ", 2 " + T("tab") + ", 4 " + T("space") + ", 8 " + T("semicolon") + ", 16 " + T("none"),
+                "1 " + T("comma") + ", 2 " + T("tab") + ", 4 " + T("space") + ", 8 " + T("semicolon") + ", 16 " +
+                    T("none"),
                 "2147483647"})}},
     });
     EXPECT_FALSE(std::filesystem::exists(job));
@@ -137,12 +149,16 @@ TEST_P(Messages, MissingFoldersAndFilesAreSaidAtOnce) {
     const std::string notOpened = Said("cannot open COM%d (%s, %s bit/s, %s): %s", {"1", ""});
     const std::string inGone = Said("cannot use %s", {gone + "/: " + Reason(ENOENT)});
     RunCases({
-        {{"demo", "--folder", gone}, 5, {Said("cannot write into the folder %s: %s", {gone, Reason(ENOENT)})},
+        {{"demo", "--folder", gone},
+         5,
+         {Said("cannot write into the folder %s: %s", {gone, Reason(ENOENT)})},
          {T("upload: the terminal's STOCK file into STOCK.CSV")}},
         {{"upload", "-d", "/nonexistent-rukht-tty", "--folder", gone}, 5, {inGone, nothingSent}, {notOpened}},
         {{"upload", "-d", "/nonexistent-rukht-tty", gone + "/in.csv"}, 5, {inGone, nothingSent}, {notOpened}},
-        {{"download", "-d", "/nonexistent-rukht-tty", gone + "/in.csv"}, 5,
-         {Said("cannot use %s", {gone + "/in.csv: " + Reason(ENOENT)}), nothingSent}, {notOpened}},
+        {{"download", "-d", "/nonexistent-rukht-tty", gone + "/in.csv"},
+         5,
+         {Said("cannot use %s", {gone + "/in.csv: " + Reason(ENOENT)}), nothingSent},
+         {notOpened}},
         {{"run", "-d", "/nonexistent-rukht-tty", job}, 5, {inGone, nothingSent}, {notOpened}},
         {{"run", gone + ".RHS"}, 5, {Said("cannot read the settings file %s: %s", {gone + ".RHS", Reason(ENOENT)})}},
         {{"dialog", gone + ".RHS"}, 5, {Said("cannot read the settings file %s: %s", {gone + ".RHS", Reason(ENOENT)})}},
@@ -154,12 +170,14 @@ TEST_P(Messages, MissingFoldersAndFilesAreSaidAtOnce) {
 TEST_P(Messages, ThePortInWords) {
     Folder folder;
     clitest::WriteFile(folder.File("in.csv"), "A001,1\r\n");
-    RunCases({{{"download", "-p", "2", "-d", "/nonexistent-rukht-tty", folder.File("in.csv")}, 3,
+    RunCases({{{"download", "-p", "2", "-d", "/nonexistent-rukht-tty", folder.File("in.csv")},
+               3,
                {Said("cannot open COM%d (%s, %s bit/s, %s): %s",
                      {"2", "/nonexistent-rukht-tty", "115200", T("direct cable"), Reason(ENOENT)}),
                 T("'rukht ports' lists the serial devices of this machine; --device names another"),
                 Said("the library says %s: %s", {"HTE_OPEN", ""})}},
-              {{"download", "-d", "/dev/null", "-b", "38400", "--adapter", folder.File("in.csv")}, 3,
+              {{"download", "-d", "/dev/null", "-b", "38400", "--adapter", folder.File("in.csv")},
+               3,
                {Said("cannot open COM%d (%s, %s bit/s, %s): %s",
                      {"1", "/dev/null", "38400", T("through an RE-705 infrared adapter"), ""})}}});
 }
@@ -180,11 +198,13 @@ TEST_P(Messages, ADeviceThatMayNotBeOpenedNamesItsGroup) {
     const std::string group = owner != nullptr ? owner->gr_name : "dialout";
     Folder folder;
     clitest::WriteFile(folder.File("in.csv"), "A001,1\r\n");
-    RunCases({{{"download", "-d", device, folder.File("in.csv")}, 3,
-               {Said("cannot open COM%d (%s, %s bit/s, %s): %s", {"1", device, "115200", T("direct cable"), Reason(EACCES)}),
-                Said("the members of the group %s may use %s: add your user to it (sudo usermod -aG %s $USER) and log "
-                     "in again",
-                     {group, device, group})}}});
+    RunCases(
+        {{{"download", "-d", device, folder.File("in.csv")},
+          3,
+          {Said("cannot open COM%d (%s, %s bit/s, %s): %s", {"1", device, "115200", T("direct cable"), Reason(EACCES)}),
+           Said("the members of the group %s may use %s: add your user to it (sudo usermod -aG %s $USER) and log "
+                "in again",
+                {group, device, group})}}});
     close(master);
 }
 
@@ -218,13 +238,19 @@ TEST_P(Messages, DatabaseProblemsAreFoundBeforeTheTerminalSeesAByte) {
         std::string odbcsysini;
         std::string said;
     } cases[] = {
-        {"no driver registered", {"upload", "--db", database.path(), "--table", "stock"}, noDrivers.path(),
+        {"no driver registered",
+         {"upload", "--db", database.path(), "--table", "stock"},
+         noDrivers.path(),
          Said("no ODBC driver can be loaded as \"%s\": drivers are registered in odbcinst.ini (/etc/odbcinst.ini, "
               "or the one in the folder ODBCSYSINI names; 'odbcinst -q -d' lists them)",
               {"Microsoft Access Driver (*.mdb)"})},
-        {"no such table", {"upload", "--db", database.path(), "--table", "nosuch"}, database.folder(),
+        {"no such table",
+         {"upload", "--db", database.path(), "--table", "nosuch"},
+         database.folder(),
          Said("the table %s of %s cannot be read: is it there, under that name?", {"nosuch", database.path()})},
-        {"no such data source", {"download", "--dsn", "NoSuchRukhtSource", "--table", "stock"}, database.folder(),
+        {"no such data source",
+         {"download", "--dsn", "NoSuchRukhtSource", "--table", "stock"},
+         database.folder(),
          Said("there is no ODBC data source \"%s\": data sources are defined in odbc.ini (~/.odbc.ini, "
               "/etc/odbc.ini, or the file ODBCINI names; 'odbcinst -q -s' lists them)",
               {"NoSuchRukhtSource"})},

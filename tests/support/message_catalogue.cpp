@@ -86,7 +86,8 @@ std::string Filled(const std::string &format, const std::vector<std::string> &ar
             continue;
         }
         size_t j = i + 1, position = 0;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9') position = position * 10 + (format[j++] - '0');
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+            position = position * 10 + (format[j++] - '0');
         if (j < format.size() && format[j] == '$') ++j;
         else j = i + 1, position = 0;
         while (j < format.size() && format[j] == 'l') ++j;

@@ -46,7 +46,8 @@ TEST_P(ServerChecks, AWrongPasswordAndAMissingTableAreFoundBeforeTheTerminalSees
          Filled(catalogue.Text("cannot connect to %s (the driver's reason below): check the server, the user name "
                                "and the password"),
                 {where})},
-        {"a missing table", {"download", "--dsn", db.SourceWithLogin(), "--table", "nosuch"},
+        {"a missing table",
+         {"download", "--dsn", db.SourceWithLogin(), "--table", "nosuch"},
          Filled(catalogue.Text("the table %s of %s cannot be read: is it there, under that name?"),
                 {"nosuch", Filled(catalogue.Text("the data source %s"), {db.SourceWithLogin()})})},
     };
