@@ -7,7 +7,7 @@
 #include "RukHTCom.h"
 #include "cli/check_before_line.h"
 #include "cli/commands.h"
-#include "cli/communication_log.h"
+#include "cli/log_option.h"
 #include "cli/download_text_file.h"
 #include "cli/exit_status.h"
 #include "cli/failure_report.h"

@@ -1,5 +1,5 @@
 // --log FILE through the library's own communication log.
-#include "cli/communication_log.h"
+#include "cli/log_option.h"
 
 #include "RukHTCom.h"
 #include "cli/failure_report.h"
