@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/access_database.h"
+#include "serve_test_fixture.h"
 #include "support/serve_fixture.h"
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
@@ -23,86 +24,6 @@ namespace rukht::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder with an upload job, simulated terminals, the jobs file and the serve.
-class Serve : public ::testing::Test {
-  protected:
-    void SetUp() override { WriteUploadJob(dir.File("up.RHS")); }
-
-    sim::Terminal &AddTerminal() {
-        sim::TerminalOptions options;
-        options.expectTimeoutMs = 30000;  // until the serve has started its workers
-        terminals.push_back(std::make_unique<sim::Terminal>(options));
-        std::string error;
-        EXPECT_TRUE(terminals.back()->Open(&error)) << error;
-        return *terminals.back();
-    }
-    // One jobs line: "PORT DEVICE up.RHS FOLDER".
-    static std::string JobLine(int port, const std::string &device, const std::string &folder) {
-        return std::to_string(port) + " " + device + " up.RHS \"" + folder + "\"\n";
-    }
-    void WriteJobs(const std::string &text) { WriteText(dir.File("jobs"), text); }
-    void StartServe() {
-        serve = std::make_unique<ServeProgram>(
-            std::vector<std::string>{"--retry", "200", "--restart-delay", "200", "--journal", journal(),
-                                     dir.File("jobs")},
-            dir.File("serve.out"));
-        ASSERT_TRUE(serve->started());
-    }
-    // Stops the serve (SIGTERM or SIGINT) and expects exit status 0.
-    void StopServe(int signal = SIGTERM) {
-        serve->Signal(signal);
-        int status = -1;
-        ASSERT_TRUE(serve->WaitExit(&status, 30000)) << "the serve did not stop";
-        EXPECT_EQ(status, 0) << serve->Output();
-    }
-    std::string journal() const { return dir.File("serve.journal"); }
-    size_t Count(const std::string &port, const std::string &result) const {
-        return JournalOf(journal(), port, result).size();
-    }
-    bool WaitJournal(const std::string &port, const std::string &result, size_t count = 1) const {
-        return WaitUntil([&] { return Count(port, result) >= count; });
-    }
-    std::string Explain() const { return ReadText(journal()) + "\n" + (serve ? serve->Output() : ""); }
-
-    // The staging file of a port's transfer under way.
-    static std::string Staged(const std::string &folder, int port) {
-        return folder + "/.rukht-COM" + std::to_string(port) + "/upload.CSV";
-    }
-    static size_t AcknowledgedRecords(const sim::Terminal &terminal) {
-        const std::vector<std::string> lines = terminal.transcript().HostLines();
-        const long acks = std::count(lines.begin(), lines.end(), std::string("ACK"));
-        return acks > 0 ? static_cast<size_t>(acks - 1) : 0;  // the first acknowledges the file name
-    }
-    static long Pid(const JournalLine &started) { return std::atol(started.note.c_str() + 4); }  // "pid N, ..."
-    // One job on COM1 (`settings` into `out`) whose terminal uploads `records` as `name`; the
-    // serve is stopped once 5 are acknowledged. The terminal got "CAN"; *cancelled is the
-    // transfer's one journal line, *acknowledged how many records the terminal saw acknowledged.
-    void StopOneJobDuringItsTransfer(const std::string &settings, const std::string &out, const std::string &name,
-                                     const std::vector<std::string> &records, JournalLine *cancelled,
-                                     size_t *acknowledged) {
-        sim::Terminal &t = AddTerminal();
-        WriteJobs("1 " + t.DevicePath() + " " + settings + " " + out + "\n");
-        t.Start(FreshUpload(UploadOf(name, records, 10)));
-        StartServe();
-        ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
-        StopServe();
-        ASSERT_TRUE(t.WaitDone(10000));
-        EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
-        const std::vector<JournalLine> lines = JournalOf(journal(), "COM1", "HTE_CANCEL");
-        ASSERT_EQ(lines.size(), 1u) << Explain();
-        *cancelled = lines[0];
-        *acknowledged = AcknowledgedRecords(t);
-    }
-
-    ServeFolder dir;
-    std::vector<std::unique_ptr<sim::Terminal>> terminals;  // outlive the serve
-    std::unique_ptr<ServeProgram> serve;
-};
-
-std::vector<std::string> Prefix(const std::vector<std::string> &records, size_t count) {
-    return {records.begin(), records.begin() + static_cast<long>(std::min(count, records.size()))};
-}
 
 TEST_F(Serve, EveryTerminalsUploadsGoIntoFilesOfTheirOwn) {
     const std::string own = dir.Folder("own"), shared = dir.Folder("shared");
