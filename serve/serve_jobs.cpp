@@ -50,6 +50,17 @@ std::string Anchored(const fs::path &base, const std::string &path) {
     return (p.is_absolute() ? p : base / p).lexically_normal().string();
 }
 
+// The first bytes of a settings file, enough to tell any change of a real one (a device or an
+// endless file is not read on for ever); empty when it cannot be read.
+std::string SettingsContent(const std::string &path) {
+    constexpr size_t kEnough = 1 << 16;
+    std::ifstream in(path, std::ios::binary);
+    std::string content(kEnough, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<size_t>(in.gcount()));
+    return content;
+}
+
 // Whether a file can be made in the folder: one is made and removed again.
 bool FolderWritable(const std::string &folder) {
     std::random_device random;
@@ -130,6 +141,7 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
         job.device = Anchored(base, fields[1]);
         job.settings = Anchored(base, fields[2]);
         job.folder = Anchored(base, fields[3]);
+        job.settingsContent = SettingsContent(job.settings);
         if (job.port == 0) {
             problems->push_back({number, false, "port " + fields[0] + " is not a port from 1 to 8"});
             continue;

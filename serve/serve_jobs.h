@@ -14,10 +14,13 @@ struct ServeJob {
     std::string device;    // the device behind the port (native path)
     std::string settings;  // the upload job's settings file (.RHS)
     std::string folder;    // where its files go
+    // The settings file's bytes as the jobs file was read (at most a little more than any
+    // settings file holds): a job whose settings file changed is a changed job.
+    std::string settingsContent;
 
     bool operator==(const ServeJob &other) const {
         return port == other.port && device == other.device && settings == other.settings &&
-               folder == other.folder;
+               folder == other.folder && settingsContent == other.settingsContent;
     }
 };
 

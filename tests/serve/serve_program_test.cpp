@@ -230,6 +230,37 @@ TEST_F(Serve, AReloadStartsNewLinesStopsRemovedOnesAndRefusesABadFile) {
     EXPECT_EQ(FilesIn(out).size(), 3u);
 }
 
+// A settings file is part of its job: changed, the job is restarted on the reload as a
+// changed line is.
+TEST_F(Serve, AReloadRestartsAJobWhoseSettingsFileChanged) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    StartServe();
+    t.Start(FreshUpload(UploadOf("FIRST", Records("A", 3))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    ASSERT_TRUE(t.WaitDone(10000));
+
+    WriteUploadJob(dir.File("up.RHS"), {{"filetype", "64"},
+                                        {"xls.xls_type", "1"},
+                                        {"xls.spsheet", "1"},
+                                        {"xls.startrow", "1"},
+                                        {"xls.titlerow", "0"}});
+    serve->Signal(SIGHUP);
+    ASSERT_TRUE(WaitJournal("-", "RELOADED")) << Explain();
+    const std::string reloaded = JournalOf(journal(), "-", "RELOADED")[0].note;
+    EXPECT_NE(reloaded.find("0 jobs kept, 1 stopped, 1 new"), std::string::npos) << reloaded;
+    // The new worker starts once the one before has ended (its "CAN" is not for the next upload).
+    ASSERT_TRUE(WaitJournal("COM1", "WORKER_STARTED", 2)) << Explain();
+    t.Start(FreshUpload(UploadOf("SECOND", Records("B", 3))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK", 2)) << Explain();
+    StopServe();
+    const std::vector<JournalLine> done = JournalOf(journal(), "COM1", "OK");
+    EXPECT_NE(done[0].file.find("_FIRST.CSV"), std::string::npos) << done[0].file;
+    EXPECT_NE(done[1].file.find("_SECOND.XLS"), std::string::npos) << done[1].file;
+    EXPECT_EQ(Count("COM1", "WORKER_STARTED"), 2u) << Explain();
+}
+
 // Counts the opens of one file, as they happen (inotify).
 class OpenCounter {
   public:
