@@ -7,6 +7,7 @@
 #include <random>
 
 #include "serve/serve_upload_job.h"
+#include "platform/same_file.h"
 
 namespace rukht::cli {
 namespace {
@@ -71,6 +72,18 @@ bool FolderWritable(const std::string &folder) {
     std::error_code ignored;
     fs::remove(probe, ignored);
     return true;
+}
+
+// The line of an earlier job whose device is the same one under another name (a link to it, a
+// path that names it another way); 0 when none.
+int SameDeviceLine(const ServeJob &job, const std::vector<ServeJob> &earlier, std::string *device) {
+    for (const ServeJob &other : earlier) {
+        if (NameTheSameFile(job.device, other.device)) {
+            *device = other.device;
+            return other.line;
+        }
+    }
+    return 0;
 }
 
 void CheckDevice(const ServeJob &job, std::vector<JobProblem> *problems) {
@@ -154,6 +167,12 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
         if (auto [seen, fresh] = deviceLines.emplace(job.device, number); !fresh) {
             problems->push_back({number, false, "device " + job.device + " is already served on line " +
                                                     std::to_string(seen->second)});
+            continue;
+        }
+        std::string same;
+        if (const int line = SameDeviceLine(job, jobs, &same); line > 0) {
+            problems->push_back({number, false, "device " + job.device + " is the same device as " + same +
+                                                    " on line " + std::to_string(line)});
             continue;
         }
         CheckDevice(job, problems);

@@ -32,8 +32,9 @@ struct JobProblem {
     std::string Format(const std::string &file) const;  // "FILE:LINE: TEXT"
 };
 
-// Reads and checks the jobs file: its syntax, ports 1..8 used once, devices used once and
-// present, every settings file an upload job the library accepts, every folder writable.
+// Reads and checks the jobs file: its syntax, ports 1..8 used once, devices used once (also
+// under another name) and present, every settings file an upload job the library accepts, every
+// folder writable.
 // The jobs are returned even when problems were found.
 std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> *problems);
 
