@@ -26,6 +26,10 @@ const char *StoreExtension(int32_t filetype) {
 
 bool UploadJob::database_store() const { return setting.filetype == kFileMdb; }
 
+bool UploadJob::data_source() const {
+    return database_store() && setting.mdb.dsn[0] != '\0';
+}
+
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem) {
     ComSetting &s = upload->setting;
     if (RukHTComSettingGet(ArgumentText(job.settings).c_str(), &s) != 0) {
@@ -47,7 +51,10 @@ bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem)
         *problem = job.settings + ": the workbook template's path is too long";
         return false;
     }
-    if (upload->database_store()) {
+    if (upload->data_source()) {
+        // The data source is the store's target: a file name, if any, is not used.
+        upload->database.clear();
+    } else if (upload->database_store()) {
         char database[sizeof s.filename];
         std::memcpy(database, s.filename, sizeof database);
         if (database[0] == '\0' || s.foldfile == kFileNameIsFolder) {  // a folder: the terminal would name the database
