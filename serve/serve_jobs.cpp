@@ -6,7 +6,9 @@
 #include <map>
 #include <random>
 
+#include "serve/serve_filing.h"
 #include "serve/serve_upload_job.h"
+#include "platform/own_folder.h"
 #include "platform/same_file.h"
 
 namespace rukht::cli {
@@ -182,6 +184,18 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
     }
     if (jobs.empty() && !HasErrors(*problems)) problems->push_back({0, false, "no jobs in the file"});
     return jobs;
+}
+
+void CheckStagingFolders(const std::vector<ServeJob> &jobs, std::vector<JobProblem> *problems) {
+    for (const ServeJob &job : jobs) {
+        long holder = 0;
+        const std::string staging = StagingFolder(job.folder, job.port);
+        if (!FolderHeldElsewhere(staging, &holder)) continue;
+        problems->push_back({job.line, true,
+                             "the staging folder " + staging + " is in use by a running worker" +
+                                 (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
+                                 ": this job's worker is refused there until that one has ended"});
+    }
 }
 
 }  // namespace rukht::cli

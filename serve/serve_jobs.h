@@ -40,4 +40,8 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
 
 bool HasErrors(const std::vector<JobProblem> &problems);
 
+// A warning for each job whose staging folder a running worker holds now (another serve's, or
+// one still ending): this serve's worker of the job would be refused there. Changes nothing.
+void CheckStagingFolders(const std::vector<ServeJob> &jobs, std::vector<JobProblem> *problems);
+
 }  // namespace rukht::cli

@@ -126,6 +126,7 @@ class Filing : public ::testing::Test {
         setenv("TZ", "UTC", 1);
         tzset();
         staging = cli::StagingFolder(dir.path(), 3);
+        std::filesystem::create_directory(staging);
     }
     std::string Stage(const std::string &content) {
         const std::string staged = cli::StagingFile(staging, ".CSV");

@@ -261,6 +261,56 @@ TEST_F(Serve, AReloadRestartsAJobWhoseSettingsFileChanged) {
     EXPECT_EQ(Count("COM1", "WORKER_STARTED"), 2u) << Explain();
 }
 
+// The name the terminal announced is kept whole in the journal and the file's name, its control
+// characters replaced (a line feed once cut it short).
+TEST_F(Serve, ATerminalsNameWithControlCharactersIsKeptWholeWithThemReplaced) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    StartServe();
+    const struct {
+        const char *announced, *journaled, *filed;
+    } names[] = {
+        {"ST\nOCK", "ST OCK", "_ST_OCK.CSV"},
+        {"TAB\tBED\x01", "TAB BED ", "_TAB_BED_.CSV"},
+    };
+    size_t done = 0;
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.journaled);
+        const std::vector<std::string> records = Records("C", 2);
+        t.Start(FreshUpload(UploadOf(name.announced, records)));
+        ASSERT_TRUE(WaitJournal("COM1", "OK", ++done)) << Explain();
+        const JournalLine line = JournalOf(journal(), "COM1", "OK").back();
+        EXPECT_EQ(line.terminal, name.journaled);
+        EXPECT_NE(line.file.find(name.filed), std::string::npos) << line.file;
+        EXPECT_EQ(FileLines(line.file), records);
+    }
+    StopServe();
+}
+
+// A terminal that has nothing to send may keep announcing empty uploads: each is journaled, none
+// makes a file, and the worker rests after each as after a failed transfer.
+TEST_F(Serve, ATerminalThatRepeatsEmptyUploadsMakesNoFiles) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    const sim::Scenario empty = sim::UploadScenario(UploadOf("EMPTY", {}));
+    t.Start([empty](sim::Line &line) {
+        line.Ignore(20);
+        for (int n = 0; n < 4 && !line.Stopping(); ++n) empty(line);
+    });
+    StartServe();
+    ASSERT_TRUE(t.WaitDone(30000)) << Explain();
+    EXPECT_EQ(t.Failure(), "") << t.transcript().Format();
+    ASSERT_TRUE(WaitJournal("COM1", "OK", 4)) << Explain();
+    StopServe();
+    for (const JournalLine &line : JournalOf(journal(), "COM1", "OK")) {
+        EXPECT_EQ(line.records, "0");
+        EXPECT_EQ(line.file, "-");
+    }
+    EXPECT_TRUE(FilesIn(out).empty());
+}
+
 // Counts the opens of one file, as they happen (inotify).
 class OpenCounter {
   public:
