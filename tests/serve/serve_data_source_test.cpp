@@ -25,9 +25,7 @@ TEST(ServeDataSource, AJobOfADataSourceNeedsNoDatabaseFileAndIsCheckedByTheLibra
     const std::string table = db.OwnTable("(code TEXT, jan TEXT, qty INTEGER)");
     testing::ServeFolder dir;
     const std::string out = dir.Folder("out");
-    const struct {
-        const char *settings, *table;
-    } jobs[] = {{"good.RHS", table.c_str()}, {"nosuch.RHS", "nosuch"}};
+    const struct { const char *settings, *table; } jobs[] = {{"good.RHS", table.c_str()}, {"nosuch.RHS", "nosuch"}};
     std::string lines;
     for (const auto &job : jobs) {
         // No filename: with mdb.dsn set the store takes none.

@@ -123,8 +123,9 @@ TEST_P(PlantedStaging, IsRefusedAndLeftAsItWas) {
     const std::string kind = GetParam().name;
     if (kind == "AFolderOfAnotherUser" && geteuid() != 0) GTEST_SKIP() << "only root can make another user's folder";
     const std::string out = dir.Folder("out"), foreign = dir.Folder("foreign"), staging = out + "/.rukht-COM1";
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"upload.CSV", "FOREIGN,1\r\n"}, {"line.log", "someone's log\r\n"}, {"announced", "THEIRS"}};
+    const std::vector<std::pair<std::string, std::string>> files = {{"upload.CSV", "FOREIGN,1\r\n"},
+                                                                    {"line.log", "someone's log\r\n"},
+                                                                    {"announced", "THEIRS"}};
     std::string holds = foreign;
     if (kind == "ALinkToAFolder") {
         fs::create_symlink(foreign, staging);
@@ -197,10 +198,8 @@ TEST_P(RenamedFolder, IsJournaledAndTheUploadsGoOnOnceItIsBack) {
     const std::vector<std::string> next = Records("N", 5);
     t.Start(FreshUpload(UploadOf("NEXT", next)));
     ASSERT_TRUE(WaitJournal("COM1", "FOLDER_UNAVAILABLE")) << Explain();
-    if (renamedBack)
-        fs::rename(moved, out);
-    else
-        fs::create_directory(out);
+    if (renamedBack) fs::rename(moved, out);
+    else fs::create_directory(out);
     ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
     ASSERT_TRUE(t.WaitDone(30000));
     EXPECT_EQ(t.Failure(), "") << t.transcript().Format();

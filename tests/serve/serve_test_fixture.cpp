@@ -15,9 +15,9 @@ sim::Terminal &Serve::AddTerminal() {
 }
 
 void Serve::StartServe() {
-    serve = std::make_unique<ServeProgram>(std::vector<std::string>{"--retry", "200", "--restart-delay", "200",
-                                                                    "--journal", journal(), dir.File("jobs")},
-                                           dir.File("serve.out"));
+    serve = std::make_unique<ServeProgram>(
+        std::vector<std::string>{"--retry", "200", "--restart-delay", "200", "--journal", journal(), dir.File("jobs")},
+        dir.File("serve.out"));
     ASSERT_TRUE(serve->started());
 }
 
