@@ -219,7 +219,9 @@ bool Worker::HoldStaging(Trouble *trouble) {
         case FolderHold::Held: RecoverInterrupted(); return true;
         case FolderHold::InUse:
             *trouble = {"JOB_REFUSED",
-                        "the staging folder " + reason + ": two workers of one port and folder would mix their records",
+                        "the staging folder " + reason +
+                            ": two workers of one port number and folder would mix their records (a serve of another "
+                            "jobs file needs port numbers or a folder of its own)",
                         true};
             return false;
         case FolderHold::NotOwn:
