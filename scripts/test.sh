@@ -22,12 +22,12 @@ ctest --test-dir build-win --output-on-failure --parallel "$(nproc)" --timeout 3
 # leak, an overflowing shift. A Debug build: it compiles in a third of the time of an optimised
 # one, and GCC's optimiser, with the sanitizers' checks, warns of uninitialised values that are
 # not. The areas that run the library inside their own process: not those of the programs (cli,
-# serve, sim), the dialogs on screen, the installed tree or the include rule.
+# cli_server_checks, serve, sim), the dialogs on screen, the installed tree or the include rule.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUKHT_SANITIZE=address,undefined \
   -DRUKHT_WERROR=ON -DRUKHT_GTK_DIALOGS=OFF -DRUKHT_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan --parallel
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 300 \
-  -LE '^(cli|serve|sim|screen_dialogs|install|layout)$'
+  -LE '^(cli|cli_server_checks|serve|sim|screen_dialogs|install|layout)$'
 
 # Every fuzz target for RUKHT_FUZZ_SECONDS (10) from its seeds, in parallel; a finding fails.
 if command -v clang++ >/dev/null; then
