@@ -22,6 +22,17 @@ const char *StoreExtension(int32_t filetype) {
     }
 }
 
+// A message of the library on one line, as the jobs file's problems are: a store's message puts
+// the driver's diagnostic on lines of its own.
+std::string OneLine(const std::string &text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 }  // namespace
 
 bool UploadJob::database_store() const { return setting.filetype == kFileMdb; }
@@ -86,7 +97,7 @@ bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *p
     if (result == 0) return true;
     std::error_code error;
     if (result == HTE_FILE && !upload.database_store() && !fs::is_directory(job.folder, error)) return true;
-    *problem = job.settings + ": " + ConsoleText(report.message);
+    *problem = job.settings + ": " + OneLine(ConsoleText(report.message));
     return false;
 }
 
