@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "store/mdb_store.h"
+#include "store_rows.h"
 
 namespace {
 
-constexpr int kColumns = 10;
+using bench::kColumns;
+using bench::MakeItems;
+using bench::Seconds;
 constexpr int kRuns = 5;
 
 std::string g_folder;
@@ -77,42 +80,12 @@ std::string FreshDatabase(int run, const char *label) {
 }
 
 // The items of record i, as the terminal sends them.
-void MakeItems(int i, char items[kColumns][64]) {
-    std::snprintf(items[0], 64, "A%05d", i);
-    for (int c = 1; c < 8; ++c) std::snprintf(items[c], 64, "item%d-%d", c, i);
-    std::snprintf(items[8], 64, "%d", i % 1000);
-    std::snprintf(items[9], 64, "04/03/%02d", 1 + i % 28);
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double RunStore(int run, int rows) {
     std::string path = FreshDatabase(run, "store");
     MdbSet mdb{};
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
-    char message[rukht::kStoreMessageSize];
-    char items[kColumns][64];
-    char record[kColumns * 64];
-    auto start = std::chrono::steady_clock::now();
-    if (!rukht::MdbOpenUpload(path.c_str(), nullptr, &mdb, message)) {
-        std::fprintf(stderr, "open: %s\n", message);
-        std::exit(1);
-    }
-    for (int i = 0; i < rows; ++i) {
-        MakeItems(i, items);
-        std::snprintf(record, sizeof record, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", items[0], items[1],
-                      items[2], items[3], items[4], items[5], items[6], items[7], items[8],
-                      items[9]);
-        if (!rukht::MdbWriteRecord(record, nullptr, &mdb, message)) {
-            std::fprintf(stderr, "write: %s\n", message);
-            std::exit(1);
-        }
-    }
-    rukht::MdbClose();
-    return Seconds(start);
+    return bench::UploadThroughStore(path.c_str(), mdb, rows);
 }
 
 // The same insert by hand: prepared once, parameters bound as the store binds them.

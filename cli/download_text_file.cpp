@@ -11,6 +11,8 @@
 
 #include "cli/file_encoding.h"
 #include "cli/upload_placement.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 
@@ -34,28 +36,28 @@ bool DownloadTextFile::Prepare(std::string *folder, std::string *file, std::stri
                            ? ConvertText(text, "UTF-8", "CP932", &cp932, &badLine)
                            : ConvertText(text, "CP932", "UTF-8", &cp932, &badLine);
     if (!valid) {
-        std::string reason;
         std::string check;
         int ignored = 0;
-        if (options_.encoding == Encoding::Utf8 && ConvertText(text, "UTF-8", "UTF-16LE", &check, &ignored))
-            reason = " has a character that code page 932 cannot hold";
-        else
-            reason = std::string(" is not valid ") + (options_.encoding == Encoding::Utf8 ? "UTF-8" : "code page 932") +
-                     " text" + (options_.encoding == Encoding::Cp932 ? " (for a UTF-8 file: --encoding utf-8)" : "");
-        *error = path + ": line " + std::to_string(badLine) + reason + "; nothing was sent";
+        const char *reason =
+            options_.encoding == Encoding::Cp932
+                ? _("%s: line %d is not valid code page 932 text (for a UTF-8 file: --encoding utf-8); nothing was sent")
+            : ConvertText(text, "UTF-8", "UTF-16LE", &check, &ignored)
+                ? _("%s: line %d has a character that code page 932 cannot hold; nothing was sent")
+                : _("%s: line %d is not valid UTF-8 text; nothing was sent");
+        *error = Format(reason, path, badLine);
         return false;
     }
     if (options_.encoding != Encoding::Utf8) return true;
     char pattern[] = "/tmp/rukht-download-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0) {
-        *error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+        *error = Format(_("cannot make a temporary file: %s"), std::strerror(errno));
         return false;
     }
     converted_ = pattern;
     const bool written = write(fd, cp932.data(), cp932.size()) == static_cast<ssize_t>(cp932.size());
     if (close(fd) != 0 || !written) {
-        *error = "cannot write " + converted_ + ": " + std::strerror(errno);
+        *error = Format(_("cannot write %s: %s"), converted_, std::strerror(errno));
         return false;
     }
     *folder = "";

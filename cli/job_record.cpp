@@ -28,7 +28,9 @@ ComSetting JobRecord(const TransferOptions &o, Direction direction) {
     // The model decides the way in: Redez8000 over the line, the others by the installer.
     job.httype = o.store == Store::Program ? ProgramModel(o) : 1;
     job.comset = o.comSet;
-    job.foldfile = direction == Direction::Upload && o.file.empty() ? kFileNameIsFolder : kFileNameIsFile;
+    // A data source is the whole target: no file is named, by the command line or the terminal.
+    const bool dataSource = o.store == Store::Database && o.mdb.dsn[0] != '\0';
+    job.foldfile = direction == Direction::Upload && o.file.empty() && !dataSource ? kFileNameIsFolder : kFileNameIsFile;
     job.itemedit = o.hasOrder ? 1 : 2;
     job.edittbl = o.order;
     job.csv = o.csv;

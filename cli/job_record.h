@@ -12,7 +12,8 @@ namespace rukht::cli {
 
 // The record: direction, kind of file, terminal model (program downloads), line settings,
 // sub-records, the item order (itemedit 1 with one, else 2) and the terminal-side name. An
-// upload without a file name (the terminal names it) has foldfile 2.
+// upload without a file name (the terminal names it) has foldfile 2; a database job of a data
+// source (--dsn) names no file.
 ComSetting JobRecord(const TransferOptions &options, Direction direction);
 
 // The file of the job as the transfer resolves it from `folder` and `file` (code page 932): the

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "cli/sim_program.h"
 #include "console/console_input.h"
 #include "console/console_text.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -125,7 +129,7 @@ public:
     // A sending alone: one line saying whether the write succeeded. Its bytes are shown with
     // the next step, together with the terminal's answer to them.
     void Sent(const char *title, int written) {
-        std::printf("\n%s: %s\n", title, written ? "written" : "not written");
+        std::printf("\n%s: %s\n", title, written ? _("written") : _("not written"));
     }
 
     static std::string Status() {
@@ -152,37 +156,37 @@ void RunTour(Tour &tour) {
     RukPortHandle port = nullptr;
     char dest[256] = "";
     int result = RukHTPortOpen(&port, 1, 1, 1, 1);
-    tour.Step("RukHTPortOpen(COM1, 115200, direct line, checksum type 1)", result);
+    tour.Step(_("RukHTPortOpen(COM1, 115200, direct line, checksum type 1)"), result);
     if (result != 0) return;
 
     result = RukHTPutRawData_Wait(port, "VOL", 'F', dest, 10, 3, HTR_DATA);
-    tour.Step("RukHTPutRawData_Wait(\"VOL\") waiting for a frame 'F'", result, Tour::Delivered(dest));
-    tour.Sent("RukHTPutRawData(\"ACK\")", RukHTPutRawData(port, "ACK"));
+    tour.Step(_("RukHTPutRawData_Wait(\"VOL\") waiting for a frame 'F'"), result, Tour::Delivered(dest));
+    tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
 
     result = RukHTGetTextData_Retry(port, dest, 'D', 10, 3, HTR_DATA);
-    tour.Step("RukHTGetTextData_Retry('D', 3 retries): NAK on the damaged frame", result,
+    tour.Step(_("RukHTGetTextData_Retry('D', 3 retries): NAK on the damaged frame"), result,
               Tour::Delivered(dest));
-    tour.Sent("RukHTPutRawData(\"ACK\")", RukHTPutRawData(port, "ACK"));
+    tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
 
     result = RukHTGetTextData(port, dest, 'D', 10);
-    tour.Step("RukHTGetTextData('D'): a frame split over three writes", result,
+    tour.Step(_("RukHTGetTextData('D'): a frame split over three writes"), result,
               Tour::Delivered(dest));
-    tour.Sent("RukHTPutRawData(\"ACK\")", RukHTPutRawData(port, "ACK"));
+    tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
     result = RukHTGetTextData(port, nullptr, 0, 10);
-    tour.Step("RukHTGetTextData(no destination): a handshake word", result);
+    tour.Step(_("RukHTGetTextData(no destination): a handshake word"), result);
 
     result = RukHTPutTextData_Wait(port, "受付完了", 'R', nullptr, 10, 3, HTR_ACK);
-    tour.Step("RukHTPutTextData_Wait('R', 3 repeats, mask ACK): sent again after NAK", result);
+    tour.Step(_("RukHTPutTextData_Wait('R', 3 repeats, mask ACK): sent again after NAK"), result);
     RukHTPortClose(port);
 
     result = RukHTPortOpen(&port, 1, 1, 1, 2);
-    tour.Step("RukHTPortClose, RukHTPortOpen(COM1, checksum type 2)", result);
+    tour.Step(_("RukHTPortClose, RukHTPortOpen(COM1, checksum type 2)"), result);
     if (result != 0) return;
     result = RukHTPutTextData_Wait(port, "A001,12", 'D', nullptr, 10, 1, HTR_ACK);
-    tour.Step("RukHTPutTextData_Wait('D'): the same record, type 2 checksum", result);
+    tour.Step(_("RukHTPutTextData_Wait('D'): the same record, type 2 checksum"), result);
 
     result = RukHTGetTextData(port, dest, 'D', 2);
-    tour.Step("RukHTGetTextData('D', 2 tries) against a silent terminal", result);
+    tour.Step(_("RukHTGetTextData('D', 2 tries) against a silent terminal"), result);
 
     std::thread canceller([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -190,13 +194,13 @@ void RunTour(Tour &tour) {
     });
     result = RukHTPutRawData_Wait(port, "VOL", 0, nullptr, 10, 0, HTR_ACK);
     canceller.join();
-    tour.Step("RukHTPutRawData_Wait(unlimited), RukHTCancelCom from another thread", result,
+    tour.Step(_("RukHTPutRawData_Wait(unlimited), RukHTCancelCom from another thread"), result,
               Tour::Status());
     RukHTPortClose(port);
 
     RukHTSetPortDevice(2, "/nonexistent/ttyRUKHT");
     result = RukHTPortOpen(&port, 2, 2, 1, 1);
-    tour.Step("RukHTPortOpen(COM2 = a missing device, 38400)", result, Tour::Status());
+    tour.Step(_("RukHTPortOpen(COM2 = a missing device, 38400)"), result, Tour::Status());
     RukHTSetPortDevice(2, nullptr);
 }
 
@@ -207,16 +211,16 @@ int LineTourCommand(int argc, char **argv) {
     OptionParser parser("lines", argc, argv, "h", longOptions);
     for (int code; (code = parser.Next()) != -1;) {
         if (code != 'h') return UsageError("lines", "", parser.Error());
-        std::fputs("usage: rukht lines\nA tour of the line operations (frames, handshake words, "
-                   "retries, cancel)\nagainst the simulated terminal on a new pseudo-terminal.\n",
+        std::fputs(_("usage: rukht lines\nA tour of the line operations (frames, handshake words, "
+                     "retries, cancel)\nagainst the simulated terminal on a new pseudo-terminal.\n"),
                    stdout);
         return 0;
     }
-    if (!parser.Operands().empty()) return UsageError("lines", "", "takes no operands");
+    if (!parser.Operands().empty()) return UsageError("lines", "", _("takes no operands"));
     // The terminal's script and its transcript, in a folder of the run's own.
     char folder[] = "/tmp/rukht-lines-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
-        std::perror("rukht lines: mkdtemp");
+        std::fprintf(stderr, "rukht lines: %s\n", Format(_("cannot make a folder in %s: %s"), "/tmp", std::strerror(errno)).c_str());
         return 1;
     }
     const std::string script = std::string(folder) + "/terminal.script";
@@ -230,7 +234,7 @@ int LineTourCommand(int argc, char **argv) {
     std::string failure;
     bool passed = false;
     if (started) {
-        std::printf("simulated terminal on %s, mapped to COM1\n", terminal.device().c_str());
+        std::printf("%s\n", Format(_("simulated terminal on %s, mapped to COM1"), terminal.device()).c_str());
         RukHTSetPortDevice(1, ArgumentText(terminal.device()).c_str());
         Tour tour(lines);
         RunTour(tour);
@@ -241,14 +245,14 @@ int LineTourCommand(int argc, char **argv) {
     unlink(transcript.c_str());
     rmdir(folder);
     if (!started) {
-        std::fprintf(stderr, "rukht lines: cannot start the simulated terminal: %s\n", error.c_str());
+        std::fprintf(stderr, "rukht lines: %s\n", Format(_("cannot start the simulated terminal: %s"), error).c_str());
         return 1;
     }
     if (!passed) {
-        std::printf("\nthe terminal's script failed: %s\n", ConsoleText(failure).c_str());
+        std::printf("\n%s\n", Format(_("the terminal's script failed: %s"), ConsoleText(failure)).c_str());
         return 1;
     }
-    std::printf("\ndone: every exchange went as the terminal expected\n");
+    std::printf("\n%s\n", _("done: every exchange went as the terminal expected"));
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include "RukHTCom.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace {
 
@@ -16,19 +18,22 @@ using rukht::cli::Command;
 
 // One line per command; a new command adds its line here and its Run function to commands.h.
 const Command kCommands[] = {
-    {"upload", "receive the terminal's data file into a CSV file, workbook or database table", rukht::cli::UploadCommand},
-    {"download", "send a CSV, menu, workbook or table to the terminal, or load a program", rukht::cli::DownloadCommand},
-    {"ports", "list the serial devices and their COM ports", rukht::cli::PortsCommand},
-    {"demo", "upload and download CSV and menu files with the simulated terminal", rukht::cli::DemoCommand},
-    {"sim", "play the simulated terminal on a pseudo-terminal (rukht-sim)", rukht::cli::SimCommand},
-    {"lines", "a tour of the line operations against the simulated terminal", rukht::cli::LineTourCommand},
-    {"serve", "collect uploads from many ports at once, unattended (jobs file)", rukht::cli::ServeCommand},
-    {"run", "run the job of a settings file (.RHS): any upload, download or program", rukht::cli::RunCommand},
-    {"settings", "show a settings file as key = value lines, or write one", rukht::cli::SettingsCommand},
-    {"dialog", "open the communication dialog on screen, optionally on a settings file (.RHS)", rukht::cli::DialogCommand},
+    {"upload", N_("receive the terminal's data file into a CSV file, workbook or database table"),
+     rukht::cli::UploadCommand},
+    {"download", N_("send a CSV, menu, workbook or table to the terminal, or load a program"),
+     rukht::cli::DownloadCommand},
+    {"ports", N_("list the serial devices and their COM ports"), rukht::cli::PortsCommand},
+    {"demo", N_("upload and download CSV and menu files with the simulated terminal"), rukht::cli::DemoCommand},
+    {"sim", N_("play the simulated terminal on a pseudo-terminal (rukht-sim)"), rukht::cli::SimCommand},
+    {"lines", N_("a tour of the line operations against the simulated terminal"), rukht::cli::LineTourCommand},
+    {"serve", N_("collect uploads from many ports at once, unattended (jobs file)"), rukht::cli::ServeCommand},
+    {"run", N_("run the job of a settings file (.RHS): any upload, download or program"), rukht::cli::RunCommand},
+    {"settings", N_("show a settings file as key = value lines, or write one"), rukht::cli::SettingsCommand},
+    {"dialog", N_("open the communication dialog on screen, optionally on a settings file (.RHS)"),
+     rukht::cli::DialogCommand},
 };
 
-const char kSynopsis[] = "usage: rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]\n";
+const char kSynopsis[] = "rukht [-V|--version] [-h|--help] COMMAND [ARGUMENTS]";
 
 const Command *Find(const char *name) {
     for (const Command &command : kCommands)
@@ -36,24 +41,31 @@ const Command *Find(const char *name) {
     return nullptr;
 }
 
+void Usage(std::FILE *to) { std::fprintf(to, _("usage: %s\n"), kSynopsis); }
+
 int Help() {
-    std::printf("%s\ncommands:\n", kSynopsis);
-    for (const Command &command : kCommands) std::printf("  %-10s %s\n", command.name, command.summary);
-    std::printf("  %-10s %s\n", "help", "the options of a command (rukht help upload)");
-    std::printf("\nExit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened or lost,\n"
-                "4 no answer in time, 5 file or database failure, 130 Ctrl-C, 143 SIGTERM.\n");
+    Usage(stdout);
+    std::printf("\n%s\n", _("commands:"));
+    for (const Command &command : kCommands) std::printf("  %-10s %s\n", command.name, _(command.summary));
+    std::printf("  %-10s %s\n", "help", _("the options of a command (rukht help upload)"));
+    std::printf("\n%s", _("Exit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened or lost,\n"
+                          "4 no answer in time, 5 file or database failure, 130 Ctrl-C, 143 SIGTERM.\n"));
     return rukht::cli::kExitOk;
 }
 
-int Unknown(const char *what, const char *name) {
-    std::fprintf(stderr, "rukht: unknown %s '%s'\n%sTry 'rukht help' for the commands.\n", what, name, kSynopsis);
+int Unknown(const char *message, const char *name) {
+    std::fprintf(stderr, "rukht: %s\n", rukht::cli::Format(message, name).c_str());
+    Usage(stderr);
+    std::fprintf(stderr, "%s\n", _("Try 'rukht help' for the commands."));
     return rukht::cli::kExitUsage;
 }
 
-// rukht help COMMAND: the command's own --help.
+// rukht help COMMAND: the command's own --help; rukht help --help and rukht help help: this help.
 int HelpFor(const char *name) {
+    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 || std::strcmp(name, "help") == 0)
+        return Help();
     const Command *command = Find(name);
-    if (command == nullptr) return Unknown("command", name);
+    if (command == nullptr) return Unknown(_("unknown command '%s'"), name);
     char help[] = "--help";
     char *argv[] = {help, nullptr};
     return command->run(1, argv);
@@ -62,8 +74,12 @@ int HelpFor(const char *name) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The serve and its workers keep the C locale: their journal, and the system's reasons
+    // they write into it, stay the same in every locale, for the programs that read it.
+    if (argc < 2 || std::strcmp(argv[1], "serve") != 0) rukht::cli::StartTranslation();
     if (argc < 2) {
-        std::fprintf(stderr, "%sTry 'rukht help' for the commands.\n", kSynopsis);
+        Usage(stderr);
+        std::fprintf(stderr, "%s\n", _("Try 'rukht help' for the commands."));
         return rukht::cli::kExitUsage;
     }
     const char *first = argv[1];
@@ -74,5 +90,5 @@ int main(int argc, char **argv) {
     if (std::strcmp(first, "help") == 0 || std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0)
         return argc > 2 ? HelpFor(argv[2]) : Help();
     if (const Command *command = Find(first)) return command->run(argc - 2, argv + 2);
-    return Unknown(first[0] == '-' ? "option" : "command", first);
+    return Unknown(first[0] == '-' ? _("unknown option '%s'") : _("unknown command '%s'"), first);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cli/exit_status.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -47,9 +49,9 @@ int OptionParser::Next() {
         const option *o = optopt != 0 ? LongOption(longOptions_, optopt) : nullptr;
         if (o != nullptr && std::strncmp(typed, "--", 2) == 0) {
             name_ = std::string("--") + o->name;
-            error_ = name_ + " takes no value";
+            error_ = Format(_("%s takes no value"), name_);
         } else {
-            error_ = "unknown option " + name_;
+            error_ = Format(_("unknown option %s"), name_);
         }
         return '?';
     }
@@ -57,7 +59,7 @@ int OptionParser::Next() {
         const option *o = optopt != 0 ? LongOption(longOptions_, optopt) : nullptr;
         if (o != nullptr && (optopt >= 256 || std::strncmp(typed, "--", 2) == 0))
             name_ = std::string("--") + o->name;
-        error_ = name_ + " needs a value";
+        error_ = Format(_("%s needs a value"), name_);
         return '?';
     }
     return code;
@@ -70,8 +72,10 @@ std::vector<std::string> OptionParser::Operands() const {
 }
 
 int UsageError(const char *command, const char *synopsis, const std::string &message) {
-    std::fprintf(stderr, "rukht %s: %s\nusage: rukht %s%s%s\nTry 'rukht help %s' for the options.\n",
-                 command, message.c_str(), command, *synopsis != '\0' ? " " : "", synopsis, command);
+    std::fprintf(stderr, "rukht %s: %s\n", command, message.c_str());
+    const std::string usage = std::string("rukht ") + command + (*synopsis != '\0' ? " " : "") + synopsis;
+    std::fprintf(stderr, _("usage: %s\n"), usage.c_str());
+    std::fprintf(stderr, _("Try 'rukht help %s' for the options.\n"), command);
     return kExitUsage;
 }
 

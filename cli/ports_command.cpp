@@ -12,16 +12,19 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/option_parser.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
 
-const char kUsage[] =
+const char kUsage[] = N_(
     "usage: rukht ports\n"
     "Lists the serial devices of this machine: the COM port the library opens each one as\n"
     "(COM1..COM8 are /dev/ttyS0../dev/ttyS7 unless --device maps another device) and the\n"
     "stable name udev gives it under /dev/serial/by-id. Use a device with\n"
-    "'rukht upload --device PATH' or '--port N --device PATH'.\n";
+    "'rukht upload --device PATH' or '--port N --device PATH'. A device that may not be opened\n"
+    "needs its group (dialout): sudo usermod -aG dialout $USER, then log in again.\n");
 
 namespace fs = std::filesystem;
 
@@ -51,12 +54,12 @@ int PortsCommand(int argc, char **argv) {
     OptionParser parser("ports", argc, argv, "h", longOptions);
     for (int code; (code = parser.Next()) != -1;) {
         if (code == 'h') {
-            std::fputs(kUsage, stdout);
+            std::fputs(_(kUsage), stdout);
             return kExitOk;
         }
         return UsageError("ports", "", parser.Error());
     }
-    if (!parser.Operands().empty()) return UsageError("ports", "", "takes no operands");
+    if (!parser.Operands().empty()) return UsageError("ports", "", _("takes no operands"));
     const std::map<std::string, std::string> stable = StableNames();
     std::map<std::string, std::string> devices;  // sorted by path
     std::error_code failed;
@@ -66,7 +69,7 @@ int PortsCommand(int argc, char **argv) {
         const std::string name = entry.path().filename().string();
         devices["/dev/" + name] = name;
     }
-    if (devices.empty()) std::fputs("no serial devices found\n", stderr);
+    if (devices.empty()) std::fprintf(stderr, "%s\n", _("no serial devices found"));
     for (const auto &[path, name] : devices) {
         const auto names = stable.find(path);
         if (names == stable.end())

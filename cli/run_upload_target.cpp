@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "settings/setting_values.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -51,14 +53,14 @@ bool RunUploadTarget::Prepare(std::string *error) {
     if (!guarded_) return true;
     const std::string named = NativePath(options_.file);
     if (!options_.file.empty() && !options_.overwrite && !options_.append && access(named.c_str(), F_OK) == 0) {
-        *error = named + " exists and the job would replace it: --overwrite lets it; nothing was sent";
+        *error = Format(_("%s exists and the job would replace it: --overwrite lets it; nothing was sent"), named);
         return false;
     }
     std::string folder, file;
     if (!placement_.Prepare(&folder, &file, error)) return false;
     const std::string place = file.empty() ? folder : folder.empty() ? file : folder + "/" + file;
     if (place.size() >= sizeof setting_->filename) {
-        *error = "the staging place " + NativePath(place) + " is too long for the settings' file name";
+        *error = Format(_("the staging place %s is too long for the settings' file name"), NativePath(place));
         placement_.Place(false, error);  // nothing written yet: the empty folder goes
         return false;
     }

@@ -9,16 +9,20 @@
 
 #include "RukHTCom.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/failure_report.h"
+#include "cli/option_parser.h"
+#include "cli/setting_choices.h"
+#include "cli/settings_text.h"
 #include "console/console_input.h"
 #include "console/console_text.h"
-#include "cli/exit_status.h"
-#include "cli/option_parser.h"
-#include "cli/settings_text.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
 
-const char kUsage[] =
+const char kUsage[] = N_(
     "usage: rukht settings show FILE\n"
     "       rukht settings write FILE [--from FILE] KEY=VALUE...\n"
     "show   prints every field of the settings file FILE (.RHS) as KEY = VALUE, in file order;\n"
@@ -31,7 +35,9 @@ const char kUsage[] =
     "       needs itemedit=2 (items as the terminal sends them) or an order\n"
     "       (edittbl.out_itno[0]=3 edittbl.out_itno[1]=1 ..., 9999 for an empty column).\n"
     "       mdb.pwd=- reads the database password from standard input (kept protected).\n"
-    "Choices are bit values (comset.port 4 is COM3); see `rukht run` to run the job.\n";
+    "Choices are bit values (comset.port 4 is COM3, 2147483647 offers every choice); a value\n"
+    "outside a field's choices is refused. See `rukht run` to run the job.\n"
+    "Exit status: 0 done, 2 a bad command line or value, 5 a file that cannot be read or written.\n");
 
 const char kPasswordKey[] = "mdb.pwd";
 const char kProtected[] = "(protected)";
@@ -39,6 +45,14 @@ const char kProtected[] = "(protected)";
 const char kSynopsis[] = "show FILE | write FILE [--from FILE] KEY=VALUE...";
 
 int Fail(const std::string &problem) { return UsageError("settings", kSynopsis, problem); }
+
+// A file that cannot be read or written: its own exit status, not a usage error.
+int FileFailure(const std::string &problem) {
+    std::fprintf(stderr, "rukht settings: %s\n", problem.c_str());
+    return kExitFile;
+}
+
+const char kNoTemporaryFile[] = N_("no temporary file could be written (TMPDIR)");
 
 std::string Trimmed(const std::string &text) {
     const size_t from = text.find_first_not_of(' ');
@@ -61,12 +75,12 @@ bool SameInteger(const std::string &a, const std::string &b) {
 int Show(const std::string &path) {
     ComSetting setting;
     std::string problem;
-    if (!LoadSettingsFile(path, &setting, &problem)) return Fail(problem);
+    if (!LoadSettingsFile(path, &setting, &problem)) return FileFailure(problem);
     std::vector<SettingLine> lines;
-    if (!RecordLines(setting, &lines)) return Fail("no temporary file could be written");
+    if (!RecordLines(setting, &lines)) return FileFailure(_(kNoTemporaryFile));
     for (const SettingLine &line : lines) {
         const bool secret = line.key == kPasswordKey && !line.value.empty();
-        std::printf("%s = %s\n", line.key.c_str(), secret ? kProtected : ConsoleText(line.value).c_str());
+        std::printf("%s = %s\n", line.key.c_str(), secret ? kProtected : ShownValue(ConsoleText(line.value)).c_str());
     }
     return kExitOk;
 }
@@ -87,17 +101,17 @@ int Write(int argc, char **argv) {
         if (argument == "--from" || argument.rfind("--from=", 0) == 0) {
             std::string from = argument.size() > 6 ? argument.substr(7) : "";
             if (argument.size() == 6) {
-                if (i + 1 >= argc) return Fail("--from needs a settings file");
+                if (i + 1 >= argc) return Fail(_("--from needs a settings file"));
                 from = argv[++i];
             }
-            if (from.empty()) return Fail("--from needs a settings file");
-            if (!LoadSettingsFile(from, &setting, &problem)) return Fail(problem);
+            if (from.empty()) return Fail(_("--from needs a settings file"));
+            if (!LoadSettingsFile(from, &setting, &problem)) return FileFailure(problem);
             continue;
         }
         const size_t equals = argument.find('=');
-        if (equals == std::string::npos) return Fail("not KEY=VALUE: " + argument);
+        if (equals == std::string::npos) return Fail(Format(_("not KEY=VALUE: %s"), argument));
         const std::string key = Trimmed(argument.substr(0, equals)), value = Trimmed(argument.substr(equals + 1));
-        if (value.find_first_of("\t\r\n") != std::string::npos) return Fail(key + ": a value is one line");
+        if (value.find_first_of("\t\r\n") != std::string::npos) return Fail(Format(_("%s: a value is one line"), key));
         if (key == kPasswordKey) {
             newPassword = true;
             password = value;
@@ -107,34 +121,35 @@ int Write(int argc, char **argv) {
         changes.push_back({key, ArgumentText(value)});
     }
     std::vector<SettingLine> lines;
-    if (!RecordLines(setting, &lines)) return Fail("no temporary file could be written");
+    if (!RecordLines(setting, &lines)) return FileFailure(_(kNoTemporaryFile));
     for (const Change &change : changes) {
         SettingLine *line = FindLine(lines, change.key);
         if (line == nullptr || change.key == "VERSION")
-            return Fail("unknown key " + change.key + " (rukht settings show lists the keys)");
+            return Fail(Format(_("unknown key %s (rukht settings show lists the keys)"), change.key));
         line->value = change.value;
     }
-    if (!RecordFromLines(lines, &setting)) return Fail("no temporary file could be written");
+    if (!RecordFromLines(lines, &setting)) return FileFailure(_(kNoTemporaryFile));
     // A value that does not read back as given (a word for a number, a text too long) is
     // refused rather than stored as something else.
     std::vector<SettingLine> stored;
-    if (!RecordLines(setting, &stored)) return Fail("no temporary file could be written");
+    if (!RecordLines(setting, &stored)) return FileFailure(_(kNoTemporaryFile));
     for (const Change &change : changes) {
         const SettingLine *line = FindLine(stored, change.key);
         if (line->value != change.value && !SameInteger(line->value, change.value))
-            return Fail(change.key + ": " + ConsoleText(change.value) + " cannot be stored (it reads back as '" +
-                        ConsoleText(line->value) + "')");
+            return Fail(Format(_("%s: %s cannot be stored (it reads back as '%s')"), change.key,
+                               ConsoleText(change.value), ConsoleText(line->value)));
+        // A choice field takes only its choices' bits.
+        if (std::string refused; !TakesChoice(change.key, std::strtol(line->value.c_str(), nullptr, 10), &refused))
+            return Fail(refused);
     }
     if (newPassword) {
         const std::string text = ArgumentText(password);
-        if (text.size() >= sizeof setting.mdb.pwd) return Fail("mdb.pwd: at most 63 bytes");
+        if (text.size() >= sizeof setting.mdb.pwd) return Fail(_("mdb.pwd: at most 63 bytes"));
         std::memcpy(setting.mdb.pwd, text.c_str(), text.size() + 1);
     }
-    if (RukHTComSettingPut(ArgumentText(path).c_str(), &setting) != 0) {
-        std::fprintf(stderr, "rukht settings: cannot write %s\n", path.c_str());
-        return kExitFile;
-    }
-    std::printf("wrote %s\n", path.c_str());
+    if (RukHTComSettingPut(ArgumentText(path).c_str(), &setting) != 0)
+        return FileFailure(Format(_("cannot write %s"), FileReason(path, true)));
+    std::printf(_("wrote %s\n"), path.c_str());
     return kExitOk;
 }
 
@@ -143,12 +158,14 @@ int Write(int argc, char **argv) {
 int SettingsCommand(int argc, char **argv) {
     if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0 ||
                       std::strcmp(argv[0], "help") == 0)) {
-        std::fputs(kUsage, stdout);
+        std::fputs(_(kUsage), stdout);
         return kExitOk;
     }
     if (argc == 2 && std::strcmp(argv[0], "show") == 0) return Show(argv[1]);
     if (argc >= 2 && std::strcmp(argv[0], "write") == 0) return Write(argc - 1, argv + 1);
-    return Fail(argc == 0 ? "show or write?" : "unexpected " + std::string(argv[0]));
+    if (argc == 1 && (std::strcmp(argv[0], "show") == 0 || std::strcmp(argv[0], "write") == 0))
+        return Fail(Format(_("%s needs a settings file"), argv[0]));
+    return Fail(argc == 0 ? std::string(_("show or write?")) : Format(_("unexpected %s"), argv[0]));
 }
 
 }  // namespace rukht::cli

@@ -4,11 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "console/console_input.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -40,8 +44,12 @@ class TemporaryFile {
 }  // namespace
 
 bool LoadSettingsFile(const std::string &path, ComSetting *setting, std::string *problem) {
-    if (!std::ifstream(path).is_open() || RukHTComSettingGet(ArgumentText(path).c_str(), setting) != 0) {
-        *problem = "cannot read the settings file " + path;
+    if (!std::ifstream(path).is_open()) {
+        *problem = Format(_("cannot read the settings file %s: %s"), path, std::strerror(errno));
+        return false;
+    }
+    if (RukHTComSettingGet(ArgumentText(path).c_str(), setting) != 0) {  // its own words went to standard error
+        *problem = Format(_("%s cannot be read as a settings file (the library's reason is above)"), path);
         return false;
     }
     return true;

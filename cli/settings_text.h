@@ -15,8 +15,9 @@ struct SettingLine {
     std::string key, value;
 };
 
-// Reads the settings file at `path` (UTF-8, as typed); false with *problem when it cannot be
-// read (the library's own message box is not reached).
+// Reads the settings file at `path` (UTF-8, as typed); false with *problem (the path and the
+// system's reason) when it cannot be read: when it cannot be opened, the library's own message
+// box is not reached; one it refuses (too large) has said why on standard error.
 bool LoadSettingsFile(const std::string &path, ComSetting *setting, std::string *problem);
 
 // The lines of the record's settings file, in file order; false when no temporary file could

@@ -11,6 +11,8 @@
 
 #include "cli/commands.h"
 #include "cli/sim_program.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 
@@ -24,7 +26,7 @@ int SimCommand(int argc, char **argv) {
     for (int i = 0; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
     execv(program.c_str(), arguments.data());
-    std::fprintf(stderr, "rukht sim: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "rukht sim: %s\n", Format(_("cannot start %s: %s"), program, std::strerror(errno)).c_str());
     return 1;
 }
 

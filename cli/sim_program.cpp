@@ -1,5 +1,7 @@
 // rukht-sim started, read and waited for.
 #include "cli/sim_program.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -19,9 +21,10 @@ std::string SimulatorPath() { return FindProgram("rukht-sim"); }
 
 std::string SimulatorMissing() {
     const std::string self = ThisProgram();
-    const std::string folder = self.empty() ? std::string("rukht's folder") : self.substr(0, self.rfind('/'));
-    return "the simulated terminal rukht-sim is neither in " + folder +
-           " nor on PATH (it is built and installed with rukht)";
+    const std::string folder = self.empty() ? std::string(_("rukht's folder")) : self.substr(0, self.rfind('/'));
+    return Format(_("the simulated terminal rukht-sim is neither in %s nor on PATH (it is built and installed "
+                    "with rukht)"),
+                  folder);
 }
 
 SimulatorProgram::~SimulatorProgram() { StopAndReap(); }
@@ -36,7 +39,7 @@ bool SimulatorProgram::Start(const std::vector<std::string> &arguments, std::str
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     id_ = StartProcessWithOutput(program, argv, &output_);
     if (id_ == 0) {
-        *error = "cannot start " + program;
+        *error = Format(_("cannot start %s"), program);
         return false;
     }
     std::string line;
@@ -44,20 +47,20 @@ bool SimulatorProgram::Start(const std::vector<std::string> &arguments, std::str
         device_ = line;
         return true;
     }
-    *error = line.empty() ? program + " printed no line to use" : Reason(line);
+    *error = line.empty() ? Format(_("%s printed no line to use"), program) : Reason(line);
     StopAndReap();
     return false;
 }
 
 bool SimulatorProgram::Finish(uint32_t milliseconds, std::string *failure) {
     if (id_ == 0) {
-        *failure = "it is not running";
+        *failure = _("it is not running");
         return false;
     }
     EndedProcess ended;
     if (!WaitForProcess(id_, milliseconds, &ended)) {
         StopAndReap();
-        *failure = "its scenario did not end";
+        *failure = _("its scenario did not end");
         return false;
     }
     id_ = 0;
@@ -66,9 +69,9 @@ bool SimulatorProgram::Finish(uint32_t milliseconds, std::string *failure) {
     while (ReadProcessLine(output_, 100, &line)) said = Reason(line);
     CloseProcessOutput(&output_);
     if (!ended.signalled && ended.code == 0) return true;
-    *failure = !said.empty() ? said
-               : ended.signalled ? "it ended by signal " + std::to_string(ended.code)
-                                 : "it exited with status " + std::to_string(ended.code);
+    *failure = !said.empty()    ? said
+               : ended.signalled ? Format(_("it ended by signal %d"), ended.code)
+                                 : Format(_("it exited with status %d"), ended.code);
     return false;
 }
 

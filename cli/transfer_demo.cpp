@@ -8,24 +8,36 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "RukHTCom.h"
+#include "cli/check_before_line.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/job_record.h"
-#include "console/console_input.h"
-#include "console/console_text.h"
 #include "cli/option_parser.h"
 #include "cli/sim_program.h"
 #include "cli/transfer_run.h"
+#include "console/console_input.h"
+#include "console/console_text.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
 
-const char kUsage[] =
+const char kUsage[] = N_(
     "usage: rukht demo [--folder DIR]\n"
     "Starts the simulated terminal on a new pseudo-terminal mapped to COM1, uploads its sample\n"
     "records into STOCK.CSV, downloads that file back and then a menu file, and prints where the\n"
-    "files are (a new folder under /tmp unless --folder is given). The line runs at the speed of\n"
-    "a real one at 115200 bit/s.\n";
+    "files are (a new folder under /tmp unless --folder is given: an existing folder). The line\n"
+    "runs at the speed of a real one at 115200 bit/s.\n");
+
+const char kSynopsis[] = "[--folder DIR]";
 
 // The rate the demo's transfers open the line at (comset.baud 1), and the simulated wire's.
 const char kDemoBaudRate[] = "115200";
@@ -44,26 +56,39 @@ std::string FileText(const std::string &path) {
     return text.str();
 }
 
-// One exchange against a fresh simulated terminal playing `scenario` (rukht-sim --scenario);
-// false when the transfer or the terminal failed.
-bool Exchange(const char *title, const std::string &scenario, const std::function<int32_t()> &transfer) {
+// One exchange of `job` (a record, its file) against a fresh simulated terminal playing
+// `scenario` (rukht-sim --scenario); false when the transfer or the terminal failed. The job is
+// looked at first: the terminal is not started for a job that cannot run.
+bool Exchange(const char *title, const std::string &scenario, const JobPlace &job) {
     std::printf("\n== %s\n", title);
     std::fflush(stdout);
+    if (int status = 0; !CheckBeforeTheLine("demo", job, &status)) return false;
     // The line runs as a real one at the demo's 115200 bit/s would, so that what is seen is the
     // speed a user gets from a terminal.
     SimulatorProgram terminal;
     std::string error;
     if (!terminal.Start({"--baud", kDemoBaudRate, "--linger", "0", "--scenario", scenario}, &error)) {
-        std::fprintf(stderr, "rukht demo: cannot start the simulated terminal: %s\n", error.c_str());
+        std::fprintf(stderr, "rukht demo: %s\n", Format(_("cannot start the simulated terminal: %s"), error).c_str());
         return false;
     }
     RukHTSetPortDevice(1, ArgumentText(terminal.device()).c_str());
-    const int status = RunAndReport("demo", transfer);
+    JobPlace place = job;
+    place.device = terminal.device();
+    const int status = RunAndReport("demo", [&] { return RukHTRunJob(&job.job, job.file.c_str(), nullptr); }, place);
     std::string failure;
     const bool passed = terminal.Finish(status == 0 ? kTerminalEndMs : kFailedTerminalEndMs, &failure);
     RukHTSetPortDevice(1, nullptr);
-    if (!passed) std::fprintf(stderr, "rukht demo: the terminal saw a fault: %s\n", failure.c_str());
+    if (!passed)
+        std::fprintf(stderr, "rukht demo: %s\n", Format(_("the terminal saw a fault: %s"), failure).c_str());
     return status == 0 && passed;
+}
+
+// A job of the demo: the record and the file it names (code page 932).
+JobPlace DemoJob(const ComSetting &record, const std::string &file) {
+    JobPlace place;
+    place.job = record;
+    place.file = ArgumentText(file);
+    return place;
 }
 
 void ShowFile(const char *label, const std::string &path) {
@@ -86,25 +111,38 @@ int DemoCommand(int argc, char **argv) {
     OptionParser parser("demo", argc, argv, "h", longOptions);
     for (int code; (code = parser.Next()) != -1;) {
         if (code == 'h') {
-            std::fputs(kUsage, stdout);
+            std::fputs(_(kUsage), stdout);
             return 0;
         }
-        if (code != 'f') return UsageError("demo", "[--folder DIR]", parser.Error());
+        if (code != 'f') return UsageError("demo", kSynopsis, parser.Error());
         folder = parser.Value();
     }
-    if (!parser.Operands().empty()) return UsageError("demo", "[--folder DIR]", "takes no operands");
+    if (!parser.Operands().empty()) return UsageError("demo", kSynopsis, _("takes no operands"));
     // The terminal's options are separated by commas: its files cannot have one in their path.
     if (folder.find(',') != std::string::npos)
-        return UsageError("demo", "[--folder DIR]", "the folder's path may hold no comma");
+        return UsageError("demo", kSynopsis, _("the folder's path may hold no comma"));
     if (folder.empty()) {
         char pattern[] = "/tmp/rukht-demo-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
-            std::perror("rukht demo: mkdtemp");
-            return 1;
+            std::fprintf(stderr, "rukht demo: %s\n",
+                         Format(_("cannot make a folder in %s: %s"), "/tmp", std::strerror(errno)).c_str());
+            return kExitFile;
         }
         folder = pattern;
     }
     folder = std::filesystem::absolute(folder).string();  // the library would start a relative one at rukht's folder
+    // The demo writes its files there: a folder that is not there, or takes no files, is said at
+    // once, before any terminal is started.
+    struct stat info {};
+    const int problem = stat(folder.c_str(), &info) != 0 ? errno
+                        : !S_ISDIR(info.st_mode)          ? ENOTDIR
+                        : access(folder.c_str(), W_OK) != 0 ? errno
+                                                          : 0;
+    if (problem != 0) {
+        std::fprintf(stderr, "rukht demo: %s\n",
+                     Format(_("cannot write into the folder %s: %s"), folder, std::strerror(problem)).c_str());
+        return kExitFile;
+    }
     // Each transfer is the job of a record, as a settings file would hold it.
     TransferOptions job;
     job.comSet = ComSet{1, 1, 1, 1, 1, 1};
@@ -119,23 +157,22 @@ int DemoCommand(int argc, char **argv) {
     bool ok = true;
 
     // The terminal's sample records, announced as STOCK with their number.
-    ok &= Exchange("upload: the terminal's STOCK file into STOCK.CSV", "upload=name=STOCK",
-                   [&] { return RukHTRunJob(&upload, ArgumentText(folder).c_str(), nullptr); });
+    ok &= Exchange(_("upload: the terminal's STOCK file into STOCK.CSV"), "upload=name=STOCK",
+                   DemoJob(upload, folder));
 
-    ok &= Exchange("download: STOCK.CSV back to the terminal as MASTER", "download=output=" + received,
-                   [&] { return RukHTRunJob(&download, ArgumentText(csvPath).c_str(), nullptr); });
+    ok &= Exchange(_("download: STOCK.CSV back to the terminal as MASTER"), "download=output=" + received,
+                   DemoJob(download, csvPath));
 
     std::ofstream(menuPath, std::ios::binary) << kMenu;
-    ok &= Exchange("download: the menu file MENU.PDT", "download=menu,output=" + receivedMenu,
-                   [&] { return RukHTRunJob(&menuDownload, ArgumentText(menuPath).c_str(), nullptr); });
+    ok &= Exchange(_("download: the menu file MENU.PDT"), "download=menu,output=" + receivedMenu,
+                   DemoJob(menuDownload, menuPath));
 
-    std::printf("\n== files in %s\n", folder.c_str());
-    ShowFile("uploaded CSV", csvPath);
-    ShowFile("the terminal received from it", received);
-    ShowFile("menu file sent", menuPath);
-    ShowFile("the terminal received from it", receivedMenu);
-    std::printf("\n%s\n", ok ? "demo done: every transfer ended normally"
-                             : "demo: a transfer failed (see above)");
+    std::printf("\n== %s\n", Format(_("files in %s"), folder).c_str());
+    ShowFile(_("uploaded CSV"), csvPath);
+    ShowFile(_("the terminal received from it"), received);
+    ShowFile(_("menu file sent"), menuPath);
+    ShowFile(_("the terminal received from it"), receivedMenu);
+    std::printf("\n%s\n", ok ? _("demo done: every transfer ended normally") : _("demo: a transfer failed (see above)"));
     return ok ? 0 : 1;
 }
 

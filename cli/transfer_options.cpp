@@ -6,23 +6,27 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <utility>
 #include <vector>
 
-#include "console/console_input.h"
-#include "cli/data_source.h"
 #include "cli/option_parser.h"
+#include "console/console_input.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
 
 const char kUploadSynopsis[] = "[OPTIONS] [FILE]";
-const char kDownloadSynopsis[] = "[OPTIONS] FILE | --program PROGRAM | --db FILE --table NAME | --dsn NAME --table NAME";
+const char kDownloadSynopsis[] =
+    "[OPTIONS] FILE | --program PROGRAM | --db FILE --table NAME | --dsn NAME --table NAME";
 
-const char kUploadUsage[] =
+// The help texts are translated whole; the common options go where the text has its %s.
+const char kUploadUsage[] = N_(
     "usage: rukht upload [OPTIONS] [FILE]\n"
     "Receives the terminal's data file into a CSV file, a workbook (--xls) or a database table\n"
     "(--db). Without FILE the file is named after the name the terminal announces (NAME.CSV,\n"
@@ -32,12 +36,13 @@ const char kUploadUsage[] =
     "  --enq                 ask for the file name with ENQ instead of VOL\n"
     "  --protocol 1|2        1: records in frames with sequence digits (default), 2: plain lines\n"
     "  -a, --append          append to an existing CSV file\n"
-    "      --overwrite       replace an existing file\n";
+    "      --overwrite       replace an existing file\n");
 
-const char kDownloadUsage[] =
+const char kDownloadUsage[] = N_(
     "usage: rukht download [OPTIONS] FILE\n"
     "       rukht download [OPTIONS] --program PROGRAM\n"
     "       rukht download [OPTIONS] --db FILE --table NAME\n"
+    "       rukht download [OPTIONS] --dsn NAME --table NAME\n"
     "Sends the records of a CSV file, a workbook (--xls) or a database table (--db), or the\n"
     "lines of a menu file, to the terminal; or loads a program into it.\n"
     "%s"
@@ -49,9 +54,9 @@ const char kDownloadUsage[] =
     "                        (Redez8000; its .ini companion lies beside it) or a .HEX file\n"
     "                        through the installer\n"
     "  --model redez8000|rav1000|vaz2600   terminal model of --program (default: .HEX files\n"
-    "                        go to a RAV1000, others to a Redez8000)\n";
+    "                        go to a RAV1000, others to a Redez8000)\n");
 
-const char kCommonOptions[] =
+const char kCommonOptions[] = N_(
     "Line:\n"
     "  -p, --port N          COM port 1..8 (1)\n"
     "  -d, --device PATH     the serial device behind the port (default /dev/ttyS<N-1>;\n"
@@ -75,9 +80,10 @@ const char kCommonOptions[] =
     "  --sheet-names         with --sheet-by: the value is the sheet's name\n"
     "  --title-row N         row of the item names (none)\n"
     "  --start-row N         first row of records (1)\n"
-    "Database tables (--db):\n"
-    "  --db FILE             the database file, through ODBC\n"
-    "  --dsn NAME            the database file of the ODBC data source NAME (odbc.ini)\n"
+    "Database tables (--db, --dsn):\n"
+    "  --db FILE             the database file, through the ODBC driver registered as\n"
+    "                        \"Microsoft Access Driver (*.mdb)\" (odbcinst.ini)\n"
+    "  --dsn NAME            the ODBC data source NAME (odbc.ini), a database server\n"
     "  --table NAME          its table (must exist)\n"
     "  --user NAME           database user\n"
     "  --password-file PATH  the database password is the first line of PATH\n"
@@ -85,7 +91,7 @@ const char kCommonOptions[] =
     "  --log FILE            record the communication log of this run in FILE (appending)\n"
     "  -q, --quiet           no progress, only failures\n"
     "  -v, --verbose         every status message on a line of its own\n"
-    "  -h, --help            this text\n";
+    "  -h, --help            this text\n");
 
 enum Code {
     kAdapter = 256, kCrc, kSep, kQuote, kOrder, kFolder, kLog, kEncoding, kXls, kXlsFormat,
@@ -184,12 +190,20 @@ bool Field(const std::string &text, char *field, size_t size) {
     return true;
 }
 
-bool ReadPassword(const char *path, char *field, size_t size) {
+// The password file's first line into the record's field; false with *error (the file and why)
+// when it cannot be read or the line does not fit.
+bool ReadPassword(const std::string &option, const char *path, char *field, size_t size, std::string *error) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = Format(_("%s: cannot read %s: %s"), option, path, std::strerror(errno));
+        return false;
+    }
     std::string line;
-    if (!in || !std::getline(in, line)) return false;
+    std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return Field(line, field, size);
+    if (Field(line, field, size)) return true;
+    *error = Format(_("%s: the password in %s is longer than %d bytes"), option, path, static_cast<int>(size) - 1);
+    return false;
 }
 
 void SetDefaults(TransferOptions *o) {
@@ -210,12 +224,17 @@ void SetDefaults(TransferOptions *o) {
 bool TakeOption(int code, const char *value, const std::string &name, TransferOptions *o,
                 std::string *error, bool *storeSet) {
     long number = 0;
+    // The option, the value as typed and what it takes ("--port: '9' is not a port 1..8").
     auto bad = [&](const char *what) {
-        *error = name + ": " + what;
+        *error = Format(_("%s: '%s' is not %s"), name, value != nullptr ? value : "", _(what));
+        return false;
+    };
+    auto clash = [&](const char *message) {
+        *error = Format(_("%s: %s"), name, _(message));
         return false;
     };
     auto store = [&](Store kind) {
-        if (*storeSet && o->store != kind) return bad("only one of --xls, --db/--dsn, --menu, --program");
+        if (*storeSet && o->store != kind) return clash(N_("only one of --xls, --db/--dsn, --menu, --program"));
         o->store = kind;
         *storeSet = true;
         return true;
@@ -223,88 +242,83 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
     ComSet &line = o->comSet;
     switch (code) {
         case 'p':
-            if (!Number(value, 1, 8, &number)) return bad("a port 1..8");
+            if (!Number(value, 1, 8, &number)) return bad(N_("a port 1..8"));
             o->port = static_cast<int>(number);
             return true;
         case 'd': o->device = value; return true;
-        case 'b': return Choice(value, {{"115200", 1}, {"38400", 2}}, &line.baud) || bad("115200 or 38400");
+        case 'b': return Choice(value, {{"115200", 1}, {"38400", 2}}, &line.baud) || bad(N_("115200 or 38400"));
         case kAdapter: line.mode = 2; return true;
-        case kCrc: return Choice(value, {{"1", 1}, {"2", 2}}, &line.crctype) || bad("1 or 2");
+        case kCrc: return Choice(value, {{"1", 1}, {"2", 2}}, &line.crctype) || bad(N_("1 or 2"));
         case 't':
-            if (!Number(value, 1, 86400, &number)) return bad("seconds 1..86400");
+            if (!Number(value, 1, 86400, &number)) return bad(N_("a number of seconds 1..86400"));
             o->timeoutSeconds = static_cast<int>(number);
             return true;
         case kSep:
             return Choice(value, {{"comma", 1}, {"tab", 2}, {"space", 4}, {"semicolon", 8}, {"none", 16}},
                           &o->csv.textsep) ||
-                   bad("comma, tab, space, semicolon or none");
+                   bad(N_("comma, tab, space, semicolon or none"));
         case kQuote:
-            return Choice(value, {{"double", 1}, {"single", 2}}, &o->csv.textquote) || bad("double or single");
+            return Choice(value, {{"double", 1}, {"single", 2}}, &o->csv.textquote) || bad(N_("double or single"));
         case kEncoding: {
             int32_t encoding = 0;
             if (!Choice(value, {{"cp932", 1}, {"utf-8", 2}, {"utf8", 2}, {"shift_jis", 1}}, &encoding))
-                return bad("cp932 or utf-8");
+                return bad(N_("cp932 or utf-8"));
             o->encoding = encoding == 2 ? Encoding::Utf8 : Encoding::Cp932;
             return true;
         }
         case kOrder:
-            if (!ParseOrder(value, &o->order)) return bad("item numbers 1..30 or 9999, separated by commas");
+            if (!ParseOrder(value, &o->order)) return bad(N_("item numbers 1..30 or 9999, separated by commas"));
             o->hasOrder = true;
             return true;
         case kFolder: o->folder = ArgumentText(value); return true;
         case kXls: return store(Store::Workbook);
-        case kXlsFormat: return Choice(value, {{"97", 1}, {"95", 2}}, &o->xls.xls_type) || bad("97 or 95");
+        case kXlsFormat: return Choice(value, {{"97", 1}, {"95", 2}}, &o->xls.xls_type) || bad(N_("97 or 95"));
         case kTemplate:
             return Field(FromCurrentFolder(ArgumentText(value)), o->xls.tmplatename, sizeof o->xls.tmplatename) ||
-                   bad("a path of at most 511 bytes");
+                   bad(N_("a path of at most 511 bytes"));
         case kSheetBy:
-            if (!Number(value, 1, 30, &number)) return bad("an item number 1..30");
+            if (!Number(value, 1, 30, &number)) return bad(N_("an item number 1..30"));
             o->xls.spsheet = 2;
             o->xls.shselectitem = static_cast<int32_t>(number);
             return true;
         case kSheetNames: o->xls.shselect = 2; return true;
         case kTitleRow:
-            if (!Number(value, 0, 65536, &number)) return bad("a row number (0: none)");
+            if (!Number(value, 0, 65536, &number)) return bad(N_("a row number (0: none)"));
             o->xls.titlerow = static_cast<int32_t>(number);
             return true;
         case kStartRow:
-            if (!Number(value, 1, 65536, &number)) return bad("a row number from 1");
+            if (!Number(value, 1, 65536, &number)) return bad(N_("a row number from 1"));
             o->xls.startrow = static_cast<int32_t>(number);
             return true;
         case kDb:
-            if (*storeSet && o->store == Store::Database) return bad("only one of --db and --dsn");
+            if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
             if (!store(Store::Database)) return false;
             o->file = ArgumentText(value);
             return true;
-        case kDsn: {
-            if (*storeSet && o->store == Store::Database) return bad("only one of --db and --dsn");
+        case kDsn:
+            if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
             if (!store(Store::Database)) return false;
-            std::string file;
-            if (!DataSourceFile(value, &file)) return bad("no data source of that name with a Database entry in odbc.ini");
-            Field(value, o->mdb.dsn, sizeof o->mdb.dsn);  // carried along, as settings files do
-            o->file = ArgumentText(file);
-            return true;
-        }
+            // The store connects to the data source itself; no file is used.
+            return Field(ArgumentText(value), o->mdb.dsn, sizeof o->mdb.dsn) ||
+                   bad(N_("a data source name of at most 63 bytes"));
         case kTable:
             return Field(ArgumentText(value), o->mdb.tablename, sizeof o->mdb.tablename) ||
-                   bad("a name of at most 31 bytes");
+                   bad(N_("a name of at most 31 bytes"));
         case kUser:
-            return Field(ArgumentText(value), o->mdb.uid, sizeof o->mdb.uid) || bad("a name of at most 63 bytes");
-        case kPasswordFile:
-            return ReadPassword(value, o->mdb.pwd, sizeof o->mdb.pwd) ||
-                   bad("a readable file whose first line (at most 63 bytes) is the password");
+            return Field(ArgumentText(value), o->mdb.uid, sizeof o->mdb.uid) || bad(N_("a name of at most 63 bytes"));
+        case kPasswordFile: return ReadPassword(name, value, o->mdb.pwd, sizeof o->mdb.pwd, error);
         case kLog: o->logFile = FromCurrentFolder(ArgumentText(value)); return true;
         case 'q': o->verbosity = Verbosity::Quiet; return true;
         case 'v': o->verbosity = Verbosity::Verbose; return true;
         case kEnq: line.sendcod = 2; return true;
-        case kProtocol: return Choice(value, {{"1", 1}, {"2", 2}}, &line.protocol) || bad("1 or 2");
+        case kProtocol: return Choice(value, {{"1", 1}, {"2", 2}}, &line.protocol) || bad(N_("1 or 2"));
         case 'a': o->append = true; o->csv.openmode = 1; return true;
         case kOverwrite: o->overwrite = true; return true;
         case kMenu: return store(Store::Menu);
         case kHtName:
             o->htName = ArgumentText(value);
             // The record's field, as a settings file holds it.
-            return o->htName.size() < sizeof(ComSetting::ht_fname) || bad("a name of at most 31 bytes");
+            return o->htName.size() < sizeof(ComSetting::ht_fname) || bad(N_("a name of at most 31 bytes"));
         case kTitle: o->csv.withtitle = 2; return true;
         case kProgram:
             if (!store(Store::Program)) return false;
@@ -312,23 +326,27 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
             return true;
         case kModel:
             return Choice(value, {{"redez8000", 1}, {"rav1000", 2}, {"vaz2600", 4}}, &o->httype) ||
-                   bad("redez8000, rav1000 or vaz2600");
-        default: *error = "unknown option " + name; return false;
+                   bad(N_("redez8000, rav1000 or vaz2600"));
+        default: *error = Format(_("unknown option %s"), name); return false;
     }
 }
 
 // Options that do not go together, or that the store does not use.
 bool CheckCombination(Direction direction, const TransferOptions &o, std::string *error) {
     const bool textFile = o.store == Store::Csv || o.store == Store::Menu;
-    if (o.append && o.overwrite) *error = "--append and --overwrite exclude each other";
+    const bool dataSource = o.store == Store::Database && o.mdb.dsn[0] != '\0';
+    const char *problem = nullptr;
+    if (o.append && o.overwrite) problem = N_("--append and --overwrite exclude each other");
     else if (o.append && o.store == Store::Workbook)  // the rows would go over the sheet's rows
-        *error = "--append is for CSV files: a workbook upload writes its rows from --start-row down over "
-                 "what the sheet holds (--overwrite lets it)";
-    else if (o.encoding == Encoding::Utf8 && !textFile) *error = "--encoding is for CSV and menu files";
-    else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') *error = "--db and --dsn need --table NAME";
-    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') *error = "--table needs --db FILE or --dsn NAME";
-    else if (direction == Direction::Download && o.file.empty()) *error = "no FILE given";
-    else return true;
+        problem = N_("--append is for CSV files: a workbook upload writes its rows from --start-row down over "
+                     "what the sheet holds (--overwrite lets it)");
+    else if (o.encoding == Encoding::Utf8 && !textFile) problem = N_("--encoding is for CSV and menu files");
+    else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') problem = N_("--db and --dsn need --table NAME");
+    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') problem = N_("--table needs --db FILE or --dsn NAME");
+    else if (dataSource && !o.file.empty()) problem = N_("--dsn names a data source: it takes no FILE");
+    else if (direction == Direction::Download && o.file.empty() && !dataSource) problem = N_("no FILE given");
+    if (problem == nullptr) return true;
+    *error = _(problem);
     return false;
 }
 
@@ -338,15 +356,8 @@ const char *TransferSynopsis(Direction direction) {
     return direction == Direction::Upload ? kUploadSynopsis : kDownloadSynopsis;
 }
 
-const char *TransferUsage(Direction direction) {
-    static std::string texts[2];
-    std::string &text = texts[direction == Direction::Upload ? 0 : 1];
-    if (text.empty()) {
-        const char *format = direction == Direction::Upload ? kUploadUsage : kDownloadUsage;
-        const char *split = std::strstr(format, "%s");
-        text = std::string(format, split) + kCommonOptions + (split + 2);
-    }
-    return text.c_str();
+std::string TransferUsage(Direction direction) {
+    return Format(_(direction == Direction::Upload ? kUploadUsage : kDownloadUsage), _(kCommonOptions));
 }
 
 Parsed ParseTransferOptions(int argc, char **argv, Direction direction, TransferOptions *options,
@@ -367,7 +378,7 @@ Parsed ParseTransferOptions(int argc, char **argv, Direction direction, Transfer
     }
     for (const std::string &operand : parser.Operands()) {
         if (!options->file.empty()) {
-            *error = "more than one file given";
+            *error = _("more than one file given");
             return Parsed::Bad;
         }
         options->file = ArgumentText(operand);

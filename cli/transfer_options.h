@@ -53,8 +53,8 @@ enum class Parsed { Run, Help, Bad };
 Parsed ParseTransferOptions(int argc, char **argv, Direction direction, TransferOptions *options,
                             std::string *error);
 
-// The full help of the command, and its one-line synopsis.
-const char *TransferUsage(Direction direction);
+// The full help of the command (in the user's language), and its one-line synopsis.
+std::string TransferUsage(Direction direction);
 const char *TransferSynopsis(Direction direction);
 
 }  // namespace rukht::cli

@@ -1,8 +1,10 @@
 // The console side of a running transfer. The library runs the transfer on the calling thread.
 // On a console a second thread reads the status block (RukHTStatusGet) every 100 ms and
-// redraws the bar; elsewhere the progress callback lists every message. The second thread
-// also gives up on a silent terminal and repeats a cancel that a signal asked for (a cancel
-// that came before the transfer armed its waits would be lost otherwise).
+// redraws the bar; elsewhere (and on a terminal that cannot clear a line, TERM=dumb) the
+// progress callback lists every message. The second thread also gives up on a silent terminal
+// and repeats a cancel that a signal asked for (a cancel that came before the transfer armed
+// its waits would be lost otherwise). A run given up on is a time-out: the library's words for
+// the cancel it ends with are replaced by the time-out's, in its status lines and its result.
 #include "cli/transfer_run.h"
 
 #include <signal.h>
@@ -11,17 +13,51 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "RukHTCom.h"
-#include "console/console_text.h"
 #include "cli/exit_status.h"
+#include "console/console_text.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
+// Set by the watching thread before it cancels a run whose terminal stayed silent too long.
+std::atomic<bool> g_timedOut{false};
+int g_timeoutSeconds = 0;
+
+// The library's words for the cancel that ends a run (code page 932, as it posts them).
+const char kCancelWords[] = "ユーザーによる中断";
+
+// The time-out in the user's words.
+std::string TimeoutWords(int seconds) {
+    return Format(ngettext("no answer from the terminal for %d second", "no answer from the terminal for %d seconds",
+                           static_cast<unsigned long>(seconds)),
+                  seconds);
+}
+
+// A status message as the console shows it: UTF-8; once the run was given up on, the cancel's
+// words become the time-out's (what the library adds after them stays).
+std::string Shown(const std::string &message) {
+    const size_t cancel = sizeof kCancelWords - 1;
+    if (g_timedOut && g_signal == 0 && message.compare(0, cancel, kCancelWords) == 0)
+        return TimeoutWords(g_timeoutSeconds) + ConsoleText(message.substr(cancel));
+    return ConsoleText(message);
+}
+
+// A console that can redraw a line in place: a terminal that knows how to clear the rest of
+// a line (not TERM=dumb, nor a terminal without TERM).
+bool CanRedrawLine() {
+    if (isatty(STDERR_FILENO) != 1) return false;
+    const char *term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
 
 // RukHTCancelCom is one atomic store: safe inside a signal handler.
 void OnSignal(int number) {
@@ -93,9 +129,9 @@ void RUKHT_CDECL ShowStatusLine(const char *message, int32_t result, int32_t cou
     s.count = count;
     s.total = total;
     if (g_lineVerbosity == Verbosity::Verbose) {
-        std::fprintf(stderr, "%s %s\n", Bar(s).c_str(), ConsoleText(s.message).c_str());
+        std::fprintf(stderr, "%s %s\n", Bar(s).c_str(), Shown(s.message).c_str());
     } else if (s.message != g_lastLine) {
-        std::fprintf(stderr, "%s\n", ConsoleText(s.message).c_str());
+        std::fprintf(stderr, "%s\n", Shown(s.message).c_str());
     }
     g_lastLine = s.message;
 }
@@ -104,8 +140,10 @@ class StatusView {
   public:
     explicit StatusView(const RunSettings &settings)
         : verbosity_(settings.verbosity),
-          bar_(settings.verbosity == Verbosity::Normal && isatty(STDERR_FILENO) == 1),
+          bar_(settings.verbosity == Verbosity::Normal && CanRedrawLine()),
           timeout_(settings.timeoutSeconds) {
+        g_timedOut = false;
+        g_timeoutSeconds = settings.timeoutSeconds;
         if (!bar_ && verbosity_ != Verbosity::Quiet) {
             g_lineVerbosity = verbosity_;
             g_lastLine.clear();
@@ -129,7 +167,7 @@ class StatusView {
         std::fflush(stderr);
     }
 
-    bool timedOut() const { return timedOut_; }
+    bool timedOut() const { return g_timedOut; }
 
   private:
     void Watch() {
@@ -143,16 +181,16 @@ class StatusView {
                 last = now;
                 changed = Clock::now();
             } else if (timeout_ > 0 && Clock::now() - changed >= std::chrono::seconds(timeout_)) {
-                timedOut_ = true;
+                g_timedOut = true;  // before the cancel: its message is shown as the time-out
             }
-            if (g_signal != 0 || timedOut_) RukHTCancelCom();
+            if (g_signal != 0 || g_timedOut) RukHTCancelCom();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 
     // The bar, redrawn in place.
     void Show(const Snapshot &s) {
-        std::fprintf(stderr, "\r%s %s\033[K", Bar(s).c_str(), ConsoleText(s.message).c_str());
+        std::fprintf(stderr, "\r%s %s\033[K", Bar(s).c_str(), Shown(s.message).c_str());
         std::fflush(stderr);
     }
 
@@ -160,7 +198,6 @@ class StatusView {
     const bool bar_;
     const int timeout_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> timedOut_{false};
     std::thread thread_;
 };
 
@@ -175,43 +212,51 @@ TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunS
         StatusView view(settings);
         outcome.result = transfer();
         view.Stop();
-        outcome.timedOut = view.timedOut() && outcome.result == HTE_CANCEL;
+        outcome.timedOut = view.timedOut() && outcome.result == HTE_CANCEL && g_signal == 0;
     }
     outcome.signal = g_signal;
     const Snapshot last = ReadStatus();
     outcome.count = last.count;
     outcome.total = last.total;
     outcome.message = last.message;
+    if (outcome.timedOut) outcome.result = HTE_TIMEOUT;  // a time-out everywhere: result, words, status
     return outcome;
 }
 
 int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
-                  const std::string &detail) {
+                  const JobPlace &place, const std::string &more) {
+    // The result line is for scripts: the same in every language.
     const char *name = RukHTResultName(outcome.result);
     if (outcome.total >= 0)
         std::printf("result %s, %d of %d %s\n", name, outcome.count, outcome.total, settings.unit);
     else
         std::printf("result %s, %d %s\n", name, outcome.count, settings.unit);
     std::fflush(stdout);
-    const std::string more = detail.empty() ? "" : ": " + detail;
+    auto say = [what](const std::string &line) { std::fprintf(stderr, "rukht %s: %s\n", what, line.c_str()); };
     if (outcome.signal != 0) {
-        std::fprintf(stderr, "rukht %s: %s%s\n", what,
-                     outcome.signal == SIGTERM ? "terminated" : "interrupted", more.c_str());
+        say(outcome.signal == SIGTERM ? _("terminated") : _("interrupted"));
+        if (!more.empty()) say(more);
         return outcome.signal == SIGTERM ? kExitTerminated : kExitInterrupted;
     }
     if (outcome.timedOut) {
-        std::fprintf(stderr, "rukht %s: no answer from the terminal for %d seconds%s\n", what,
-                     settings.timeoutSeconds, more.c_str());
+        say(Format(_("%s (--timeout); the terminal was told to stop"), TimeoutWords(settings.timeoutSeconds)));
+        // What the library adds to its cancel (where the records it took are kept).
+        const size_t cancel = sizeof kCancelWords - 1;
+        if (outcome.message.compare(0, cancel, kCancelWords) == 0 && outcome.message.size() > cancel)
+            say(LibraryStatus(HTE_CANCEL, outcome.message));
+        if (!more.empty()) say(more);
         return kExitTimeout;
     }
     if (outcome.result == 0) return kExitOk;
-    const std::string said = outcome.message.empty() ? "" : " (" + ConsoleText(outcome.message) + ")";
-    std::fprintf(stderr, "rukht %s: failed: %s%s%s\n", what, name, said.c_str(), more.c_str());
+    for (const std::string &line : ExplainFailure(outcome.result, outcome.message, place)) say(line);
+    if (!more.empty()) say(more);
+    say(LibraryStatus(outcome.result, outcome.message));
     return ExitStatusOf(outcome.result);
 }
 
-int RunAndReport(const char *what, const std::function<int32_t()> &transfer, const RunSettings &settings) {
-    return ReportOutcome(what, RunTransfer(transfer, settings), settings);
+int RunAndReport(const char *what, const std::function<int32_t()> &transfer, const JobPlace &place,
+                 const RunSettings &settings) {
+    return ReportOutcome(what, RunTransfer(transfer, settings), settings, place);
 }
 
 }  // namespace rukht::cli

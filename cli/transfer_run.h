@@ -1,7 +1,7 @@
 // Running one exported transfer from the console: status shown on standard error while it
-// runs (a progress bar on a terminal, plain lines otherwise), Ctrl-C and SIGTERM turned into
-// RukHTCancelCom, a silent terminal given up on after --timeout, and the exit status from
-// the way it ended.
+// runs (a progress bar on a terminal that can redraw a line, plain lines otherwise), Ctrl-C and
+// SIGTERM turned into RukHTCancelCom, a silent terminal given up on after --timeout (a time-out,
+// reported as one), and the exit status from the way it ended.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "RukHTCom.h"
+#include "cli/failure_report.h"
 #include "cli/transfer_options.h"
 
 namespace rukht::cli {
@@ -20,7 +21,7 @@ struct RunSettings {
 };
 
 struct TransferOutcome {
-    int32_t result = 0;
+    int32_t result = 0;              // HTE_TIMEOUT when --timeout ended it
     int32_t count = 0, total = -1;
     std::string message;             // the last status message, code page 932
     int signal = 0;                  // SIGINT or SIGTERM when one ended the run
@@ -31,9 +32,10 @@ struct TransferOutcome {
 TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunSettings &settings);
 
 // Prints the result line on standard output and, for a failure, what went wrong on standard
-// error (with `detail` when not empty); returns the exit status.
+// error: the words for the job's `place` (ExplainFailure), `more` when not empty, and the
+// library's own status; returns the exit status.
 int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
-                  const std::string &detail = "");
+                  const JobPlace &place, const std::string &more = "");
 
 // The progress callback that shows the running transfer's status lines (null on a console,
 // where the bar is drawn from the status block, and with -q). For exports that install a
@@ -41,7 +43,7 @@ int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSet
 ProgressCallback StatusLineCallback();
 
 // RunTransfer and ReportOutcome together.
-int RunAndReport(const char *what, const std::function<int32_t()> &transfer,
+int RunAndReport(const char *what, const std::function<int32_t()> &transfer, const JobPlace &place,
                  const RunSettings &settings = RunSettings{});
 
 }  // namespace rukht::cli

@@ -18,6 +18,8 @@
 #include "cli/file_encoding.h"
 #include "platform/files.h"
 #include "platform/os_error.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 namespace {
@@ -72,7 +74,7 @@ bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::strin
         target_ = NativePath(Join(options_.folder, options_.file));
         folder_ = FolderOf(target_);
         if (Exists(target_) && !options_.overwrite && !options_.append) {
-            *error = target_ + " exists: --overwrite replaces it, --append adds to it";
+            *error = Format(_("%s exists: --overwrite replaces it, --append adds to it"), target_);
             return false;
         }
         if (!convert) {
@@ -85,7 +87,7 @@ bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::strin
     }
     std::string pattern = Join(folder_, ".rukht-upload-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {
-        *error = "cannot make a folder in " + folder_ + ": " + std::strerror(errno);
+        *error = Format(_("cannot make a folder in %s: %s"), folder_, std::strerror(errno));
         return false;
     }
     staging_ = pattern;
@@ -96,29 +98,30 @@ bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::strin
 
 bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, bool replace,
                                std::string *error) {
-    const std::string kept = "; the records are in " + staged;
+    const std::string kept = Format(_("; the records are in %s"), staged);
     if (options_.encoding == Encoding::Utf8) {
         std::string text, converted;
         int badLine = 0;
         if (!ReadWhole(staged, &text)) {
-            *error = "cannot read " + staged + ": " + std::strerror(errno);
+            *error = Format(_("cannot read %s: %s"), staged, std::strerror(errno));
             return false;
         }
         if (!ConvertText(text, "CP932", "UTF-8", &converted, &badLine)) {
-            *error = "line " + std::to_string(badLine) + " of the terminal's file is not code page 932 text" + kept;
+            *error = Format(_("line %d of the terminal's file is not code page 932 text"), badLine) + kept;
             return false;
         }
         const int mode = options_.append ? O_APPEND : replace ? O_TRUNC : O_EXCL;
         const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
         if (fd < 0) {
-            *error = (errno == EEXIST ? target + " exists: --overwrite replaces it"
-                                      : "cannot write " + target + ": " + std::strerror(errno)) + kept;
+            *error = (errno == EEXIST ? Format(_("%s exists: --overwrite replaces it"), target)
+                                      : Format(_("cannot write %s: %s"), target, std::strerror(errno))) +
+                     kept;
             return false;
         }
         const bool written = WriteWhole(fd, converted);
         const int saved = errno;
         if (close(fd) != 0 || !written) {
-            *error = "cannot write " + target + ": " + std::strerror(written ? errno : saved) + kept;
+            *error = Format(_("cannot write %s: %s"), target, std::strerror(written ? errno : saved)) + kept;
             return false;
         }
         unlink(staged.c_str());
@@ -126,17 +129,18 @@ bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &tar
     }
     if (replace) {
         if (rename(staged.c_str(), target.c_str()) == 0) return true;
-        *error = "cannot put the file at " + target + ": " + std::strerror(errno) + kept;
+        *error = Format(_("cannot put the file at %s: %s"), target, std::strerror(errno)) + kept;
         return false;
     }
     switch (PlaceFileWithoutReplacing(ArgumentText(staged).c_str(), ArgumentText(target).c_str())) {
     case Placement::Placed: return true;
-    case Placement::Taken: *error = target + " exists: --overwrite replaces it" + kept; return false;
+    case Placement::Taken: *error = Format(_("%s exists: --overwrite replaces it"), target) + kept; return false;
     case Placement::Failed: break;
     }
-    char reason[1024] = "";
-    LastOsError(reason, sizeof reason);  // "TARGET: REASON"
-    *error = "cannot put the file at " + ConsoleText(reason) + kept;
+    // The kept reason is "TARGET: REASON", REASON strerror's words in the user's language: the
+    // target is named here, the words taken from strerror again in the console's encoding.
+    const int code = LastOsError(nullptr, 0);
+    *error = Format(_("cannot put the file at %s: %s"), target, std::strerror(code)) + kept;
     return false;
 }
 
@@ -155,7 +159,7 @@ bool UploadPlacement::Place(bool complete, std::string *error) {
             placed_ += (placed_.empty() ? "" : " ") + target;
             if (keptBeside) {
                 ok = false;
-                *error += (error->empty() ? "" : "\n") + ("the acknowledged records are in " + target);
+                *error += (error->empty() ? "" : "\n") + Format(_("the acknowledged records are in %s"), target);
             }
         } else {
             ok = false;

@@ -11,15 +11,20 @@ function(rukht_target_defaults target)
 endfunction()
 
 # One test area: one GoogleTest binary named test_<area>, registered with CTest.
-#   rukht_add_test_area(<area> SOURCES a.cpp b.cpp [LIBS lib...] [LABELS l...] [TIMEOUT s]
+#   rukht_add_test_area(<area> SOURCES a.cpp b.cpp [LIBS lib...] [TIMEOUT s]
 #                       [PROPERTIES name value ...])   (further CTest properties of every test)
 function(rukht_add_test_area area)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  # Each test is labelled with its area alone: the discovered tests' properties pass through a
+  # script of their own, which would split a list of labels into further arguments.
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   set(target test_${area})
   add_executable(${target} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/no_display.cpp)
   rukht_target_defaults(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests)
+  if(RUKHT_SANITIZE AND NOT WIN32)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -32,13 +37,13 @@ function(rukht_add_test_area area)
       set(filter --gtest_filter=-${excluded})
     endif()
     add_test(NAME ${area} COMMAND ${target} ${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "windows;${area};${ARG_LABELS}"
+    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "windows;${area}"
                          ${ARG_PROPERTIES})
     return()
   endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${area};${ARG_LABELS}" ${ARG_PROPERTIES}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${area} ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT 30)
 endfunction()
 

@@ -40,6 +40,16 @@ if(RUKHT_BUILD_SIM)
   install(TARGETS rukht rukht-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Their manual pages, and bash completion where bash-completion looks for it on demand.
   install(FILES cli/rukht.1 sim/rukht-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Their words in other languages: the catalogues in the locale folder, which the programs find
+  # relative to their own (share/locale/LANG/LC_MESSAGES/rukht.mo), and the translated pages
+  # where man looks for a language (share/man/ja/man1).
+  foreach(catalogue ${RUKHT_CATALOGUES})
+    string(REGEX REPLACE ".*/locale/([^/]+)/LC_MESSAGES/.*" "\\1" language "${catalogue}")
+    install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+  endforeach()
+  if(RUKHT_TRANSLATED_MAN_PAGES)
+    install(FILES ${RUKHT_TRANSLATED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  endif()
   install(FILES cli/rukht.bash-completion RENAME rukht
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
   # rukht serve as a systemd service; systemd looks in lib/systemd/system below /usr and

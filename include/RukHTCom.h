@@ -217,6 +217,7 @@ typedef struct ComSet {
 } ComSet;
 
 /* Item table: names of the terminal record's items and the PC-side output order. */
+/* clang-format off */
 typedef struct EditTbl {
     int32_t nametype;      /* 1: names for display only, 2: names matched against columns */
     int32_t nametype_perm;
@@ -288,6 +289,7 @@ typedef struct ComSetting {
     int32_t setting;       /* bit 1: "write settings" offered, bit 2: "load settings" offered */
     int32_t autorun;       /* bit 1: start at once, bit 2: close after a normal end */
 } ComSetting;
+/* clang-format on */
 
 /* Progress callback, called with the C calling convention on every status message, on the
    thread that runs the operation. `message` is the library's own buffer, valid during the call

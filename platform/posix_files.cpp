@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "platform/file_moves.h"
 #include "platform/posix_descriptor_io.h"
 #include "platform/os_error.h"
+#include "platform/native_files.h"
 #include "platform/posix_file_calls.h"
 #include "platform/text_encoding.h"
 
@@ -74,30 +74,6 @@ bool ReadStreamEnd(FILE *file, int64_t from, char *out, size_t capacity, int64_t
 
 namespace {
 
-using Producer = std::function<bool(ContentWriter &)>;
-
-// Hands the produced bytes to the descriptor; true when exactly `size` of them were written.
-bool WriteProduced(int fd, uint64_t size, const Producer &produce) {
-    class DescriptorWriter : public ContentWriter {
-    public:
-        explicit DescriptorWriter(int fd) : fd_(fd) {}
-        bool Write(const void *data, size_t size) override {
-            if (!WriteFully(fd_, data, size, FileCalls().write)) return false;
-            written_ += size;
-            return true;
-        }
-        uint64_t written_ = 0;
-
-    private:
-        int fd_;
-    } writer(fd);
-    try {
-        return produce(writer) && writer.written_ == size;
-    } catch (...) {  // a producer that runs out of memory: the file is not replaced
-        return false;
-    }
-}
-
 // The file a path finally names: symbolic links followed, as far as they lead to something.
 std::string FileBehindLinks(const std::string &native) {
     struct stat st;
@@ -106,98 +82,88 @@ std::string FileBehindLinks(const std::string &native) {
     return realpath(native.c_str(), resolved) ? std::string(resolved) : native;
 }
 
-// The folder part of a path with its separator ("" for a bare name).
-std::string FolderOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A new, empty file in the target's folder, made with the permission bits the process's umask
-// gives new files. Its name is short and never depends on the target's: a target name near
-// the 255-byte limit still gets one. -1 (errno set) when the folder takes no new file.
-int CreateFileBeside(const std::string &target, std::string *temp) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = folder + ".rukht-" + std::to_string(getpid()) + "-" +
-                std::to_string(++counter) + ".tmp";
-        int fd = FileCalls().open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// A device or pipe named as the target: written as it is, there is nothing to replace.
-bool WriteToDevice(const std::string &native, uint64_t size, const Producer &produce) {
-    int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = WriteProduced(fd, size, produce);
-    return close(fd) == 0 && ok;
-}
-
-// Overwrites an existing regular file in place, for a folder that takes no new file. The
-// blocks for the new content are reserved first, so a full disk fails while the old content
-// is still whole; after that only a failing device can leave the file part old, part new.
-bool WriteInPlace(const std::string &native, uint64_t size, const Producer &produce) {
-    int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = size == 0 || FileCalls().reserve(fd, 0, static_cast<off_t>(size)) == 0;
-    ok = ok && WriteProduced(fd, size, produce) && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-         FileCalls().fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
 // Puts the renamed entry itself on disk (the folder's own data); failure is not fatal, the
 // file's content is already there.
 void SyncFolder(const std::string &target) {
-    const std::string folder = FolderOf(target);
+    const std::string folder = NativeFolderOf(target);
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     FileCalls().fsync(fd);
     close(fd);
 }
 
+int Descriptor(NativeFile file) { return static_cast<int>(file); }
+
 }  // namespace
 
-bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
-    uint64_t size = 0;
-    for (int i = 0; i < count; ++i) size += parts[i].size;
-    return ReplaceFileContents(path, size, [&](ContentWriter &writer) {
-        for (int i = 0; i < count; ++i)
-            if (!writer.Write(parts[i].data, parts[i].size)) return false;
-        return true;
-    });
-}
-
-bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produce) {
-    if (path == nullptr) return false;
-    const std::string target = FileBehindLinks(NativePath(path));
+// The calls of a whole file's replacement (file_replacement.cpp), on descriptors.
+bool InspectReplaceTarget(const char *path, ReplaceTarget *target) {
+    target->native = FileBehindLinks(NativePath(path));
     struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return WriteToDevice(target, size, produce);
-    if (exists && access(target.c_str(), W_OK) != 0) return false;
-
-    std::string temp;
-    int fd = CreateFileBeside(target, &temp);
-    if (fd < 0) {
-        // Only a folder that refuses new files while the file itself may be written is a
-        // reason to write in place; no inode, no space or any other failure keeps the old
-        // file as it is.
-        const bool folderRefuses = errno == EACCES || errno == EPERM;
-        return exists && folderRefuses && WriteInPlace(target, size, produce);
+    if (stat(target->native.c_str(), &st) != 0) {
+        target->kind = ReplaceTarget::Kind::Missing;
+        return true;
     }
-    bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteProduced(fd, size, produce) && FileCalls().fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && FileCalls().rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(target);
+    target->kind = S_ISREG(st.st_mode)   ? ReplaceTarget::Kind::Regular
+                   : S_ISDIR(st.st_mode) ? ReplaceTarget::Kind::Folder
+                                         : ReplaceTarget::Kind::Device;
+    target->writable = access(target->native.c_str(), W_OK) == 0;
     return true;
 }
+
+std::string NativeFolderOf(const std::string &native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+// Made with the permission bits the process's umask gives new files.
+NativeFile CreateNativeFile(const std::string &native, NewFileOutcome *outcome) {
+    const int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        *outcome = NewFileOutcome::Made;
+        return fd;
+    }
+    *outcome = errno == EEXIST                   ? NewFileOutcome::NameTaken
+               : errno == EACCES || errno == EPERM ? NewFileOutcome::FolderRefuses
+                                                   : NewFileOutcome::Failed;
+    return kNoNativeFile;
+}
+
+NativeFile OpenNativeForWriting(const std::string &native) {
+    const int fd = FileCalls().open(native.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    return fd >= 0 ? fd : kNoNativeFile;
+}
+
+bool TakeNativePermissions(NativeFile file, const std::string &like) {
+    struct stat st;
+    return stat(like.c_str(), &st) == 0 && fchmod(Descriptor(file), st.st_mode & 07777) == 0;
+}
+
+bool WriteNative(NativeFile file, const void *data, size_t size) {
+    return WriteFully(Descriptor(file), data, size, FileCalls().write);
+}
+
+bool ReserveNative(NativeFile file, uint64_t size) {
+    return size == 0 || FileCalls().reserve(Descriptor(file), 0, static_cast<off_t>(size)) == 0;
+}
+
+bool TruncateNative(NativeFile file, uint64_t size) {
+    return ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0;
+}
+
+bool SyncNative(NativeFile file) { return FileCalls().fsync(Descriptor(file)) == 0; }
+
+bool CloseNative(NativeFile file) { return close(Descriptor(file)) == 0; }
+
+bool RenameNativeOver(const std::string &from, const std::string &to) {
+    if (FileCalls().rename(from.c_str(), to.c_str()) != 0) return false;
+    SyncFolder(to);
+    return true;
+}
+
+void RemoveNative(const std::string &native) { unlink(native.c_str()); }
 
 MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
     const std::string source = NativePath(from), target = NativePath(to);

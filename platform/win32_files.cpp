@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include "platform/file_moves.h"
 #include "platform/files.h"
+#include "platform/native_files.h"
 #include "platform/os_error.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_wide_text.h"
@@ -15,7 +16,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -117,37 +117,6 @@ bool ReadStreamEnd(FILE *file, int64_t from, char *out, size_t capacity, int64_t
 
 namespace {
 
-using Producer = std::function<bool(ContentWriter &)>;
-
-// Hands the produced bytes to the file; true when exactly `size` of them were written.
-bool WriteProduced(HANDLE file, uint64_t size, const Producer &produce) {
-    class HandleWriter : public ContentWriter {
-    public:
-        explicit HandleWriter(HANDLE file) : file_(file) {}
-        bool Write(const void *data, size_t size) override {
-            const auto *bytes = static_cast<const char *>(data);
-            while (size > 0) {
-                DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-                DWORD written = 0;
-                if (!WriteFile(file_, bytes, chunk, &written, nullptr) || written == 0) return false;
-                bytes += written;
-                size -= written;
-                written_ += written;
-            }
-            return true;
-        }
-        uint64_t written_ = 0;
-
-    private:
-        HANDLE file_;
-    } writer(file);
-    try {
-        return produce(writer) && writer.written_ == size;
-    } catch (...) {  // a producer that runs out of memory: the file is not replaced
-        return false;
-    }
-}
-
 HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
     std::wstring wide;
     if (!WidePath(path.c_str(), &wide)) return INVALID_HANDLE_VALUE;
@@ -166,79 +135,92 @@ void RemoveQuietly(const std::string &path) {
     if (WidePath(path.c_str(), &wide)) DeleteFileW(wide.c_str());
 }
 
-// The folder part of a path with its separator ("" for a bare name), found character by
-// character: the second byte of a double-byte character may be the separator's byte.
-std::string FolderOf(const std::string &path) {
-    const char *last = FindLastCp932Character(path.c_str(), path.size(), "\\/:");
-    return last ? path.substr(0, static_cast<size_t>(last - path.c_str()) + 1) : std::string();
+HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+NativeFile Native(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? kNoNativeFile : reinterpret_cast<NativeFile>(handle);
 }
 
-// A new, empty file in the target's folder, under a short name that never depends on the
-// target's (a target near the length limit still gets one). INVALID_HANDLE_VALUE when the
-// folder takes no new file.
-HANDLE CreateFileBeside(const std::string &target, std::string *temp) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = folder + ".rukht-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++counter) + ".tmp";
-        HANDLE file = CreateForWriting(*temp, CREATE_NEW);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Overwrites an existing file in place, for a folder that takes no new file. The file is first
-// extended to the new content's size, so a full disk fails while the old content is still
-// whole; it is cut to that size once written.
-bool WriteInPlace(const std::string &path, uint64_t contentSize, const Producer &produce) {
-    HANDLE file = CreateForWriting(path, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{}, start{};
-    size.QuadPart = static_cast<LONGLONG>(contentSize);
-    LARGE_INTEGER current{};
-    bool ok = GetFileSizeEx(file, &current);
-    if (ok && size.QuadPart > current.QuadPart)
-        ok = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    ok = ok && SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteProduced(file, contentSize, produce) &&
-         SetEndOfFile(file) && FlushFileBuffers(file);
-    return CloseHandle(file) && ok;
+bool MoveTo(HANDLE file, uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
 }
 
 }  // namespace
 
-bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count) {
-    uint64_t size = 0;
-    for (int i = 0; i < count; ++i) size += parts[i].size;
-    return ReplaceFileContents(path, size, [&](ContentWriter &writer) {
-        for (int i = 0; i < count; ++i)
-            if (!writer.Write(parts[i].data, parts[i].size)) return false;
+// The calls of a whole file's replacement (file_replacement.cpp), on handles; the native form of
+// a path is the library's code page 932, converted for each call.
+bool InspectReplaceTarget(const char *path, ReplaceTarget *target) {
+    std::wstring wide;
+    if (!WidePath(path, &wide)) return false;
+    target->native = path;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        target->kind = ReplaceTarget::Kind::Missing;
         return true;
-    });
-}
-
-bool ReplaceFileContents(const char *path, uint64_t size, const Producer &produce) {
-    if (path == nullptr || *path == '\0') return false;
-    const std::string target = path;
-    const DWORD attributes = Attributes(target);
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-
-    std::string temp;
-    HANDLE file = CreateFileBeside(target, &temp);
-    if (file == INVALID_HANDLE_VALUE) {
-        // Only a folder that refuses new files while the file itself may be written is written
-        // in place; a full disk or any other failure keeps the old file.
-        if (GetLastError() != ERROR_ACCESS_DENIED || !exists) return false;
-        return WriteInPlace(target, size, produce);
     }
-    bool ok = WriteProduced(file, size, produce) && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveOver(temp, target);
-    if (!ok) RemoveQuietly(temp);
-    return ok;
+    target->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ReplaceTarget::Kind::Folder : ReplaceTarget::Kind::Regular;
+    target->writable = !(attributes & FILE_ATTRIBUTE_READONLY);
+    return true;
 }
+
+// Found character by character: the second byte of a double-byte character may be the
+// separator's byte.
+std::string NativeFolderOf(const std::string &native) {
+    const char *last = FindLastCp932Character(native.c_str(), native.size(), "\\/:");
+    return last ? native.substr(0, static_cast<size_t>(last - native.c_str()) + 1) : std::string();
+}
+
+unsigned long ProcessNumber() { return GetCurrentProcessId(); }
+
+NativeFile CreateNativeFile(const std::string &native, NewFileOutcome *outcome) {
+    const HANDLE file = CreateForWriting(native, CREATE_NEW);
+    if (file != INVALID_HANDLE_VALUE) {
+        *outcome = NewFileOutcome::Made;
+        return Native(file);
+    }
+    const DWORD error = GetLastError();
+    *outcome = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileOutcome::NameTaken
+               : error == ERROR_ACCESS_DENIED                           ? NewFileOutcome::FolderRefuses
+                                                                        : NewFileOutcome::Failed;
+    return kNoNativeFile;
+}
+
+NativeFile OpenNativeForWriting(const std::string &native) { return Native(CreateForWriting(native, OPEN_EXISTING)); }
+
+// A new file's rights come from its folder on Windows.
+bool TakeNativePermissions(NativeFile, const std::string &) { return true; }
+
+bool WriteNative(NativeFile file, const void *data, size_t size) {
+    const auto *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(Handle(file), bytes, chunk, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The file is extended to the new content's size when it is smaller, then written from the start.
+bool ReserveNative(NativeFile file, uint64_t size) {
+    LARGE_INTEGER current{};
+    if (!GetFileSizeEx(Handle(file), &current)) return false;
+    if (static_cast<uint64_t>(current.QuadPart) < size && !(MoveTo(Handle(file), size) && SetEndOfFile(Handle(file))))
+        return false;
+    return MoveTo(Handle(file), 0);
+}
+
+bool TruncateNative(NativeFile file, uint64_t size) { return MoveTo(Handle(file), size) && SetEndOfFile(Handle(file)); }
+
+bool SyncNative(NativeFile file) { return FlushFileBuffers(Handle(file)) != 0; }
+
+bool CloseNative(NativeFile file) { return CloseHandle(Handle(file)) != 0; }
+
+bool RenameNativeOver(const std::string &from, const std::string &to) { return MoveOver(from, to); }
+
+void RemoveNative(const std::string &native) { RemoveQuietly(native); }
 
 MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
     std::wstring wideFrom, wideTo;

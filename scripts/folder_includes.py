@@ -28,7 +28,8 @@ SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".h", ".hpp")
 # sees the machine through platform/ only; the dialog back ends in gui/ realise ui/'s
 # interface; the programs (cli/, serve/ and their console/) use the library through its header
 # only, with the operating system's services of platform/; the simulated terminal shares
-# nothing with the library but the program installer's codec.
+# nothing with the library but the program installer's codec (and with rukht the translations
+# of the programs' words, console/translation.h).
 CORE = ["include", "platform"]
 LAYERS = {
     "include": [],
@@ -48,7 +49,8 @@ LAYERS = {
     # settings/: the named choice values, until the programs take them from the header.
     "serve": CORE + ["console", "settings"],
     "cli": CORE + ["console", "serve", "settings"],
-    "sim": ["huduty"],
+    # The simulated terminal: the installer's codec, and the programs' translations (console/).
+    "sim": ["console", "huduty"],
 }
 PRODUCT_CMAKE = re.compile(r"tests/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -8,7 +8,9 @@
 # install fails.
 set -euo pipefail
 
-# Enough to build the library, the simulated terminal and rukht, without tests.
+# Enough to build the library, the simulated terminal and rukht, without tests. (gettext's
+# tools and po4a make the Japanese catalogue and manual pages; a build without them speaks
+# English, which is all the demo needs.)
 demo_packages=(
   build-essential cmake ninja-build pkg-config
   unixodbc-dev libsodium-dev
@@ -16,7 +18,7 @@ demo_packages=(
 packages=(
   "${demo_packages[@]}"
   unixodbc
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   odbcinst libsqliteodbc sqlite3
   postgresql odbc-postgresql mariadb-server odbc-mariadb
@@ -25,6 +27,7 @@ packages=(
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
   time groff-base strace
+  gettext po4a
   locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386
@@ -54,7 +57,8 @@ for p in "${packages[@]}"; do
 done
 
 # Wine runs the Windows tests in a Japanese locale, so that its ANSI code page is 932, and the
-# cases that depend on the code page once more in an English one (code page 1252).
+# cases that depend on the code page once more in an English one (code page 1252); rukht's
+# messages are tested in both catalogues, Japanese and English.
 ensure_test_locales() {
   local wanted=0
   for name in ja_JP en_US; do

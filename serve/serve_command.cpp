@@ -48,6 +48,7 @@ bool Milliseconds(const char *text, uint32_t *value) {
 int Check(const std::string &jobsPath) {
     std::vector<JobProblem> problems;
     const std::vector<ServeJob> jobs = ReadJobs(jobsPath, &problems);
+    CheckStagingFolders(jobs, &problems);
     for (const JobProblem &problem : problems) std::printf("%s\n", problem.Format(jobsPath).c_str());
     const bool bad = HasErrors(problems);
     std::printf("%s: %zu job%s, %s\n", jobsPath.c_str(), jobs.size(), jobs.size() == 1 ? "" : "s",

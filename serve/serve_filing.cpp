@@ -35,10 +35,7 @@ std::string EndStamp(int64_t ended) {
 }  // namespace
 
 std::string StagingFolder(const std::string &folder, int port) {
-    const fs::path staging = fs::path(folder) / (".rukht-COM" + std::to_string(port));
-    std::error_code error;
-    fs::create_directories(staging, error);
-    return staging.string();
+    return (fs::path(folder) / (".rukht-COM" + std::to_string(port))).string();
 }
 
 std::string StagingFile(const std::string &staging, const char *extension) {
@@ -46,6 +43,10 @@ std::string StagingFile(const std::string &staging, const char *extension) {
 }
 
 std::string StagingNote(const std::string &staging) { return (fs::path(staging) / "announced").string(); }
+
+std::string StagingLog(const std::string &staging) { return (fs::path(staging) / "line.log").string(); }
+
+std::string StagingRecords(const std::string &staging) { return (fs::path(staging) / "records.CSV").string(); }
 
 bool NoteAnnouncedName(const std::string &notePath, const std::string &name) {
     std::ofstream out(notePath, std::ios::binary | std::ios::trunc);

@@ -17,12 +17,17 @@
 
 namespace rukht::cli {
 
-// The hidden folder of a port inside a job's folder, made when missing.
+// The hidden folder of a port inside a job's folder (its worker makes it and holds it: see
+// platform/own_folder.h).
 std::string StagingFolder(const std::string &folder, int port);
 // What a transfer writes there: its file (upload + extension) and the note of the name the
-// terminal announced.
+// terminal announced; for a workbook job also the communication log that keeps its records as
+// they come (line.log) and, after a crash or a failed save, those records written out as CSV
+// (records.CSV) until they are filed.
 std::string StagingFile(const std::string &staging, const char *extension);
 std::string StagingNote(const std::string &staging);
+std::string StagingLog(const std::string &staging);
+std::string StagingRecords(const std::string &staging);
 
 // The name the terminal announced (code page 932, as the job's report gives it), noted; false
 // when the note cannot be written.

@@ -6,7 +6,10 @@
 #include <map>
 #include <random>
 
+#include "serve/serve_filing.h"
 #include "serve/serve_upload_job.h"
+#include "platform/own_folder.h"
+#include "platform/same_file.h"
 
 namespace rukht::cli {
 namespace {
@@ -50,6 +53,17 @@ std::string Anchored(const fs::path &base, const std::string &path) {
     return (p.is_absolute() ? p : base / p).lexically_normal().string();
 }
 
+// The first bytes of a settings file, enough to tell any change of a real one (a device or an
+// endless file is not read on for ever); empty when it cannot be read.
+std::string SettingsContent(const std::string &path) {
+    constexpr size_t kEnough = 1 << 16;
+    std::ifstream in(path, std::ios::binary);
+    std::string content(kEnough, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<size_t>(in.gcount()));
+    return content;
+}
+
 // Whether a file can be made in the folder: one is made and removed again.
 bool FolderWritable(const std::string &folder) {
     std::random_device random;
@@ -60,6 +74,18 @@ bool FolderWritable(const std::string &folder) {
     std::error_code ignored;
     fs::remove(probe, ignored);
     return true;
+}
+
+// The line of an earlier job whose device is the same one under another name (a link to it, a
+// path that names it another way); 0 when none.
+int SameDeviceLine(const ServeJob &job, const std::vector<ServeJob> &earlier, std::string *device) {
+    for (const ServeJob &other : earlier) {
+        if (NameTheSameFile(job.device, other.device)) {
+            *device = other.device;
+            return other.line;
+        }
+    }
+    return 0;
 }
 
 void CheckDevice(const ServeJob &job, std::vector<JobProblem> *problems) {
@@ -130,6 +156,7 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
         job.device = Anchored(base, fields[1]);
         job.settings = Anchored(base, fields[2]);
         job.folder = Anchored(base, fields[3]);
+        job.settingsContent = SettingsContent(job.settings);
         if (job.port == 0) {
             problems->push_back({number, false, "port " + fields[0] + " is not a port from 1 to 8"});
             continue;
@@ -144,6 +171,12 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
                                                     std::to_string(seen->second)});
             continue;
         }
+        std::string same;
+        if (const int line = SameDeviceLine(job, jobs, &same); line > 0) {
+            problems->push_back({number, false, "device " + job.device + " is the same device as " + same +
+                                                    " on line " + std::to_string(line)});
+            continue;
+        }
         CheckDevice(job, problems);
         CheckSettings(job, problems);
         CheckFolder(job, problems);
@@ -151,6 +184,18 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
     }
     if (jobs.empty() && !HasErrors(*problems)) problems->push_back({0, false, "no jobs in the file"});
     return jobs;
+}
+
+void CheckStagingFolders(const std::vector<ServeJob> &jobs, std::vector<JobProblem> *problems) {
+    for (const ServeJob &job : jobs) {
+        long holder = 0;
+        const std::string staging = StagingFolder(job.folder, job.port);
+        if (!FolderHeldElsewhere(staging, &holder)) continue;
+        problems->push_back({job.line, true,
+                             "the staging folder " + staging + " is in use by a running worker" +
+                                 (holder > 0 ? " (process " + std::to_string(holder) + ")" : "") +
+                                 ": this job's worker is refused there until that one has ended"});
+    }
 }
 
 }  // namespace rukht::cli

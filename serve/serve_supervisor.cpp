@@ -63,6 +63,7 @@ class Supervisor {
 bool Supervisor::Read(std::vector<ServeJob> *jobs, bool reload) {
     std::vector<JobProblem> problems;
     *jobs = ReadJobs(settings_.jobs, &problems);
+    if (!reload) CheckStagingFolders(*jobs, &problems);  // on a reload they are this serve's workers'
     for (const JobProblem &problem : problems)
         std::fprintf(stderr, "rukht serve: %s\n", problem.Format(settings_.jobs).c_str());
     if (!HasErrors(problems)) return true;

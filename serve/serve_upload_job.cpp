@@ -22,9 +22,24 @@ const char *StoreExtension(int32_t filetype) {
     }
 }
 
+// A message of the library on one line, as the jobs file's problems are: a store's message puts
+// the driver's diagnostic on lines of its own.
+std::string OneLine(const std::string &text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 }  // namespace
 
 bool UploadJob::database_store() const { return setting.filetype == kFileMdb; }
+
+bool UploadJob::data_source() const {
+    return database_store() && setting.mdb.dsn[0] != '\0';
+}
 
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem) {
     ComSetting &s = upload->setting;
@@ -47,7 +62,10 @@ bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem)
         *problem = job.settings + ": the workbook template's path is too long";
         return false;
     }
-    if (upload->database_store()) {
+    if (upload->data_source()) {
+        // The data source is the store's target: a file name, if any, is not used.
+        upload->database.clear();
+    } else if (upload->database_store()) {
         char database[sizeof s.filename];
         std::memcpy(database, s.filename, sizeof database);
         if (database[0] == '\0' || s.foldfile == kFileNameIsFolder) {  // a folder: the terminal would name the database
@@ -79,7 +97,7 @@ bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *p
     if (result == 0) return true;
     std::error_code error;
     if (result == HTE_FILE && !upload.database_store() && !fs::is_directory(job.folder, error)) return true;
-    *problem = job.settings + ": " + ConsoleText(report.message);
+    *problem = job.settings + ": " + OneLine(ConsoleText(report.message));
     return false;
 }
 

@@ -17,14 +17,15 @@ namespace rukht::cli {
 struct UploadJob {
     ComSetting setting{};
     const char *extension = "";  // of the store's files: ".CSV", ".XLS", ".MDB"
-    std::string database;        // database store: the database file (code page 932)
+    std::string database;        // database store: the database file (code page 932); unused with a data source
     bool database_store() const;
+    bool data_source() const;    // a database store that names an ODBC data source (mdb.dsn)
 };
 
 // Loads the settings file for the job's port; false with *problem (UTF-8) when it is missing,
-// unreadable, no upload job, or names a database file that does not exist. A relative
-// workbook template is taken from the settings file's folder, a relative database file from
-// the job's folder.
+// unreadable, no upload job, or names a database file that does not exist (a job of a data
+// source, mdb.dsn, needs none: the store does not use it). A relative workbook template is
+// taken from the settings file's folder, a relative database file from the job's folder.
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem);
 
 // The library's check of the upload (RukHTCheckJob: its sub-records, its library, its file),

@@ -21,8 +21,12 @@ struct WorkerSettings {
     std::vector<int> processors;  // the processors to run on; empty: wherever the system puts it
 };
 
-// Exit status of a worker whose job cannot run (its settings were refused).
+// Exit status of a worker whose job cannot run (its settings were refused, its staging folder
+// is another worker's or was not made by it).
 constexpr int kWorkerJobRefused = 3;
+// Exit status of a worker that ended during a transfer rather than acknowledge a record it could
+// not keep (a full disk): the terminal keeps the record, the next worker files those before it.
+constexpr int kWorkerCannotKeep = 4;
 
 // Runs until asked to stop (exit status 0), or returns kWorkerJobRefused.
 int RunServeWorker(const WorkerSettings &settings);

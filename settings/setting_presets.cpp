@@ -12,6 +12,7 @@ constexpr int32_t A = ALL_CHOICES;
 ComSetting AllChoicesRecord() {
     ComSetting s;
     std::memset(&s, 0, sizeof s);
+    // clang-format off
     int32_t *ints[] = {
         &s.httype, &s.httype_perm, &s.direct, &s.direct_perm, &s.filetype, &s.filetype_perm,
         &s.ht_fname_edit, &s.filename_edit, &s.foldfile, &s.foldfile_perm, &s.fileext_perm,
@@ -22,6 +23,7 @@ ComSetting AllChoicesRecord() {
         &s.xls.tmplatename_edit, &s.xls.spsheet, &s.xls.spsheet_perm, &s.xls.shselect,
         &s.xls.shselect_perm, &s.xls.shselectitem, &s.xls.titlerow, &s.xls.startrow,
         &s.mdb.mdb_type, &s.mdb.mdb_type_perm, &s.mdb.tablename_edit, &s.setting, &s.autorun};
+    // clang-format on
     for (int32_t *field : ints) *field = A;
     ComSet *sets[] = {&s.comset, &s.comset_perm};
     for (ComSet *set : sets)

@@ -168,7 +168,7 @@ bool ParseAnswer(const std::string &text, DownloadAnswer *answer) {
 
 const ScenarioRegistration kDownload{
     "download",
-    "[OPTIONS]: take a download from the host (menu, title, output, fault, at, times, end, ...)",
+    RUKHT_SIM_HELP("[OPTIONS]: take a download from the host (menu, title, output, fault, at, times, end, ...)"),
     &MakeDownloadScenario};
 
 }  // namespace

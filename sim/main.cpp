@@ -11,6 +11,8 @@
 #include <iostream>
 #include <string>
 
+#include "console/text_format.h"
+#include "console/translation.h"
 #include "sim/scenarios.h"
 #include "sim/terminal.h"
 
@@ -22,7 +24,7 @@ constexpr uint32_t kTakeAllMs = 5000;
 volatile sig_atomic_t g_interrupted = 0;
 void OnSignal(int) { g_interrupted = 1; }
 
-const char kUsage[] =
+const char kUsage[] = N_(
     "usage: rukht-sim [options] (--script FILE | --scenario NAME[=ARGUMENT])\n"
     "Plays the handheld terminal on a new pseudo-terminal (its path is printed on the first\n"
     "line of output) or on a given device.\n"
@@ -40,7 +42,7 @@ const char kUsage[] =
     "  --linger MS          keep the line open this long after the scenario, once the host\n"
     "                       has read what the terminal sent last (500)\n"
     "  --list               list the named scenarios\n"
-    "  --help               this text\n";
+    "  --help               this text\n");
 
 bool NumberArgument(const char *text, unsigned long *value) {
     char *end = nullptr;
@@ -52,6 +54,8 @@ bool NumberArgument(const char *text, unsigned long *value) {
 
 int main(int argc, char **argv) {
     using namespace rukht::sim;
+    using rukht::cli::Format;
+    rukht::cli::StartTranslation();
     TerminalOptions options;
     std::string scenarioName, scenarioArgument, transcriptPath, linkPath;
     unsigned long lingerMs = 500;
@@ -66,10 +70,10 @@ int main(int argc, char **argv) {
         unsigned long number = 0;
         const char *text = nullptr;
         if (option == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(_(kUsage), stdout);
             return 0;
         } else if (option == "--list") {
-            for (const ScenarioInfo &info : RegisteredScenarios()) std::printf("%-14s %s\n", info.name, info.help);
+            for (const ScenarioInfo &info : RegisteredScenarios()) std::printf("%-14s %s\n", info.name, _(info.help));
             return 0;
         } else if (option == "--device" && (text = value(nullptr))) {
             options.device = text;
@@ -101,14 +105,15 @@ int main(int argc, char **argv) {
             scenarioName = named.substr(0, equals);
             scenarioArgument = equals == std::string::npos ? "" : named.substr(equals + 1);
         } else {
-            std::fprintf(stderr, "rukht-sim: bad option %s\n%s", option.c_str(), kUsage);
+            std::fprintf(stderr, "rukht-sim: %s\n%s", Format(_("bad option %s"), option).c_str(), _(kUsage));
             return 2;
         }
     }
     const ScenarioInfo *info = FindScenario(scenarioName);
     if (!info) {
         std::fprintf(stderr, "rukht-sim: %s\n%s",
-                     scenarioName.empty() ? "no scenario given" : ("no scenario " + scenarioName).c_str(), kUsage);
+                     scenarioName.empty() ? _("no scenario given") : Format(_("no scenario %s"), scenarioName).c_str(),
+                     _(kUsage));
         return 2;
     }
     std::string error;
@@ -123,7 +128,8 @@ int main(int argc, char **argv) {
     if (transcriptPath == "-") {
         transcriptFile = stderr;
     } else if (!transcriptPath.empty() && !(transcriptFile = std::fopen(transcriptPath.c_str(), "wb"))) {
-        std::fprintf(stderr, "rukht-sim: cannot write %s: %s\n", transcriptPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "rukht-sim: %s\n",
+                     Format(_("cannot write %s: %s"), transcriptPath, std::strerror(errno)).c_str());
         return 1;
     }
     // Each entry reaches the file when it is made (one line each), for a reader following it.
@@ -146,7 +152,8 @@ int main(int argc, char **argv) {
     // that comes after the end would open somebody else's line by it. By the link it finds
     // none.
     if (!linkPath.empty() && symlink(terminal.DevicePath().c_str(), linkPath.c_str()) != 0) {
-        std::fprintf(stderr, "rukht-sim: cannot make the link %s: %s\n", linkPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "rukht-sim: %s\n",
+                     Format(_("cannot make the link %s: %s"), linkPath, std::strerror(errno)).c_str());
         terminal.Stop();
         return 1;
     }
@@ -162,7 +169,7 @@ int main(int argc, char **argv) {
     terminal.Stop();
 
     if (transcriptFile && transcriptFile != stderr) std::fclose(transcriptFile);
-    std::string failure = g_interrupted ? "interrupted" : terminal.Failure();
+    std::string failure = g_interrupted ? _("interrupted") : terminal.Failure();
     if (!failure.empty()) {
         std::fprintf(stderr, "rukht-sim: %s\n", failure.c_str());
         return 1;

@@ -61,9 +61,9 @@ Scenario MakeHex(const std::string &argument, std::string *error) {
 
 const ScenarioRegistration kSyn{
     "syn-download",
-    "[refuse=N:WORD,silent=N,end=WORD,ignore-name,delay=MS]: take a .SYN program download", &MakeSyn};
-const ScenarioRegistration kHex{"hex-install", "[nak=NxTIMES,can=N,silent=N,delay=MS]: take a .HEX install",
-                                &MakeHex};
+    RUKHT_SIM_HELP("[refuse=N:WORD,silent=N,end=WORD,ignore-name,delay=MS]: take a .SYN program download"), &MakeSyn};
+const ScenarioRegistration kHex{"hex-install",
+                                RUKHT_SIM_HELP("[nak=NxTIMES,can=N,silent=N,delay=MS]: take a .HEX install"), &MakeHex};
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // Options of the named transfer scenarios, and the record files they send or fill.
 #include "sim/scenario_options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace rukht::sim {
@@ -56,7 +58,7 @@ bool ScenarioOptions::Number(const std::string &key, long fallback, long *value,
 bool ReadRecordFile(const std::string &path, std::vector<std::string> *lines, std::string *error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     std::string line;

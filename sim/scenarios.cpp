@@ -2,6 +2,8 @@
 // terminal that answers every line with one word.
 #include "sim/scenarios.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +20,7 @@ std::vector<ScenarioInfo> &Table() {
 Scenario MakeScriptFile(const std::string &argument, std::string *error) {
     std::ifstream in(argument, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot read the script " + argument;
+        if (error) *error = "cannot read the script " + argument + ": " + std::strerror(errno);
         return nullptr;
     }
     std::ostringstream text;
@@ -33,9 +35,10 @@ Scenario MakeAnswerAll(const std::string &argument, std::string *error) {
     return ScriptScenario("answer-all " + (argument.empty() ? std::string("ACK") : argument));
 }
 
-const ScenarioRegistration kScript{"script", "FILE: run the script in FILE (see sim/README.md)", &MakeScriptFile};
-const ScenarioRegistration kAnswerAll{"answer-all", "[WORD]: answer every line with WORD (ACK) until quiet",
-                                      &MakeAnswerAll};
+const ScenarioRegistration kScript{"script", RUKHT_SIM_HELP("FILE: run the script in FILE (see sim/README.md)"),
+                                   &MakeScriptFile};
+const ScenarioRegistration kAnswerAll{
+    "answer-all", RUKHT_SIM_HELP("[WORD]: answer every line with WORD (ACK) until quiet"), &MakeAnswerAll};
 
 }  // namespace
 

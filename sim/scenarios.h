@@ -17,6 +17,10 @@ namespace rukht::sim {
 
 using ScenarioFactory = Scenario (*)(const std::string &argument, std::string *error);
 
+// A scenario's help, marked for the catalogues of the programs' words (po/): rukht-sim --list
+// shows it in the user's language.
+#define RUKHT_SIM_HELP(text) text
+
 struct ScenarioInfo {
     const char *name;
     const char *help;  // "ARGUMENT: what it does"

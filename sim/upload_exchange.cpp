@@ -171,7 +171,7 @@ bool ParseFault(const std::string &text, UploadFault *fault) {
 
 const ScenarioRegistration kUpload{
     "upload",
-    "[OPTIONS]: send a data file to the host (name, total, records, count, size, protocol, ...)",
+    RUKHT_SIM_HELP("[OPTIONS]: send a data file to the host (name, total, records, count, size, protocol, ...)"),
     &MakeUploadScenario};
 
 }  // namespace

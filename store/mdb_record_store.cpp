@@ -1,7 +1,8 @@
 // The Access database store as the engines see it (kind 32): its operations (mdb_store.h)
 // already follow the store convention; only the end of the rows is told apart here.
-#include "store/mdb_store.h"
 #include "store/file_path.h"
+#include "store/mdb_connection_string.h"
+#include "store/mdb_store.h"
 #include "store/record_store.h"
 
 namespace rukht {
@@ -36,12 +37,19 @@ bool DatabaseClose(bool, char *) {
     return true;
 }
 
-// The database file must be there in both directions (no database is made for an upload);
-// for one the terminal names, its folder. The driver, the data source and the table are only
-// looked at by the connection, when the transfer runs.
+// What the transfer's connection would find, without a transfer: the database file (in both
+// directions: no database is made for an upload), then the driver, the data source and the
+// table, connected to and described as the transfer does (CheckDatabaseTarget). A database the
+// terminal is to name is known only during the transfer: then its folder alone is looked at.
 bool DatabaseCheckTarget(const StoreTarget &target, char *message) {
-    const bool there = target.namedByTerminal ? FolderExists(target.path) : FileExists(target.path);
-    return there || StoreFailure(message, kNoDatabaseFileMessage);
+    const MdbSet *mdb = AsMdbSet(target.sub);
+    const bool dataSource = mdb != nullptr && NamesDataSource(mdb);
+    if (!dataSource) {
+        const bool there = target.namedByTerminal ? FolderExists(target.path) : FileExists(target.path);
+        if (!there) return StoreFailure(message, kNoDatabaseFileMessage);
+        if (target.namedByTerminal) return true;
+    }
+    return mdb == nullptr || CheckDatabaseTarget(*mdb, target.path, message);
 }
 
 }  // namespace

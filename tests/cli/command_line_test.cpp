@@ -17,26 +17,28 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         const char *arguments;
         const char *reason;
     } cases[] = {
-        {"upload --sep=pipe", "--sep: comma, tab, space, semicolon or none"},
+        {"upload --sep=pipe", "--sep: 'pipe' is not comma, tab, space, semicolon or none"},
         {"upload --bogus", "unknown option --bogus"},
         {"upload -Z", "unknown option -Z"},
         {"upload --adapter=3", "--adapter takes no value"},
         {"upload --port", "--port needs a value"},
-        {"upload -p 9", "-p: a port 1..8"},
-        {"upload --timeout 0", "--timeout: seconds"},
+        {"upload -p 9", "-p: '9' is not a port 1..8"},
+        {"upload --port=9", "--port: '9' is not a port 1..8"},
+        {"upload --timeout 0", "--timeout: '0' is not a number of seconds"},
         {"upload --append --overwrite", "--append and --overwrite exclude each other"},
         {"upload --xls --append", "--append is for CSV files: a workbook upload writes its rows from --start-row"},
         {"upload --table T", "--table needs --db FILE"},
         {"upload --xls --encoding utf-8", "--encoding is for CSV and menu files"},
-        {"upload --encoding latin1", "--encoding: cp932 or utf-8"},
+        {"upload --encoding latin1", "--encoding: 'latin1' is not cp932 or utf-8"},
         {"upload a.csv b.csv", "more than one file given"},
         {"download", "no FILE given"},
         {"download --db x.db", "--db and --dsn need --table NAME"},
         {"download --xls --menu m.pdt", "only one of --xls, --db/--dsn, --menu, --program"},
         {"download --db x.db --db y.db --table T", "only one of --db and --dsn"},
-        {"download --dsn no-such-rukht-source --table T", "--dsn: no data source of that name"},
+        {"download --dsn Stock --table T x.csv", "--dsn names a data source: it takes no FILE"},
         {"download --append x.csv", "unknown option --append"},
-        {"download --ht-name ABCDEFGHIJKLMNOPQRSTUVWXYZ789012 x.csv", "--ht-name: a name of at most 31 bytes"},
+        {"download --ht-name ABCDEFGHIJKLMNOPQRSTUVWXYZ789012 x.csv",
+         "--ht-name: 'ABCDEFGHIJKLMNOPQRSTUVWXYZ789012' is not a name of at most 31 bytes"},
         {"ports extra", "takes no operands"},
         {"demo --bogus", "unknown option --bogus"},
         {"lines extra", "takes no operands"},
@@ -49,7 +51,7 @@ TEST(CommandLine, BadCommandLinesGetTheReasonAndAShortUsageLine) {
         EXPECT_NE(run.output.find("usage: rukht "), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("--baud"), std::string::npos) << "the whole help was printed";
     }
-    for (const char *arguments : {"", "nonsense", "--nonsense", "help nonsense"}) {
+    for (const char *arguments : {"", "nonsense", "--nonsense", "help nonsense", "settings show"}) {
         const Outcome run = Rukht(arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
         EXPECT_NE(run.output.find("usage: rukht"), std::string::npos) << run.output;
@@ -72,6 +74,9 @@ TEST(CommandLine, VersionAndHelp) {
     for (const char *command : {"upload", "download", "ports", "demo", "sim"})
         EXPECT_NE(all.output.find(std::string("  ") + command + " "), std::string::npos) << command;
     EXPECT_EQ(Rukht("-h").output, all.output);
+    // help about help is the help.
+    EXPECT_EQ(Rukht("help --help").output, all.output);
+    EXPECT_EQ(Rukht("help help").output, all.output);
 }
 
 // --opt=value is the same as --opt value, and after "--" a name beginning with "-" is a file.
@@ -81,7 +86,7 @@ TEST(CommandLine, EqualsFormAndDoubleDash) {
     const Outcome run = Rukht("download --port=4 --device=/nonexistent-rukht-tty --folder=" + folder.path() +
                               " -- -odd.csv");
     EXPECT_EQ(run.status, 3) << run.output;
-    EXPECT_NE(run.output.find("COM4 is /nonexistent-rukht-tty"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot open COM4 (/nonexistent-rukht-tty, "), std::string::npos) << run.output;
     EXPECT_EQ(Rukht("download --folder " + folder.path() + " -odd.csv").status, 2);
 }
 

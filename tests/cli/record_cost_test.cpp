@@ -57,7 +57,7 @@ std::map<std::string, long> UploadCalls(const std::string &strace, int records, 
     Folder folder;
     const std::string file = folder.File("OUT.CSV"), trace = folder.File("trace");
     if (append) clitest::WriteFile(file, "");
-    Sim sim("upload=name=COST,size=60,count=" + std::to_string(records), {"--baud", "115200"});
+    Sim sim("upload=name=COST,size=60,count=" + std::to_string(records), {}, {"--baud", "115200"});
     std::vector<std::string> arguments{"upload", "-q", "-d", sim.device()};
     if (append) arguments.push_back("--append");
     arguments.push_back(file);

@@ -51,12 +51,15 @@ TEST(RukhtProgram, AFailedOpenExitsThreeWithTheDeviceAndTheReason) {
     Outcome run = Rukht("download --port 3 --device /nonexistent-rukht-tty " + file);
     EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_NE(run.output.find("HTE_OPEN"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("COM3 is /nonexistent-rukht-tty: No such file or directory"), std::string::npos)
+    EXPECT_NE(run.output.find("cannot open COM3 (/nonexistent-rukht-tty, 115200 bit/s, direct cable): "
+                              "No such file or directory"),
+              std::string::npos)
         << run.output;
     // A device that is no serial port says so.
     run = Rukht("download --device /dev/null " + file);
     EXPECT_EQ(run.status, 3) << run.output;
-    EXPECT_NE(run.output.find("COM1 is /dev/null: not a serial device"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot open COM1 (/dev/null, 115200 bit/s, direct cable): "), std::string::npos)
+        << run.output;
 }
 
 // A signal while the terminal keeps the file name back: the upload (typed, or the job of a
@@ -90,7 +93,8 @@ TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
         else argv.insert(argv.end(), {"--folder", folder.path().c_str()});
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv.data()), environ), 0);
+        const clitest::ChildEnvironment env;
+        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, const_cast<char **>(argv.data()), env.get()), 0);
         posix_spawn_file_actions_destroy(&actions);
         // Once the upload shows that it waits for the file name, its signal handlers are in place.
         for (int waited = 0; waited < 20000 && FileText(output).find(u8"ファイル名受信待ち") == std::string::npos;
@@ -109,8 +113,8 @@ TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
 }
 
 // Runs the program with standard output and standard error on a new pseudo-terminal, as in a
-// console window, and returns everything it wrote there.
-Outcome RukhtOnTerminal(const std::vector<std::string> &arguments) {
+// console window (TERM: its kind), and returns everything it wrote there.
+Outcome RukhtOnTerminal(const std::vector<std::string> &arguments, const char *term = "TERM=xterm") {
     Outcome run;
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
@@ -123,7 +127,8 @@ Outcome RukhtOnTerminal(const std::vector<std::string> &arguments) {
     for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), environ);
+    const clitest::ChildEnvironment env({term});
+    const int spawned = posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), env.get());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         close(master);
@@ -172,6 +177,19 @@ TEST(RukhtProgram, ConsoleShowsAProgressBarInPlace) {
     }
 }
 
+// A terminal that cannot clear the rest of a line (TERM=dumb) gets one line per status message,
+// as a pipe does, and no escape sequence.
+TEST(RukhtProgram, ADumbTerminalGetsStatusLinesWithoutEscapes) {
+    Folder folder;
+    clitest::Sim sim("upload=count=3,name=DUMB");
+    Outcome run = RukhtOnTerminal({"upload", "--device", sim.device(), "--folder", folder.path()}, "TERM=dumb");
+    sim.Finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find('\033'), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(u8"ファイル受信 : 正常終了\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(clitest::LineCount(FileText(folder.File("DUMB.CSV"))), 3);
+}
+
 // rukht plays against the simulated terminal as a program of its own, rukht-sim: found beside
 // rukht, else on PATH, and said so clearly when it is neither.
 TEST(RukhtProgram, TheSimulatedTerminalIsFoundBesideRukhtOrOnPath) {
@@ -180,7 +198,7 @@ TEST(RukhtProgram, TheSimulatedTerminalIsFoundBesideRukhtOrOnPath) {
     std::filesystem::copy_file("rukht", rukht);
     const std::string build = std::filesystem::current_path().string();
     auto run = [&](const std::string &path, const std::string &command, int *status) {
-        const std::string line = "PATH=" + path + " '" + rukht + "' " + command + " 2>&1";
+        const std::string line = "env -u LANGUAGE LC_ALL=C PATH=" + path + " '" + rukht + "' " + command + " 2>&1";
         FILE *pipe = popen(line.c_str(), "r");
         std::string output;
         char buffer[4096];
@@ -258,7 +276,9 @@ TEST(RukhtProgram, AHostThatComesAfterTheTerminalEndedFindsNoDevice) {
     Folder folder;
     const Outcome late = clitest::RukhtApart({"upload", "-q", "-d", line.string(), "--folder", folder.path()});
     EXPECT_EQ(late.status, 3) << late.errors;
-    EXPECT_NE(late.errors.find(line.string() + ": No such file or directory"), std::string::npos) << late.errors;
+    EXPECT_NE(late.errors.find("(" + line.string() + ", 115200 bit/s, direct cable): No such file or directory"),
+              std::string::npos)
+        << late.errors;
 }
 
 }  // namespace

@@ -40,18 +40,19 @@ TEST(RukhtSettings, WriteThenShowGivesTheValuesBackAndKeepsThePasswordHidden) {
 TEST(RukhtSettings, RefusesWhatTheFileCannotHold) {
     Folder folder;
     const std::string job = folder.File("job.RHS");
-    for (const char *bad : {"nokey=1", "direct=up", "ht_fname=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "direct"}) {
+    for (const char *bad : {"nokey=1", "direct=up", "ht_fname=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "direct",
+                            "direct=7", "comset_perm.port=256"}) {
         Outcome run = Rukht("settings write " + job + " " + bad);
         EXPECT_EQ(run.status, 2) << bad << "\n" << run.output;
         EXPECT_FALSE(std::filesystem::exists(job)) << bad;
     }
-    EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 2);
+    EXPECT_EQ(Rukht("settings show " + folder.File("none.RHS")).status, 5);  // a file, not the command line
     EXPECT_EQ(Rukht("settings").status, 2);
     EXPECT_EQ(Rukht("settings write " + job + " --from=").status, 2);
 }
 
 // A file far larger than any settings file (an endless device, a file of 64 KiB and more) is
-// refused at once by every command that reads one, with the reason.
+// refused at once by every command that reads one, with the reason: a file that cannot be read.
 TEST(RukhtSettings, AFileLargerThanAnySettingsFileIsRefusedAtOnce) {
     Folder folder;
     const std::string big = folder.File("big.RHS");
@@ -60,7 +61,7 @@ TEST(RukhtSettings, AFileLargerThanAnySettingsFileIsRefusedAtOnce) {
                                       "settings write " + folder.File("new.RHS") + " --from /dev/zero direct=1"}) {
         SCOPED_TRACE(command);
         const Outcome run = Rukht(command);
-        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.status, 5) << run.output;
         EXPECT_NE(run.output.find(u8"設定ファイルが大きすぎます"), std::string::npos) << run.output;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.File("new.RHS")));
@@ -187,20 +188,32 @@ TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
     }
 }
 
-// Jobs that the run refuses before the line is opened say what to change in them.
+// Jobs that the run refuses before the line is opened say what to change in them. A direction
+// outside the record's choices comes from a file that another program (or an editor) wrote:
+// rukht settings write refuses it.
 TEST(RukhtRun, RefusedJobsSayWhatToChange) {
     struct Case {
         const char *settings;
         int status;
         const char *said;
+        bool noDirection;  // the file's direction lines made 4 afterwards
     };
     const Case cases[] = {
-        {"direct=4 direct_perm=4 itemedit=2", 2, "job.RHS names no transfer (direct 4, filetype"},
-        {"direct=1 filetype=16 filename=out.csv", 1, "without an output order: give it one"},  // the default's
+        {"direct=1 direct_perm=1 itemedit=2", 2, "job.RHS names no transfer (direct 4, filetype", true},
+        {"direct=1 filetype=16 filename=out.csv", 1, "without an output order: give it one", false},  // the default's
     };
     for (const Case &c : cases) {
         Folder folder;
         ASSERT_EQ(RukhtIn(folder.path(), std::string("settings write job.RHS ") + c.settings).status, 0);
+        if (c.noDirection) {
+            std::string text = FileText(folder.File("job.RHS"));
+            for (const std::string line : {"direct\t1\r\n", "direct_perm\t1\r\n"}) {
+                const size_t at = text.find(line);
+                ASSERT_NE(at, std::string::npos) << line;
+                text.replace(at + line.size() - 3, 1, "4");
+            }
+            WriteFile(folder.File("job.RHS"), text);
+        }
         const Outcome run = RukhtIn(folder.path(), "run -q --device /nonexistent/port job.RHS");
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
@@ -210,7 +223,7 @@ TEST(RukhtRun, RefusedJobsSayWhatToChange) {
 
 TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
     Folder folder;
-    EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 2);
+    EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 5);
     EXPECT_EQ(RukhtIn(folder.path(), "run").status, 2);
     WriteFile(folder.File("master.csv"), "A001,10\r\n");
     ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 filename=master.csv itemedit=2")
@@ -218,8 +231,12 @@ TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
               0);
     Outcome run = RukhtIn(folder.path(), "run --device /nonexistent/port job.RHS");
     EXPECT_EQ(run.status, 3) << run.output;  // the port cannot be opened
-    EXPECT_NE(run.output.find("rukht run: failed: HTE_OPEN"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("/nonexistent/port: No such file or directory"), std::string::npos) << run.output;
+    // The default record's line is the infrared adapter's.
+    EXPECT_NE(run.output.find("rukht run: cannot open COM1 (/nonexistent/port, 115200 bit/s, through an RE-705 "
+                              "infrared adapter): No such file or directory"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("the library says HTE_OPEN"), std::string::npos) << run.output;
     // A log that cannot be opened stops the run before it starts.
     run = RukhtIn(folder.path(), "run --log /nonexistent-folder/run.log --device /nonexistent/port job.RHS");
     EXPECT_EQ(run.status, 5) << run.output;

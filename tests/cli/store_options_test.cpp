@@ -93,21 +93,20 @@ TEST(StoreOptions, DatabaseTableUploadAndDownload) {
     EXPECT_EQ(Download(folder, {"--db", database.path(), "--table", "stock", "--ht-name", "MASTER"}, &sent), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;
 
-    // The same table through a data source of the user's odbc.ini that names the file.
+    // The same table through a data source of the user's odbc.ini: the store connects to it.
     clitest::WriteFile(std::getenv("ODBCINI"), "[stock]\nDriver = Microsoft Access Driver (*.mdb)\nDatabase = " +
                                                    database.path() + "\n");
     Folder again;
     EXPECT_EQ(Download(again, {"--dsn=stock", "--table", "stock"}, &sent), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;
 
-    // A database file that is not there: the driver's message, then the file with the reason.
-    Sim terminal("download");
+    // A database file that is not there: the file with the reason, before the line is opened.
     const Outcome missing = RukhtApart(
-        {"download", "-q", "-d", terminal.device(), "--db", again.File("none.mdb"), "--table", "stock"});
-    terminal.Finish();
+        {"download", "-q", "-d", "/nonexistent-rukht-tty", "--db", again.File("none.mdb"), "--table", "stock"});
     EXPECT_EQ(missing.status, 5) << missing.errors;
     EXPECT_NE(missing.errors.find(again.File("none.mdb") + ": No such file or directory"), std::string::npos)
         << missing.errors;
+    EXPECT_EQ(missing.errors.find("HTE_OPEN"), std::string::npos) << "the line was opened";
 }
 
 }  // namespace

@@ -68,18 +68,23 @@ TEST(TransferOutput, FailureMessageGoesToStandardErrorEvenWhenQuiet) {
     const Outcome run = RukhtApart({"download", "-q", "--device", "/nonexistent-rukht-tty", folder.File("in.csv")});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.output, "result HTE_OPEN, 0 records\n");
-    EXPECT_NE(run.errors.find("rukht download: failed: HTE_OPEN"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("rukht download: cannot open COM1 (/nonexistent-rukht-tty, "), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("rukht download: the library says HTE_OPEN: "), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("No such file or directory"), std::string::npos) << run.errors;
 }
 
 // The terminal never answers: after --timeout seconds of silence the upload gives up, the
-// terminal gets "CAN" (rukht-sim exits 0 on it), and the exit status is the time-out's.
+// terminal gets "CAN" (rukht-sim exits 0 on it), and it is a time-out everywhere: the result
+// line, the words (not the cancel's) and the exit status.
 TEST(TransferOutput, TimeoutGivesUpOnASilentTerminal) {
     Folder folder;
     Sim sim("upload=ignore=all");
     const Outcome run = RukhtApart({"upload", "--timeout=1", "-d", sim.device(), "--folder", folder.path()});
     EXPECT_EQ(run.status, 4) << run.errors;
-    EXPECT_NE(run.errors.find("no answer from the terminal for 1 seconds"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "result HTE_TIMEOUT, 0 records\n");
+    EXPECT_NE(run.errors.find("no answer from the terminal for 1 second"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(u8"ユーザーによる中断"), std::string::npos) << run.errors;
     EXPECT_EQ(sim.Finish(), 0) << "the terminal got no CAN";
 }
 

@@ -121,7 +121,8 @@ TEST(UploadTarget, OverwriteEndedEarlyLeavesTheOldFile) {
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), environ), 0);
+        const clitest::ChildEnvironment env;
+        ASSERT_EQ(posix_spawn(&pid, "./rukht", &actions, nullptr, argv.data(), env.get()), 0);
         posix_spawn_file_actions_destroy(&actions);
         for (int waited = 0; waited < 20000 && FileText(output).find(c.cue) == std::string::npos; waited += 10)
             usleep(10000);

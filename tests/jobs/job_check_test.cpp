@@ -1,24 +1,24 @@
 // The check of a job (RukHTCheckJob): every job that can run passes, a bad sub-record, a
-// missing library and a missing file each give their result and the message the transfer
-// gives, and none of it reaches the line, a file, the status block or the progress callback.
+// missing library, a missing file and a database that cannot be used (no driver, no table)
+// each give their result and the message the transfer gives, and none of it reaches the line,
+// a file, the status block or the progress callback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
 #include "platform/library_loader.h"
 #include "protocol/ht_status.h"
+#include "support/access_database.h"
 #include "support/job_fixture.h"
 #include "support/sim_port.h"
 #include "transfer/prog_download/program_files.h"
 #include "transfer/transfer_guard.h"
+#include "transfer_elsewhere.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -61,10 +61,12 @@ Checked Check(const ComSetting &job, const char *file = nullptr) {
     return {result, report.message};
 }
 
-// A folder with one file of every kind a job sends or writes into.
+// A folder with one file of every kind a job sends or writes into, and a database with the
+// table STOCK (SQLite's driver registered as the Access driver).
 class JobCheck : public ::testing::Test {
   protected:
     void SetUp() override {
+        database.Sql("CREATE TABLE STOCK (CODE TEXT, QTY TEXT);");
         WriteBytes(folder.File("IN.CSV"), "A001,10\r\n");
         WriteBytes(folder.File("MENU.PDT"), "1,ONE\r\nEAN13,ON\r\n");
         WriteBytes(folder.File("BOOK.XLS"), "any");
@@ -82,6 +84,7 @@ class JobCheck : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    rukht_test::AccessDatabase database;
     TempFolder folder;
 };
 
@@ -104,11 +107,11 @@ TEST_F(JobCheck, EveryJobThatCanRunPassesWithoutALineOrAChangedFile) {
         {"CSV upload the terminal names", intoFolder},
         {"workbook upload", Job(1, 64, folder.File("OUT.XLS"))},
         {"workbook upload from a template", withTemplate},
-        {"database upload", Job(1, 32, folder.File("STOCK.MDB"))},
+        {"database upload", Job(1, 32, database.path())},
         {"menu download", Job(2, 2, folder.File("MENU.PDT"))},
         {"CSV download", Job(2, 16, folder.File("IN.CSV"))},
         {"workbook download", Job(2, 64, folder.File("BOOK.XLS"))},
-        {"database download", Job(2, 32, folder.File("STOCK.MDB"))},
+        {"database download", Job(2, 32, database.path())},
         {".SYN program", Job(2, 1, folder.File("APP.SYN"))},
         {".HEX program", hex},
     };
@@ -190,6 +193,33 @@ TEST_F(JobCheck, EachFailedCheckGivesItsResultAndTheTransfersMessage) {
     }
 }
 
+// What only a connection finds: no driver registered under the Access driver's name, a table
+// that is not in the database. The check connects, describes and closes; the line stays quiet.
+TEST_F(JobCheck, ADatabaseIsLookedAtThroughItsConnection) {
+    SimPort port("delay 300\n");
+    ComSetting noTable = Job(1, 32, database.path());
+    std::strcpy(noTable.mdb.tablename, "NOSUCH");
+    const Checked missingTable = Check(noTable);
+    EXPECT_EQ(missingTable.result, HTE_FILE);
+    EXPECT_EQ(missingTable.message.rfind("ステートメントの準備に失敗しました\r\n", 0), 0u) << missingTable.message;
+    EXPECT_NE(missingTable.message.find("NOSUCH"), std::string::npos) << missingTable.message;
+    EXPECT_TRUE(port.WaitDone()) << port.Report();
+    EXPECT_EQ(port.HostBytes(), "");
+}
+
+TEST_F(JobCheck, ADriverThatIsNotRegisteredIsFoundBeforeTheLine) {
+    SimPort port("delay 300\n");
+    TempFolder noDrivers;  // the driver manager's registrations, read at its first call: none
+    WriteBytes(noDrivers.File("odbcinst.ini"), "");
+    setenv("ODBCSYSINI", noDrivers.path().c_str(), 1);
+    const Checked noDriver = Check(Job(2, 32, database.path()));
+    EXPECT_EQ(noDriver.result, HTE_FILE);
+    EXPECT_EQ(noDriver.message.rfind("データベース接続に失敗しました\r\n", 0), 0u) << noDriver.message;
+    EXPECT_NE(noDriver.message.find("Microsoft Access Driver (*.mdb)"), std::string::npos) << noDriver.message;
+    EXPECT_TRUE(port.WaitDone()) << port.Report();
+    EXPECT_EQ(port.HostBytes(), "");
+}
+
 TEST_F(JobCheck, AMissingLibraryIsReportedAsTheTransferReportsIt) {
     ComSetting hex = Job(2, 1, folder.File("APP.HEX"));
     hex.httype = 2;
@@ -242,27 +272,8 @@ TEST_F(JobCheck, TheStatusBlockAndTheCallbackAreLeftAlone) {
 TEST_F(JobCheck, ACheckWhileATransferRunsIsRefused) {
     const ComSetting job = Job(1, 64, folder.File("OUT.XLS"));
     {
-        bool holding = false, release = false;
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::thread other([&] {
-            TransferGuard guard;
-            std::unique_lock<std::mutex> lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return holding; });
-        }
+        const rukht::testing::TransferElsewhere running;
         EXPECT_EQ(Check(job).result, HTE_FAIL);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-        }
-        changed.notify_all();
-        other.join();
     }
     EXPECT_EQ(Check(job).result, 0);
 }

@@ -3,13 +3,10 @@
 // that failed; the job's own file in the place of the record's; the calls that run nothing.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RukHTCom.h"
@@ -19,6 +16,7 @@
 #include "support/job_fixture.h"
 #include "support/sim_port.h"
 #include "transfer/transfer_guard.h"
+#include "transfer_elsewhere.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -196,29 +194,12 @@ TEST(RunJob, ATooSmallReportOrAnotherThreadsTransferRunsNothing) {
     EXPECT_EQ(std::memcmp(&report, &before, sizeof report), 0);
     EXPECT_EQ(RukHTRunJob(nullptr, nullptr, nullptr), HTE_FAIL);
 
-    bool holding = false, release = false;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::thread other([&] {
-        TransferGuard guard;
-        std::unique_lock<std::mutex> lock(mutex);
-        holding = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return holding; });
+        const rukht::testing::TransferElsewhere running;
+        report = EmptyReport();
+        EXPECT_EQ(RukHTRunJob(&job, nullptr, &report), HTE_FAIL);
+        EXPECT_EQ(report.result, HTE_FAIL);
     }
-    report = EmptyReport();
-    EXPECT_EQ(RukHTRunJob(&job, nullptr, &report), HTE_FAIL);
-    EXPECT_EQ(report.result, HTE_FAIL);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
-    other.join();
     EXPECT_TRUE(port.WaitDone()) << port.Report();
     EXPECT_EQ(port.HostBytes(), "");
 }

@@ -28,6 +28,7 @@ class JobsFile : public ::testing::Test {
         WriteUploadJob(dir.File("up.RHS"));
         WriteText(dir.File("down.RHS"), "VERSION\tRukHTCom V1.00.00\r\ndirect\t2\r\nfiletype\t16\r\n");
         WriteText(dir.File("plain.txt"), "not a device");
+        std::filesystem::create_symlink("/dev/null", dir.File("null-link"));
         dir.Folder("out");
         dir.Folder("with space");
     }
@@ -84,6 +85,7 @@ TEST_F(JobsFile, EveryBadLineIsReportedWithItsNumber) {
         {"2 /dev/zero down.RHS out", "is no upload job"},
         {"2 /dev/zero up.RHS nowhere", "does not exist"},
         {"2 plain.txt up.RHS out", "is not a serial device"},
+        {"2 null-link up.RHS out", "is the same device as /dev/null on line 1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -124,6 +126,7 @@ class Filing : public ::testing::Test {
         setenv("TZ", "UTC", 1);
         tzset();
         staging = cli::StagingFolder(dir.path(), 3);
+        std::filesystem::create_directory(staging);
     }
     std::string Stage(const std::string &content) {
         const std::string staged = cli::StagingFile(staging, ".CSV");

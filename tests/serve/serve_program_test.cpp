@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "support/access_database.h"
+#include "serve_test_fixture.h"
 #include "support/serve_fixture.h"
 #include "sim/terminal.h"
 #include "sim/upload_exchange.h"
@@ -24,86 +25,6 @@ namespace rukht::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder with an upload job, simulated terminals, the jobs file and the serve.
-class Serve : public ::testing::Test {
-  protected:
-    void SetUp() override { WriteUploadJob(dir.File("up.RHS")); }
-
-    sim::Terminal &AddTerminal() {
-        sim::TerminalOptions options;
-        options.expectTimeoutMs = 30000;  // until the serve has started its workers
-        terminals.push_back(std::make_unique<sim::Terminal>(options));
-        std::string error;
-        EXPECT_TRUE(terminals.back()->Open(&error)) << error;
-        return *terminals.back();
-    }
-    // One jobs line: "PORT DEVICE up.RHS FOLDER".
-    static std::string JobLine(int port, const std::string &device, const std::string &folder) {
-        return std::to_string(port) + " " + device + " up.RHS \"" + folder + "\"\n";
-    }
-    void WriteJobs(const std::string &text) { WriteText(dir.File("jobs"), text); }
-    void StartServe() {
-        serve = std::make_unique<ServeProgram>(
-            std::vector<std::string>{"--retry", "200", "--restart-delay", "200", "--journal", journal(),
-                                     dir.File("jobs")},
-            dir.File("serve.out"));
-        ASSERT_TRUE(serve->started());
-    }
-    // Stops the serve (SIGTERM or SIGINT) and expects exit status 0.
-    void StopServe(int signal = SIGTERM) {
-        serve->Signal(signal);
-        int status = -1;
-        ASSERT_TRUE(serve->WaitExit(&status, 30000)) << "the serve did not stop";
-        EXPECT_EQ(status, 0) << serve->Output();
-    }
-    std::string journal() const { return dir.File("serve.journal"); }
-    size_t Count(const std::string &port, const std::string &result) const {
-        return JournalOf(journal(), port, result).size();
-    }
-    bool WaitJournal(const std::string &port, const std::string &result, size_t count = 1) const {
-        return WaitUntil([&] { return Count(port, result) >= count; });
-    }
-    std::string Explain() const { return ReadText(journal()) + "\n" + (serve ? serve->Output() : ""); }
-
-    // The staging file of a port's transfer under way.
-    static std::string Staged(const std::string &folder, int port) {
-        return folder + "/.rukht-COM" + std::to_string(port) + "/upload.CSV";
-    }
-    static size_t AcknowledgedRecords(const sim::Terminal &terminal) {
-        const std::vector<std::string> lines = terminal.transcript().HostLines();
-        const long acks = std::count(lines.begin(), lines.end(), std::string("ACK"));
-        return acks > 0 ? static_cast<size_t>(acks - 1) : 0;  // the first acknowledges the file name
-    }
-    static long Pid(const JournalLine &started) { return std::atol(started.note.c_str() + 4); }  // "pid N, ..."
-    // One job on COM1 (`settings` into `out`) whose terminal uploads `records` as `name`; the
-    // serve is stopped once 5 are acknowledged. The terminal got "CAN"; *cancelled is the
-    // transfer's one journal line, *acknowledged how many records the terminal saw acknowledged.
-    void StopOneJobDuringItsTransfer(const std::string &settings, const std::string &out, const std::string &name,
-                                     const std::vector<std::string> &records, JournalLine *cancelled,
-                                     size_t *acknowledged) {
-        sim::Terminal &t = AddTerminal();
-        WriteJobs("1 " + t.DevicePath() + " " + settings + " " + out + "\n");
-        t.Start(FreshUpload(UploadOf(name, records, 10)));
-        StartServe();
-        ASSERT_TRUE(WaitUntil([&] { return AcknowledgedRecords(t) >= 5; })) << Explain();
-        StopServe();
-        ASSERT_TRUE(t.WaitDone(10000));
-        EXPECT_EQ(t.transcript().HostLines().back(), "CAN");
-        const std::vector<JournalLine> lines = JournalOf(journal(), "COM1", "HTE_CANCEL");
-        ASSERT_EQ(lines.size(), 1u) << Explain();
-        *cancelled = lines[0];
-        *acknowledged = AcknowledgedRecords(t);
-    }
-
-    ServeFolder dir;
-    std::vector<std::unique_ptr<sim::Terminal>> terminals;  // outlive the serve
-    std::unique_ptr<ServeProgram> serve;
-};
-
-std::vector<std::string> Prefix(const std::vector<std::string> &records, size_t count) {
-    return {records.begin(), records.begin() + static_cast<long>(std::min(count, records.size()))};
-}
 
 TEST_F(Serve, EveryTerminalsUploadsGoIntoFilesOfTheirOwn) {
     const std::string own = dir.Folder("own"), shared = dir.Folder("shared");
@@ -308,6 +229,87 @@ TEST_F(Serve, AReloadStartsNewLinesStopsRemovedOnesAndRefusesABadFile) {
     EXPECT_EQ(Count("COM1", "WORKER_DIED"), 0u) << "a retired worker is not a dead one";
     EXPECT_EQ(Count("COM2", "WORKER_STARTED"), 1u);
     EXPECT_EQ(FilesIn(out).size(), 3u);
+}
+
+// A settings file is part of its job: changed, the job is restarted on the reload as a
+// changed line is.
+TEST_F(Serve, AReloadRestartsAJobWhoseSettingsFileChanged) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    StartServe();
+    t.Start(FreshUpload(UploadOf("FIRST", Records("A", 3))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    ASSERT_TRUE(t.WaitDone(10000));
+
+    WriteUploadJob(dir.File("up.RHS"), {{"filetype", "64"},
+                                        {"xls.xls_type", "1"},
+                                        {"xls.spsheet", "1"},
+                                        {"xls.startrow", "1"},
+                                        {"xls.titlerow", "0"}});
+    serve->Signal(SIGHUP);
+    ASSERT_TRUE(WaitJournal("-", "RELOADED")) << Explain();
+    const std::string reloaded = JournalOf(journal(), "-", "RELOADED")[0].note;
+    EXPECT_NE(reloaded.find("0 jobs kept, 1 stopped, 1 new"), std::string::npos) << reloaded;
+    // The new worker starts once the one before has ended (its "CAN" is not for the next upload).
+    ASSERT_TRUE(WaitJournal("COM1", "WORKER_STARTED", 2)) << Explain();
+    t.Start(FreshUpload(UploadOf("SECOND", Records("B", 3))));
+    ASSERT_TRUE(WaitJournal("COM1", "OK", 2)) << Explain();
+    StopServe();
+    const std::vector<JournalLine> done = JournalOf(journal(), "COM1", "OK");
+    EXPECT_NE(done[0].file.find("_FIRST.CSV"), std::string::npos) << done[0].file;
+    EXPECT_NE(done[1].file.find("_SECOND.XLS"), std::string::npos) << done[1].file;
+    EXPECT_EQ(Count("COM1", "WORKER_STARTED"), 2u) << Explain();
+}
+
+// The name the terminal announced is kept whole in the journal and the file's name, its control
+// characters replaced (a line feed once cut it short).
+TEST_F(Serve, ATerminalsNameWithControlCharactersIsKeptWholeWithThemReplaced) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    StartServe();
+    const struct {
+        const char *announced, *journaled, *filed;
+    } names[] = {
+        {"ST\nOCK", "ST OCK", "_ST_OCK.CSV"},
+        {"TAB\tBED\x01", "TAB BED ", "_TAB_BED_.CSV"},
+    };
+    size_t done = 0;
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.journaled);
+        const std::vector<std::string> records = Records("C", 2);
+        t.Start(FreshUpload(UploadOf(name.announced, records)));
+        ASSERT_TRUE(WaitJournal("COM1", "OK", ++done)) << Explain();
+        const JournalLine line = JournalOf(journal(), "COM1", "OK").back();
+        EXPECT_EQ(line.terminal, name.journaled);
+        EXPECT_NE(line.file.find(name.filed), std::string::npos) << line.file;
+        EXPECT_EQ(FileLines(line.file), records);
+    }
+    StopServe();
+}
+
+// A terminal that has nothing to send may keep announcing empty uploads: each is journaled, none
+// makes a file, and the worker rests after each as after a failed transfer.
+TEST_F(Serve, ATerminalThatRepeatsEmptyUploadsMakesNoFiles) {
+    const std::string out = dir.Folder("out");
+    sim::Terminal &t = AddTerminal();
+    WriteJobs(JobLine(1, t.DevicePath(), out));
+    const sim::Scenario empty = sim::UploadScenario(UploadOf("EMPTY", {}));
+    t.Start([empty](sim::Line &line) {
+        line.Ignore(20);
+        for (int n = 0; n < 4 && !line.Stopping(); ++n) empty(line);
+    });
+    StartServe();
+    ASSERT_TRUE(t.WaitDone(30000)) << Explain();
+    EXPECT_EQ(t.Failure(), "") << t.transcript().Format();
+    ASSERT_TRUE(WaitJournal("COM1", "OK", 4)) << Explain();
+    StopServe();
+    for (const JournalLine &line : JournalOf(journal(), "COM1", "OK")) {
+        EXPECT_EQ(line.records, "0");
+        EXPECT_EQ(line.file, "-");
+    }
+    EXPECT_TRUE(FilesIn(out).empty());
 }
 
 // Counts the opens of one file, as they happen (inotify).

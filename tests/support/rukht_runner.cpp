@@ -55,7 +55,28 @@ pid_t Start(const std::vector<std::string> &arguments, const std::string &out, c
 
 int ExitStatus(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+std::string NameOf(const std::string &entry) { return entry.substr(0, entry.find('=')); }
+
 }  // namespace
+
+ChildEnvironment::ChildEnvironment(const std::vector<std::string> &entries) {
+    static const char *const kLanguage[] = {"LANGUAGE", "LC_ALL", "LANG", "LC_MESSAGES", "LC_CTYPE"};
+    auto replaced = [&](const std::string &name) {
+        for (const char *language : kLanguage)
+            if (name == language) return true;
+        for (const std::string &entry : entries)
+            if (NameOf(entry) == name) return true;
+        return false;
+    };
+    for (char **e = environ; *e != nullptr; ++e)
+        if (!replaced(NameOf(*e))) entries_.push_back(*e);
+    bool ownLocale = false;
+    for (const std::string &entry : entries) ownLocale = ownLocale || NameOf(entry) == "LC_ALL";
+    if (!ownLocale) entries_.push_back("LC_ALL=C");
+    entries_.insert(entries_.end(), entries.begin(), entries.end());
+    for (std::string &entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+}
 
 int WaitForChild(pid_t pid, const std::string &what) {
     using Clock = std::chrono::steady_clock;
@@ -73,13 +94,14 @@ int WaitForChild(pid_t pid, const std::string &what) {
 Outcome Rukht(const std::string &arguments) { return RukhtIn(".", arguments); }
 
 // Through the shell, which becomes the program (exec): the arguments are shell words.
-Outcome RukhtIn(const std::string &folder, const std::string &arguments) {
+Outcome RukhtIn(const std::string &folder, const std::string &arguments, const std::vector<std::string> &environment) {
     Outcome run;
     Folder files;
     const std::string out = files.File("output");
     const std::string program = (std::filesystem::current_path() / "rukht").string();
+    const ChildEnvironment env(environment);
     const pid_t pid = Start({"/bin/sh", "-c", "cd '" + folder + "' && exec '" + program + "' " + arguments},
-                            out, "", environ);
+                            out, "", env.get());
     if (pid == 0) return run;
     run.status = ExitStatus(WaitForChild(pid, "rukht " + arguments));
     run.output = FileText(out);
@@ -94,11 +116,8 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
     std::vector<std::string> argv = wrapper;
     argv.push_back("./rukht");
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char *> env;
-    for (char **e = environ; *e != nullptr; ++e) env.push_back(*e);
-    for (const std::string &entry : environment) env.push_back(const_cast<char *>(entry.c_str()));
-    env.push_back(nullptr);
-    const pid_t pid = Start(argv, out, err, env.data());
+    const ChildEnvironment env(environment);
+    const pid_t pid = Start(argv, out, err, env.get());
     if (pid == 0) return run;
     std::string named = "rukht";
     for (const std::string &argument : arguments) named += " " + argument;
@@ -112,17 +131,20 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
 // its standard error is the test's. The device is a link of the terminal's own, which is gone
 // before its pseudo-terminal closes: a rukht that comes after the end (a machine so loaded
 // that it starts after the terminal's first wait) finds no device instead of the next test's.
-Sim::Sim(const std::string &scenario, const std::vector<std::string> &options) {
-    const std::string link = folder_.File("line");
+Sim::Sim(const std::string &scenario, const std::vector<std::string> &environment,
+         const std::vector<std::string> &options) {
+    const std::string link = folder_.File("line"), transcript = folder_.File("transcript");
     int line[2];
     if (pipe2(line, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, line[1], 1);
-    std::vector<const char *> argv = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000", "--link", link.c_str()};
+    std::vector<const char *> argv = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000",
+                                      "--link", link.c_str(), "--transcript", transcript.c_str()};
     for (const std::string &option : options) argv.push_back(option.c_str());
     for (const char *last : {"--scenario", scenario.c_str(), static_cast<const char *>(nullptr)}) argv.push_back(last);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv.data()), environ) != 0) pid_ = 0;
+    const ChildEnvironment env(environment);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv.data()), env.get()) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(line[1]);
     // The device comes at once; a terminal that cannot start ends (end of file) instead.
@@ -155,6 +177,8 @@ void Sim::Stop() {
     if (pid_ != 0) kill(pid_, SIGTERM);
     Finish();
 }
+
+std::string Sim::Transcript() const { return FileText(folder_.File("transcript")); }
 
 int LineCount(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 

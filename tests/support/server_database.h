@@ -10,6 +10,8 @@
 //   ... mdb.dsn = db.Source(), mdb.tablename = t ...   db.Sql("SELECT * FROM " + t) ...
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 
@@ -20,6 +22,10 @@ namespace rukht_test {
 enum class ServerKind { PostgreSQL, MariaDB };
 const char *NameOf(ServerKind kind);
 inline void PrintTo(ServerKind kind, std::ostream *os) { *os << NameOf(kind); }
+// Every server kind, with its name in the test's name: INSTANTIATE_TEST_SUITE_P(Servers, T, kEveryServer,
+// ServerKindName).
+inline const auto kEveryServer = ::testing::Values(ServerKind::PostgreSQL, ServerKind::MariaDB);
+inline std::string ServerKindName(const ::testing::TestParamInfo<ServerKind> &info) { return NameOf(info.param); }
 
 constexpr const char *kServerUser = "rukht";
 

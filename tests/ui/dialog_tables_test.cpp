@@ -17,13 +17,19 @@ TEST(DialogTables, IdsAreUniqueAndControlsLieInsideTheirDialog) {
         std::set<int> ids;
         for (int i = 0; i < layout->controlCount; ++i) {
             const ControlRow &c = layout->controls[i];
-            if (c.id != kNoControlId) EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " twice";
+            if (c.id != kNoControlId) {
+                EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " twice";
+            }
             EXPECT_GE(c.x, 0) << c.id;
             EXPECT_GE(c.y, 0) << c.id;
             EXPECT_LE(c.x + c.width, layout->width) << c.id;
             // A drop-down list's height is that of its opened list, which may pass the bottom.
-            if (c.kind != ControlKind::DropDownList) EXPECT_LE(c.y + c.height, layout->height) << c.id;
-            if (c.kind == ControlKind::Icon || c.kind == ControlKind::IconButton) EXPECT_NE(c.icon, nullptr) << c.id;
+            if (c.kind != ControlKind::DropDownList) {
+                EXPECT_LE(c.y + c.height, layout->height) << c.id;
+            }
+            if (c.kind == ControlKind::Icon || c.kind == ControlKind::IconButton) {
+                EXPECT_NE(c.icon, nullptr) << c.id;
+            }
         }
         EXPECT_EQ(FindControl(*layout, kNoControlId), nullptr);
         EXPECT_EQ(std::string(layout->smallIcon), "BEEICON");

@@ -268,8 +268,12 @@ TEST(MainDialog, AsksBeforeAnUploadReplacesAnExistingFile) {
         });
         RukHTComFunc(&host);
         EXPECT_EQ(script.Messages(), c.asks ? std::vector<std::string>{kOverwrite} : std::vector<std::string>{});
-        if (c.asks) EXPECT_EQ(script.platform().messages[0].buttons, MessageButtons::OkCancel);
-        if (!c.folder) EXPECT_EQ(ReadBytes(path), "old");
+        if (c.asks) {
+            EXPECT_EQ(script.platform().messages[0].buttons, MessageButtons::OkCancel);
+        }
+        if (!c.folder) {
+            EXPECT_EQ(ReadBytes(path), "old");
+        }
     }
 }
 

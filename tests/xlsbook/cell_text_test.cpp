@@ -14,16 +14,19 @@
 using namespace xlsbook;
 
 TEST(CellText, GeneralFormatShowsFifteenSignificantDigits) {
+    // clang-format off
     const struct { double value; const char *text; } cases[] = {
         {0, "0"}, {-0.0, "0"}, {1, "1"}, {-12, "-12"}, {3.5, "3.5"}, {0.1 + 0.2, "0.3"},
         {123456789012345.0, "123456789012345"}, {1234567890123456.0, "1.23456789012346E+15"},
         {1e20, "1E+20"}, {0.0001, "0.0001"}, {0.00001, "1E-05"}, {2.0 / 3, "0.666666666666667"},
         {45306, "45306"}, {-1.5e-10, "-1.5E-10"},
     };
+    // clang-format on
     for (const auto &c : cases) EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
 }
 
 TEST(CellText, ParseNumberTakesDecimalsAndRefusesWhatWouldLoseDigits) {
+    // clang-format off
     const struct { const char *text; bool number; double value; } cases[] = {
         {"123", true, 123}, {"-4.25", true, -4.25}, {"+7", true, 7}, {" 12 ", true, 12}, {".5", true, 0.5},
         {"1e3", true, 1000}, {"2.50", true, 2.5}, {"123456789012345", true, 123456789012345.0},
@@ -31,6 +34,7 @@ TEST(CellText, ParseNumberTakesDecimalsAndRefusesWhatWouldLoseDigits) {
         {"", false, 0}, {"abc", false, 0}, {"12a", false, 0}, {"1e", false, 0}, {"1,234", false, 0},
         {"0x10", false, 0}, {"inf", false, 0}, {"nan", false, 0}, {"1e999", false, 0}, {"-", false, 0}, {".", false, 0},
     };
+    // clang-format on
     for (const auto &c : cases) {
         double v = -99;
         EXPECT_EQ(ParseNumber(c.text, &v), c.number) << c.text;
@@ -60,6 +64,7 @@ TEST(CellText, ParsedNumbersAreTheDoublesFromCharsMakes) {
 }
 
 TEST(CellText, SerialDatesOfBothDateSystems) {
+    // clang-format off
     const struct { double serial; bool date1904; uint8_t parts; const char *text; } cases[] = {
         {45306, false, kShowsDate, "2024/1/15"}, {1, false, kShowsDate, "1900/1/1"},
         {59, false, kShowsDate, "1900/2/28"}, {60, false, kShowsDate, "1900/2/29"}, {61, false, kShowsDate, "1900/3/1"},
@@ -74,6 +79,7 @@ TEST(CellText, SerialDatesOfBothDateSystems) {
         {918610.0 / 86400, false, kShowsTime | kShowsSeconds | kElapsedSeconds, "918610"},
         {0.25, false, kShowsTime | kElapsedHours, "6:00"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::string text;
         EXPECT_TRUE(FormatSerialDate(c.serial, c.date1904, c.parts, &text)) << c.serial;
@@ -85,6 +91,7 @@ TEST(CellText, SerialDatesOfBothDateSystems) {
 }
 
 TEST(CellText, FormatCodesThatShowDatesAndTimes) {
+    // clang-format off
     const struct { const char *code; uint8_t parts; } cases[] = {
         {"General", 0}, {"0.00", 0}, {"#,##0", 0}, {"0.00E+00", 0}, {"\"day\"0", 0}, {"[Red]0.0", 0},
         {"yyyy/mm/dd", kShowsDate}, {"m/d", kShowsDate}, {"mmm", kShowsDate},
@@ -98,6 +105,7 @@ TEST(CellText, FormatCodesThatShowDatesAndTimes) {
         {"yyyy ", kShowsDate},  // "yyyy年" with the character blanked, as the reader passes it
         {" ", 0},               // "日" alone has no ASCII letters at all
     };
+    // clang-format on
     for (const auto &c : cases) EXPECT_EQ(FormatCodeParts(c.code), c.parts) << c.code;
     EXPECT_EQ(BuiltinFormatParts(14), kShowsDate);
     EXPECT_EQ(BuiltinFormatParts(22), kShowsDate | kShowsTime);

@@ -12,7 +12,7 @@ namespace {
 // The NEEDED entries of the library's dynamic section, as readelf prints them.
 std::vector<std::string> NeededLibraries() {
     std::vector<std::string> needed;
-    FILE *pipe = popen("readelf -d '" RUKHT_LIBRARY_FILE "'", "r");
+    FILE *pipe = popen("LC_ALL=C readelf -d '" RUKHT_LIBRARY_FILE "'", "r");  // its words in any caller's locale
     if (pipe == nullptr) return needed;
     char line[1024];
     while (std::fgets(line, sizeof line, pipe)) {

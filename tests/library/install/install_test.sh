@@ -3,7 +3,8 @@
 # moved elsewhere (nothing may point back at the prefix it was installed to), then the C
 # example host built against it with CMake's find_package and with pkg-config, and each host,
 # the Python ctypes host and the installed rukht program run against the installed simulated
-# terminal: an upload and a download each.
+# terminal: an upload and a download each. The moved programs speak Japanese in a Japanese
+# locale from the catalogues installed beside them.
 #   install_test.sh BUILD_DIR SOURCE_DIR WITH_GTK_MODULE(0|1)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -126,6 +127,28 @@ for page in rukht rukht-sim; do
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man1" 2>&1) || fail "$page.1 does not format"
   [ -z "$warnings" ] || fail "$page.1: $warnings"
 done
+# The programs' words in Japanese from the moved tree: the catalogues beside it, found relative
+# to the programs, and the Japanese manual pages where man looks for them.
+if [ -d "$build/locale" ]; then
+  for language in ja en; do
+    [ -e "$prefix/share/locale/$language/LC_MESSAGES/rukht.mo" ] || fail "missing the $language catalogue"
+  done
+  for program in rukht rukht-sim; do
+    case $program in rukht) word="commands:"; args=(help) ;; *) word="no scenario given"; args=() ;; esac
+    japanese=$(TEXTDOMAINDIR="$prefix/share/locale" LC_ALL=ja_JP.UTF-8 gettext -d rukht "$word")
+    [ "$japanese" != "$word" ] || fail "the installed Japanese catalogue has no '$word'"
+    said=$(LC_ALL=ja_JP.UTF-8 LANGUAGE= "$prefix/bin/$program" "${args[@]}" 2>&1 || true)
+    [[ $said == *"$japanese"* ]] || fail "installed $program in a Japanese locale: $said"
+  done
+fi
+if [ -d "$build/man/ja" ]; then
+  for page in rukht rukht-sim; do
+    page_ja="$prefix/share/man/ja/man1/$page.1"
+    [ -e "$page_ja" ] || fail "missing the Japanese manual page $page.1"
+    warnings=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$page_ja" 2>&1) || fail "ja/$page.1 does not format"
+    [ -z "$warnings" ] || fail "ja/$page.1: $warnings"
+  done
+fi
 completion="$prefix/share/bash-completion/completions/rukht"
 [ -e "$completion" ] || fail "missing bash completion"
 complete_words() {  # WORD... : what completing the last word offers
@@ -135,4 +158,5 @@ complete_words() {  # WORD... : what completing the last word offers
 [ "$(complete_words up)" = upload ] || fail "completion of up: $(complete_words up)"
 [ "$(complete_words upload --overw)" = --overwrite ] || fail "completion of --overw: $(complete_words upload --overw)"
 [ "$(complete_words download --encoding u)" = utf-8 ] || fail "completion of --encoding u"
+[ "$(complete_words settings "")" = "show write --help" ] || fail "completion after settings: $(complete_words settings "")"
 echo "install test passed"

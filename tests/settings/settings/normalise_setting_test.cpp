@@ -49,6 +49,7 @@ TEST(NormaliseSetting, DefaultRecordAfterStageZero) {
     ComSetting host = Enabled();
     EXPECT_EQ(host.httype, A);
     ComSetting s = Normalised(host);
+    // clang-format off
     ExpectAll(s, {
         {F(httype), 1},
         {F(comset.port), 1}, {F(comset.baud), 1}, {F(comset.mode), 2},
@@ -68,11 +69,13 @@ TEST(NormaliseSetting, DefaultRecordAfterStageZero) {
         {F(xls.tmplatename_edit), 1}, {F(mdb.tablename_edit), 1},
         {F(selcnt), 30},
     });
+    // clang-format on
     EXPECT_STREQ(s.filename, "Redez8000.CSV");
 }
 
 TEST(NormaliseSetting, ZeroedRecordAfterStageZero) {
     ComSetting s = Normalised(Disabled());
+    // clang-format off
     ExpectAll(s, {
         {F(httype), 1}, {F(httype_perm), 1},
         {F(comset.mode), 2}, {F(comset_perm.mode), 2},
@@ -99,6 +102,7 @@ TEST(NormaliseSetting, ZeroedRecordAfterStageZero) {
         {F(selcnt), 1}, {F(fileext_perm), 4144},
         {F(xls.shselectitem), 1}, {F(xls.titlerow), 0}, {F(xls.startrow), 0},
     });
+    // clang-format on
     EXPECT_STREQ(s.filename, "");
     EXPECT_STREQ(s.ht_fname, "");
     EXPECT_STREQ(s.mdb.tablename, "");
@@ -112,6 +116,7 @@ struct ModelCase {
 };
 
 TEST(NormaliseSetting, ModelPresets) {
+    // clang-format off
     const ModelCase cases[] = {
         {"no known model", [](ComSetting &s) { s.httype_perm = 8; },
          {{F(httype_perm), 1}, {F(httype), 1}}},
@@ -139,6 +144,7 @@ TEST(NormaliseSetting, ModelPresets) {
          [](ComSetting &s) { s.comset.baud = 2; s.comset_perm.baud = A; },
          {{F(comset.baud), 1}, {F(comset_perm.baud), 1}}},
     };
+    // clang-format on
     for (const ModelCase &c : cases) {
         SCOPED_TRACE(c.name);
         ComSetting host = Enabled();
@@ -154,6 +160,7 @@ struct TransferCase {
 };
 
 TEST(NormaliseSetting, TransferPresets) {
+    // clang-format off
     const TransferCase cases[] = {
         {"program for VAZ2600 (.HEX)", 4, 2, 1,
          {{F(filetype), 1}, {F(fileext_perm), 2}, {F(ht_fname_edit), 1},
@@ -171,6 +178,7 @@ TEST(NormaliseSetting, TransferPresets) {
         {"upload offers no program: first permitted type", 1, 1, 1,
          {{F(filetype), 16}, {F(filetype_perm), 112}, {F(fileext_perm), 4144}}},
     };
+    // clang-format on
     for (const TransferCase &c : cases) {
         SCOPED_TRACE(c.name);
         ComSetting host = Enabled();

@@ -26,6 +26,7 @@ namespace {
 
 // The keys after the VERSION line, in file order.
 std::vector<std::string> ExpectedKeys() {
+    // clang-format off
     std::vector<std::string> keys = {
         "httype", "httype_perm", "comset.port", "comset.baud", "comset.mode", "comset.sendcod",
         "comset.crctype", "comset.protocol", "comset_perm.port", "comset_perm.baud",
@@ -34,10 +35,12 @@ std::vector<std::string> ExpectedKeys() {
         "ht_fname_edit", "ht_fname", "filename_edit", "foldfile", "foldfile_perm",
         "fileext_perm", "filename", "dataitem_edit", "itemedit", "itemedit_perm",
         "selcnt_edit", "selcnt", "edittbl.nametype", "edittbl.nametype_perm"};
+    // clang-format on
     for (int i = 0; i < 30; ++i) {
         keys.push_back("edittbl.itname[" + std::to_string(i) + "]");
         keys.push_back("edittbl.out_itno[" + std::to_string(i) + "]");
     }
+    // clang-format off
     for (const char *key :
          {"csv.withtitle", "csv.withtitle_perm", "csv.openmode", "csv.openmode_perm",
           "csv.textsep", "csv.textsep_perm", "csv.textquote", "csv.textquote_perm",
@@ -47,6 +50,7 @@ std::vector<std::string> ExpectedKeys() {
           "mdb.mdb_type_perm", "mdb.tablename_edit", "mdb.tablename", "mdb.uid", "mdb.pwd",
           "mdb.dsn", "setting", "autorun"})
         keys.push_back(key);
+    // clang-format on
     return keys;
 }
 

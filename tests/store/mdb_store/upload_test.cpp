@@ -33,6 +33,7 @@ TEST_P(MappingTest, ItemsLandInTheirColumns) {
     EXPECT_EQ(db.Sql("SELECT * FROM t;"), c.rows);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, MappingTest,
     ::testing::Values(
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"JapaneseColumnNames", u8"品番 TEXT, 数量 INTEGER", true, 2, {1, 2, 0},
                     {"数量", "品番"}, {"5,ＡＢ"}, u8"ＡＢ|5\n"}),
     [](const ::testing::TestParamInfo<MappingCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(MdbStoreTest, TimestampColumnsTakeSlashedAndTwoDigitYearDates) {
     db.Sql("CREATE TABLE t (K TEXT, D TIMESTAMP, T TEXT);");

@@ -191,11 +191,7 @@ TEST_P(ServerStoreOfKindTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNo
     EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM " + t + ";"), "0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerStoreOfKindTest,
-                         ::testing::Values(ServerKind::PostgreSQL, ServerKind::MariaDB),
-                         [](const ::testing::TestParamInfo<ServerKind> &info) {
-                             return std::string(NameOf(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerStoreOfKindTest, kEveryServer, ServerKindName);
 
 }  // namespace
 }  // namespace rukht_test

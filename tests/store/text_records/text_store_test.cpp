@@ -276,7 +276,8 @@ int RenameUnlessItFails(const char *from, const char *to) {
 }
 struct FailingFileCalls {
     const PosixFileCalls calls = {&OpenUnlessCreateFails, PlatformFileCalls().write, PlatformFileCalls().reserve,
-                                  PlatformFileCalls().fsync, &RenameUnlessItFails};
+                                  PlatformFileCalls().fsync, &RenameUnlessItFails,
+                                  PlatformFileCalls().renameNoReplace, PlatformFileCalls().link};
     FailingFileCalls() { SetFileCallsForTesting(&calls); }
     ~FailingFileCalls() {
         SetFileCallsForTesting(nullptr);

@@ -19,8 +19,9 @@ using rukht::testing::TempFolder;
 namespace {
 
 // rukht waits for the terminal without a limit: a run that has not ended after a minute is
-// stopped (exit status 124, from timeout).
-const char kLimited[] = "timeout -k 5 60 ";
+// stopped (exit status 124, from timeout). It speaks English here (the C locale), whatever the
+// test's caller speaks.
+const char kLimited[] = "env -u LANGUAGE LC_ALL=C timeout -k 5 60 ";
 
 // Tests run in the build folder, where the program lies. Exit status, output dropped.
 int Rukht(const std::string &arguments) {

@@ -25,16 +25,12 @@ std::vector<std::string> Lines(const std::string &text) {
     return lines;
 }
 
-// The serve needs a database file to exist for a database job; with mdb.dsn set the store
-// does not use it, so an empty placeholder stands in. The login is the data source's own.
+// A database job of a data source names no database file. The login is the data source's own.
 TEST(ServeIntoServer, EightTerminalsAtOnceStoreEveryRecordOnceAndEachPortInOrder) {
     ServerDatabase db(ServerKind::PostgreSQL);  // its data sources are the serve's too (the environment is inherited)
     const std::string t = db.OwnTable("(code TEXT, jan TEXT, qty INTEGER)");
     testing::ServeFolder dir;
-    const std::string placeholder = dir.File("unused.MDB");
-    testing::WriteText(placeholder, "");
-    testing::WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"},
-                                                 {"filename", placeholder}, {"mdb.mdb_type", "1"},
+    testing::WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"mdb.mdb_type", "1"},
                                                  {"mdb.tablename", t}, {"mdb.dsn", db.SourceWithLogin()}});
     const std::string out = dir.Folder("out");
     constexpr int kPorts = 8, kRecords = 100;

@@ -165,11 +165,7 @@ TEST_P(ServerTransferTest, ServerThatGoesAwayEndsTheUploadWithWriteErrorAndTheNe
     EXPECT_EQ(db.Sql("SELECT code FROM " + t + " ORDER BY code;"), "A01\nA02\nA03\nA04\nA05\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerTransferTest,
-                         ::testing::Values(ServerKind::PostgreSQL, ServerKind::MariaDB),
-                         [](const ::testing::TestParamInfo<ServerKind> &info) {
-                             return std::string(NameOf(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTransferTest, kEveryServer, ServerKindName);
 
 }  // namespace
 }  // namespace rukht_test

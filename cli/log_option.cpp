@@ -1,9 +1,11 @@
 // --log FILE through the library's own communication log.
-#include "cli/communication_log.h"
+#include "cli/log_option.h"
 
 #include "RukHTCom.h"
-#include "cli/failure_detail.h"
+#include "cli/failure_report.h"
 #include "cli/upload_placement.h"
+#include "console/text_format.h"
+#include "console/translation.h"
 
 namespace rukht::cli {
 
@@ -16,7 +18,7 @@ CommunicationLog::~CommunicationLog() {
 
 bool CommunicationLog::Opened(std::string *error) const {
     if (path_.empty() || open_) return true;
-    *error = "cannot open the log " + FileReason(NativePath(path_), true);
+    *error = Format(_("cannot open the log %s"), FileReason(NativePath(path_), true));
     return false;
 }
 
