@@ -34,6 +34,12 @@ int64_t StreamFileSize(FILE *file);
 // holds unwritten, so a write that failed half way leaves nothing of itself; the next write goes
 // on at `size`. False when the file cannot be cut.
 bool CutStreamBack(FILE *file, int64_t size);
+// After a write that failed: drops whatever the stream still holds unwritten and reads the last
+// bytes of the file that lie at or after `from`, at most `capacity` of them, into `out`: *got
+// bytes from *start to the file's end (none when the file ends before `from`). The stream must
+// be open for reading too; the next write goes on at the file's end. False when the file cannot
+// be read so (a device, a stream opened for writing only).
+bool ReadStreamEnd(FILE *file, int64_t from, char *out, size_t capacity, int64_t *start, size_t *got);
 
 // Writes a whole file so that a failed write leaves the old file as it was: the bytes go into
 // a new file in the same folder (under a short name of its own, whatever the target's length),

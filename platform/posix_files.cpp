@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -54,6 +55,21 @@ bool CutStreamBack(FILE *file, int64_t size) {
     std::clearerr(file);
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0 &&
            fseeko(file, static_cast<off_t>(size), SEEK_SET) == 0;
+}
+
+bool ReadStreamEnd(FILE *file, int64_t from, char *out, size_t capacity, int64_t *start, size_t *got) {
+    __fpurge(file);
+    std::clearerr(file);
+    *start = 0;
+    *got = 0;
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int64_t end = static_cast<int64_t>(st.st_size);
+    *start = std::min(end, std::max(from, end - static_cast<int64_t>(capacity)));
+    const ssize_t n = end > *start ? pread(fileno(file), out, static_cast<size_t>(end - *start), *start) : 0;
+    if (n < 0) return false;
+    *got = static_cast<size_t>(n);
+    return fseeko(file, 0, SEEK_END) == 0;
 }
 
 namespace {

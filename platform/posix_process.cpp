@@ -193,14 +193,6 @@ std::vector<int> AllowedProcessors() {
     return processors;
 }
 
-int CurrentProcessor() {
-#if defined(__linux__)
-    return sched_getcpu();
-#else
-    return -1;
-#endif
-}
-
 bool RunOnProcessors(const std::vector<int> &processors) {
 #if defined(__linux__)
     cpu_set_t set;

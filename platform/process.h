@@ -63,8 +63,6 @@ ProcessId ThisProcess();
 // The processors the running program may run on, by number, ascending; empty when that cannot
 // be told.
 std::vector<int> AllowedProcessors();
-// The processor the calling thread runs on at this moment; -1 when that cannot be told.
-int CurrentProcessor();
 // Keeps the calling thread, the threads it starts from here on and the programs it starts on
 // these processors; false when the system refuses (none of them is one the program may use).
 bool RunOnProcessors(const std::vector<int> &processors);

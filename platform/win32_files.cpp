@@ -15,6 +15,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,24 @@ bool CutStreamBack(FILE *file, int64_t size) {
     at.QuadPart = size;
     return handle != INVALID_HANDLE_VALUE && SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) &&
            SetEndOfFile(handle) && fseeko64(file, size, SEEK_SET) == 0;
+}
+
+bool ReadStreamEnd(FILE *file, int64_t from, char *out, size_t capacity, int64_t *start, size_t *got) {
+    std::fflush(file);  // empties the buffer, written or not (see above)
+    std::clearerr(file);
+    *start = 0;
+    *got = 0;
+    HANDLE handle = StreamHandle(file);
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size))
+        return false;
+    const int64_t end = size.QuadPart;
+    *start = std::min(end, std::max(from, end - static_cast<int64_t>(capacity)));
+    if (fseeko64(file, *start, SEEK_SET) != 0) return false;
+    *got = std::fread(out, 1, static_cast<size_t>(end - *start), file);
+    const bool read = !std::ferror(file);
+    std::clearerr(file);
+    return fseeko64(file, 0, SEEK_END) == 0 && read;
 }
 
 namespace {

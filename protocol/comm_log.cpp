@@ -4,6 +4,7 @@
 // take one lock in turn, so a line is written whole into the log that is open when it begins.
 #include "protocol/comm_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,10 @@ namespace {
 
 std::mutex g_logLock;  // held for every use of g_log
 FILE *g_log = nullptr;
+// Whether g_log is open, readable without the lock: a transfer without a log takes no lock a
+// line. A line that begins while another thread opens the log may miss it, as one that began
+// just before would.
+std::atomic<bool> g_logOpen{false};
 
 const char *DirectionText(LogDirection direction) {
     return direction == LogDirection::Up ? " UP " : "DOWN";
@@ -43,25 +48,28 @@ int32_t CloseLog() {
     std::fflush(g_log);
     const int closed = std::fclose(g_log);
     g_log = nullptr;
+    g_logOpen.store(false);
     return closed;
 }
 
 }  // namespace
 
+// The date is taken only for a log that is open: a transfer without one asks for no calendar
+// time a record.
 void WriteLogLine(LogDirection direction, int recordNumber, const char *text) {
-    const LocalTime now = LocalTimeAt(NowSeconds());
+    if (!g_logOpen.load()) return;
     std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction, now);
+    WriteLinePrefix(direction, LocalTimeAt(NowSeconds()));
     std::fprintf(g_log, "%5d", recordNumber);
     WriteLineRest(text);
 }
 
 void WriteLogLine(LogDirection direction, const char *tag, const char *text) {
-    const LocalTime now = LocalTimeAt(NowSeconds());
+    if (!g_logOpen.load()) return;
     std::lock_guard<std::mutex> lock(g_logLock);
     if (g_log == nullptr) return;
-    WriteLinePrefix(direction, now);
+    WriteLinePrefix(direction, LocalTimeAt(NowSeconds()));
     std::fputs(tag ? tag : "", g_log);
     WriteLineRest(text);
 }
@@ -84,6 +92,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTDataLogStart(const char *path) {
     std::lock_guard<std::mutex> lock(rukht::g_logLock);
     rukht::CloseLog();
     rukht::g_log = rukht::OpenFile(path, "a+");
+    rukht::g_logOpen.store(rukht::g_log != nullptr);
     return rukht::g_log != nullptr ? 1 : 0;
 }
 

@@ -26,7 +26,7 @@ packages=(
   xdotool dbus-daemon at-spi2-core python3-pyatspi
   python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui
-  time groff-base
+  time groff-base strace
   gettext po4a
   locales
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686

@@ -77,10 +77,15 @@ bool ForgetOpen(SerialDevice *device) {
     return true;
 }
 
-// Reads what has arrived, noting when bytes came for the gap before the next write.
-bool ReadArrived(OpenPort &port, void *buffer, size_t capacity, size_t *got) {
+// Reads what has arrived, noting when bytes came for the gap before the next write (and in
+// *at, when given, for the line's timing).
+bool ReadArrived(OpenPort &port, void *buffer, size_t capacity, size_t *got, uint64_t *at = nullptr) {
     const bool ok = Serial().read(port.device, buffer, capacity, got);
-    if (ok && *got > 0) port.activity.Received(MonotonicMicros());
+    if (ok && *got > 0) {
+        const uint64_t now = MonotonicMicros();
+        port.activity.Received(now);
+        if (at != nullptr) *at = now;
+    }
     return ok;
 }
 
@@ -98,11 +103,12 @@ int32_t WriteAfterGap(OpenPort &port, const void *data, size_t length) {
 }
 
 // Sleeps through the part of the terminal's next line that cannot have arrived yet, as far as
-// the lines before it tell, and never past `limitMicros`; false when there is nothing to sleep
-// through.
-bool SleepThroughLineOnTheWire(const OpenPort &port, uint64_t limitMicros) {
+// the lines before it tell, and never for more than `limitMs`; false when there is nothing to
+// sleep through.
+bool SleepThroughLineOnTheWire(const OpenPort &port, uint32_t limitMs) {
     const uint64_t now = MonotonicMicros();
-    const uint64_t until = std::min(port.replies.SleepUntil(now, port.activity.SendingEndsAt()), limitMicros);
+    const uint64_t until = std::min(port.replies.SleepUntil(now, port.activity.SendingEndsAt()),
+                                    now + static_cast<uint64_t>(limitMs) * 1000u);
     if (until <= now) return false;
     SleepUntilMicros(until);
     return true;
@@ -207,12 +213,15 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const ch
 
 // Only the last byte of each read is compared with the terminator, as a signed character
 // widened to 16 bits: a terminator inside a read does not end the line, and the time limit is
-// tested before the terminator, so a terminator arriving after 500 ms does not count. After a
-// read that brought nothing the device is polled for the rest of the time instead of spun on.
+// tested before the terminator, so a terminator arriving after 500 ms does not count. When
+// nothing has arrived the device is polled for the rest of the time instead of spun on. A line
+// begins with that wait, not with a read: a read before it would nearly always find nothing
+// (the terminal answers the host's write, which has only just gone out), a system call per
+// line for nothing. Terminator 0, "what has arrived", reads at once.
 // A failed read call is no error by itself; only when the read calls failed from one on until
 // the limit is the line gone (-2: the other side hung up, the device vanished), which the line
 // layer must hear of, or its waits would resend into a dead line forever. (A hung-up device's
-// first read may still find "nothing": the waiting poll after it tells the hang-up.)
+// read may find "nothing" until a poll has told the hang-up.)
 extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out,
                                                     int16_t terminator) {
     if (out) out[0] = '\0';
@@ -224,25 +233,28 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
     bool haveLast = false;
     int16_t last = 0;
     const uint32_t start = TickCount();
-    const uint64_t startMicros = MonotonicMicros();
+    uint64_t arrivedAt = 0;  // when the latest bytes came
     bool saidReady = false;
     bool readsFailing = false;  // the latest read calls failed, with none that worked since
     bool slept = false;
+    bool waitFirst = terminator != 0;
     for (;;) {
         unsigned char chunk[kReadChunk];
         size_t got = 0;
         const bool afterWake = saidReady;
-        bool readOk = ReadArrived(*open, chunk, sizeof chunk, &got);
-        readsFailing = !readOk;
-        if (readOk) {
+        // The wait before the line's first read goes as after a read that found nothing.
+        const bool readOk = waitFirst || ReadArrived(*open, chunk, sizeof chunk, &got, &arrivedAt);
+        if (!waitFirst) readsFailing = !readOk;
+        if (readOk && !waitFirst) {
             for (size_t i = 0; i < got && length < kLineMax; ++i) line[length++] = static_cast<char>(chunk[i]);
             last = got ? static_cast<int16_t>(static_cast<signed char>(chunk[got - 1])) : 0;
             haveLast = true;
         }
+        waitFirst = false;
         const uint32_t elapsed = TicksSince(start);
         if (elapsed > kLineLimitMs) return readsFailing ? -2 : -1;
         if (haveLast && last == terminator) {
-            open->replies.LineEnded(length, MonotonicMicros(), afterWake, open->activity.SendingEndsAt());
+            open->replies.LineEnded(length, arrivedAt, afterWake, open->activity.SendingEndsAt());
             line[length] = '\0';
             std::memcpy(out, line, length + 1);
             return static_cast<int32_t>(length);
@@ -260,7 +272,7 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out
         // through most of it rather than wake for each piece the port hands over.
         if (readOk && length == 0 && terminator != 0 && !slept) {
             slept = true;
-            if (SleepThroughLineOnTheWire(*open, startMicros + kLineLimitMs * 1000ull)) continue;
+            if (SleepThroughLineOnTheWire(*open, kLineLimitMs - elapsed)) continue;
         }
         // A failing device, or one that reports itself ready and then has nothing, would make
         // this loop spin: it sleeps a little instead.

@@ -33,9 +33,9 @@ const char kServeUsage[] =
     "  --restart-delay MS    back-off before a worker that died starts again; it doubles\n"
     "                        while the worker keeps dying (1000)\n"
     "  --retry MS            how often a missing or unusable device is tried (5000)\n"
-    "  --cpus LIST|all       the processors the workers run on, e.g. 2, 0,3 or 0-2; all:\n"
-    "                        wherever the system puts them (default: the one the serve\n"
-    "                        starts on, where their many short wake-ups cost least)\n";
+    "  --cpus LIST|all       the processors the workers run on, e.g. 2, 0,3 or 0-2; all\n"
+    "                        (the default): wherever the system puts them, which keeps\n"
+    "                        the line's pace when other work holds a processor\n";
 
 bool Milliseconds(const char *text, uint32_t *value) {
     char *end = nullptr;
@@ -86,7 +86,7 @@ int ServeCommand(int argc, char **argv) {
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
-    bool check = false, worker = false, cpusGiven = false;
+    bool check = false, worker = false;
     std::vector<int> processors;
     long parent = 0;
     std::string journal;
@@ -116,7 +116,6 @@ int ServeCommand(int argc, char **argv) {
                     std::fprintf(stderr, "rukht serve: --cpus: %s\n\n%s", error.c_str(), kServeUsage);
                     return 2;
                 }
-                cpusGiven = true;
                 break;
             }
             case kWorker: worker = true; break;
@@ -141,7 +140,6 @@ int ServeCommand(int argc, char **argv) {
     settings.jobs = args[optind];
     if (check) return Check(settings.jobs);
     settings.journal = std::filesystem::absolute(journal.empty() ? settings.jobs + ".journal" : journal).string();
-    if (!cpusGiven) processors = DefaultWorkerProcessors(CurrentProcessor(), AllowedProcessors());
     settings.processors = ProcessorListText(processors);
     settings.program = ThisProgram();
     if (settings.program.empty()) {

@@ -59,9 +59,4 @@ std::string ProcessorListText(const std::vector<int> &processors) {
     return text;
 }
 
-std::vector<int> DefaultWorkerProcessors(int current, const std::vector<int> &allowed) {
-    if (std::find(allowed.begin(), allowed.end(), current) == allowed.end()) return {};
-    return {current};
-}
-
 }  // namespace rukht::cli

@@ -1,8 +1,9 @@
-// The processors the workers of rukht serve run on. A worker needs little processor time but
-// wakes a few times for every record; a wake-up on a processor that is awake anyway costs far
-// less than one that first has to leave its idle state (on a virtual machine several times
-// less, on a PC it lets the other processors sleep deeply), so by default every worker runs on
-// the one processor the serve started on. "--cpus all" leaves them to the system.
+// The processors the workers of rukht serve run on: by default wherever the system puts them,
+// or those of --cpus. A worker needs little processor time but has to answer each record 2 ms
+// after its last byte; kept on one processor, it waits there whenever another program keeps
+// that processor busy, and the gap stretches, while the system moves a worker that wakes to a
+// processor that is free. Sharing one processor saves little (the wake-ups of a worker cost
+// less on a processor that is awake anyway): measured in bench/README.md.
 #pragma once
 
 #include <string>
@@ -18,9 +19,5 @@ bool ReadProcessorList(const std::string &text, const std::vector<int> &allowed,
 
 // "0,3,5"; empty for an empty list.
 std::string ProcessorListText(const std::vector<int> &processors);
-
-// The default: the processor the calling thread runs on, when it is one of `allowed`;
-// otherwise an empty list.
-std::vector<int> DefaultWorkerProcessors(int current, const std::vector<int> &allowed);
 
 }  // namespace rukht::cli

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "settings/setting_values.h"
@@ -78,6 +79,13 @@ bool CreatePartialFile(TextStore *store, bool targetExists, bool *inPlace) {
 
 void ForgetTarget(TextStore *store) { store->target[0] = store->beside[0] = '\0'; }
 
+// Where the file under the stream ends now, and how that is to be known from here on: `kind`
+// for a regular file, NotCut for anything else.
+void KnowEnd(TextStore *store, RecordsEnd kind, int64_t size) {
+    store->endKnown = size >= 0 ? kind : RecordsEnd::NotCut;
+    store->recordsEnd = size >= 0 ? size : 0;
+}
+
 // Overwrite: the records go beside the target wherever that can be (see TextOpenUpload).
 bool OpenOverwrite(TextStore *store, const char *path) {
     const FileToReplace found = QueryFileToReplace(path, store->target, kTextPathSize);
@@ -87,7 +95,10 @@ bool OpenOverwrite(TextStore *store, const char *path) {
     }
     if (found != FileToReplace::Special) {
         bool inPlace = false;
-        if (CreatePartialFile(store, found == FileToReplace::Regular, &inPlace)) return true;
+        if (CreatePartialFile(store, found == FileToReplace::Regular, &inPlace)) {
+            KnowEnd(store, RecordsEnd::Counted, 0);  // a new file that only this upload writes
+            return true;
+        }
         if (!inPlace) {
             ForgetTarget(store);
             return false;
@@ -96,6 +107,7 @@ bool OpenOverwrite(TextStore *store, const char *path) {
     // A device or pipe, or a file whose folder takes no new file: written as it stands.
     ForgetTarget(store);
     store->file = OpenFile(path, "w");
+    if (store->file != nullptr) KnowEnd(store, RecordsEnd::Measured, StreamFileSize(store->file));
     return store->file != nullptr;
 }
 
@@ -103,14 +115,63 @@ bool OpenOverwrite(TextStore *store, const char *path) {
 // may only be written is appended to as it stands).
 bool OpenAppend(TextStore *store, const char *path) {
     store->file = OpenFile(path, "a+");
+    const bool readable = store->file != nullptr;
     if (store->file == nullptr) store->file = OpenFile(path, "a");
     if (store->file == nullptr) return false;
-    if (StreamFileSize(store->file) > 0 && std::fseek(store->file, -1, SEEK_END) == 0) {
+    const int64_t size = StreamFileSize(store->file);
+    if (size > 0 && std::fseek(store->file, -1, SEEK_END) == 0) {
         const int last = std::fgetc(store->file);
         store->startLine = last != EOF && last != '\n';
     }
     std::fseek(store->file, 0, SEEK_END);  // from reading to writing
+    KnowEnd(store, readable ? RecordsEnd::Shared : RecordsEnd::Measured, size);
     return true;
+}
+
+// Where the record about to be written begins; -1 when a failed one is not cut back.
+int64_t RecordStart(const TextStore *store) {
+    switch (store->endKnown) {
+        case RecordsEnd::Counted:
+        case RecordsEnd::Shared: return store->recordsEnd;
+        case RecordsEnd::Measured: return StreamFileSize(store->file);
+        case RecordsEnd::NotCut: break;
+    }
+    return -1;
+}
+
+// The last line end among `count` bytes; null for none.
+const char *LastLineEnd(const char *bytes, size_t count) {
+    for (size_t i = count; i > 0; --i)
+        if (bytes[i - 1] == '\n') return bytes + i - 1;
+    return nullptr;
+}
+
+// An append's record that failed after its first bytes: `wrote` is what it was writing from
+// `whole` on. When nothing else follows there, the file goes back to `whole`. Otherwise another
+// program appended to the file since this upload's last record (this record's part is then at
+// the end, after that program's last line end): the file goes back to its last line end, its
+// lines stay, and the record sent again starts a line of its own.
+void CutBackSharedFile(TextStore *store, int64_t whole, const std::string &wrote) {
+    std::string tail(wrote.size() + 1, '\0');  // more than this record could have left
+    int64_t start = 0;
+    size_t got = 0;
+    if (!ReadStreamEnd(store->file, whole, &tail[0], tail.size(), &start, &got)) {
+        CutStreamBack(store->file, whole);
+        return;
+    }
+    if (start == whole && got < wrote.size() && wrote.compare(0, got, tail, 0, got) == 0) {
+        CutStreamBack(store->file, whole);
+        return;
+    }
+    const char *lineEnd = LastLineEnd(tail.data(), got);
+    if (lineEnd != nullptr) {
+        store->recordsEnd = start + (lineEnd - tail.data()) + 1;
+        CutStreamBack(store->file, store->recordsEnd);
+        store->startLine = false;
+    } else {
+        store->recordsEnd = start + static_cast<int64_t>(got);
+        if (got > 0) store->startLine = true;
+    }
 }
 
 }  // namespace
@@ -119,6 +180,7 @@ bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
     const bool append = csv != nullptr && csv->openmode == kCsvAppend;
     store->linesLeft = -1;
     store->startLine = false;
+    KnowEnd(store, RecordsEnd::NotCut, -1);
     store->target[0] = store->beside[0] = '\0';
     return append ? OpenAppend(store, path) : OpenOverwrite(store, path);
 }
@@ -135,15 +197,23 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
     } else {
         RecordToLine(record, editTbl, csv, line, sizeof line - 1);  // CR LF counted in
     }
-    const int64_t whole = StreamFileSize(store->file);
-    const bool lineEnd = !store->startLine || std::fwrite("\r\n", 1, 2, store->file) == 2;
+    // Where it begins is known without asking the system (see RecordsEnd).
+    const int64_t whole = RecordStart(store);
+    const bool startLine = store->startLine;
+    const bool lineEnd = !startLine || std::fwrite("\r\n", 1, 2, store->file) == 2;
     if (lineEnd && WriteTextLine(store->file, line) && std::fflush(store->file) == 0) {
         store->startLine = false;
+        if (store->endKnown == RecordsEnd::Counted || store->endKnown == RecordsEnd::Shared)
+            store->recordsEnd = whole + (startLine ? 2 : 0) + static_cast<int64_t>(std::strlen(line)) + 2;
         return true;
     }
     // A record not written whole (a full disk) leaves nothing of itself: the file ends at its
     // last whole line, so the record the terminal sends again later starts a line of its own.
-    if (whole >= 0) CutStreamBack(store->file, whole);
+    if (whole < 0) return false;
+    if (store->endKnown == RecordsEnd::Shared)
+        CutBackSharedFile(store, whole, std::string(startLine ? "\r\n" : "") + line + "\r\n");
+    else
+        CutStreamBack(store->file, whole);
     return false;
 }
 

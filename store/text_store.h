@@ -12,6 +12,17 @@ namespace rukht {
 // Room for a path and the name an overwriting upload gives the file beside it.
 constexpr int kTextPathSize = 1280;
 
+// How an upload knows where its file ends after the last record written whole: the point a
+// record that is not written whole is cut back to.
+enum class RecordsEnd : uint8_t {
+    NotCut,    // a device or pipe: nothing is cut back
+    Counted,   // a file this upload made: counted from its own writes, no system call a record
+    Shared,    // an append: counted too; after a failed record the file's end is read back, and
+               // lines another program appended meanwhile stay
+    Measured,  // a file written as it stands that the stream cannot read back, or one written
+               // in place: its size taken before each record
+};
+
 struct TextStore {
     FILE *file = nullptr;
     // Lines that may still be read as records; -1 for no limit. A menu's last line is its
@@ -21,6 +32,9 @@ struct TextStore {
     int32_t crLine = 0;
     // Append: the file's last line has no line end, so the first record written starts one.
     bool startLine = false;
+    // Upload: where the file ends after the last record written whole, and how that is known.
+    RecordsEnd endKnown = RecordsEnd::NotCut;
+    int64_t recordsEnd = 0;
     // Overwrite: the file the records replace, and the file beside it that holds them until
     // the upload ends. Both empty when the records go into the file itself.
     char target[kTextPathSize] = "";
@@ -36,7 +50,8 @@ struct TextStore {
 bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv);
 // Writes the record's line and its line end in one write and flushes it, so a record is on
 // disk before the terminal is told it was stored. False when it was not wholly written; the
-// file is then cut back to the end of the record before it.
+// file is then cut back to the end of the record before it (in an append that another program
+// wrote to meanwhile, to the end of the last whole line).
 bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
                      const CsvSet *csv);
 

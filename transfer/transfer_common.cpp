@@ -1,7 +1,7 @@
 // Shared pieces of the data transfers: parameter failures, absent sub-records, messages.
 #include "transfer/transfer_common.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "RukHTCom.h"
@@ -86,9 +86,24 @@ const void *PresentSubRecord(const void *sub) {
     return first == 0 ? nullptr : sub;
 }
 
+// Every record posts one of these texts: they hold "%d" and nothing else to format, which is
+// written here rather than through snprintf, whose machinery is most of what the text of a
+// record would otherwise cost (the transfer has just woken from a wait for the line, its
+// processor's caches gone cold).
 void PostFormatted(const char *format, int32_t first, int32_t second) {
+    const int32_t numbers[2] = {first, second};
     char text[256];
-    std::snprintf(text, sizeof text, format, first, second);
+    size_t length = 0, used = 0;
+    constexpr size_t kRoom = sizeof text - 12;  // a number's digits and sign, and the end
+    for (const char *c = format; *c != '\0' && length < kRoom; ++c) {
+        if (c[0] == '%' && c[1] == 'd' && used < 2) {
+            length = static_cast<size_t>(std::to_chars(text + length, text + kRoom + 11, numbers[used++]).ptr - text);
+            ++c;
+        } else {
+            text[length++] = *c;
+        }
+    }
+    text[length] = '\0';
     PostStatus(text);
 }
 

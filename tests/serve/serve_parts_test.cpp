@@ -280,9 +280,6 @@ TEST(ProcessorList, NamesProcessorsTheProgramMayRunOn) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     EXPECT_EQ(cli::ProcessorListText({0, 3, 5}), "0,3,5");
-    EXPECT_EQ(cli::DefaultWorkerProcessors(3, allowed), std::vector<int>{3});
-    EXPECT_EQ(cli::DefaultWorkerProcessors(4, allowed), std::vector<int>{});
-    EXPECT_EQ(cli::DefaultWorkerProcessors(-1, allowed), std::vector<int>{});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "support/access_database.h"
 #include "serve_test_fixture.h"
 #include "support/serve_fixture.h"
@@ -523,37 +524,44 @@ std::string ProcessorsOf(long pid) {
     return "";
 }
 
-// By default every worker runs on the one processor the serve started on; --cpus all leaves
-// them where the system puts them, and a processor the program may not use is refused.
-TEST_F(Serve, TheWorkersShareOneProcessorUnlessToldOtherwise) {
+// By default the workers run wherever the system puts them (the processors the serve may use);
+// --cpus keeps every worker on the processors it names, and a processor the program may not use
+// is refused.
+TEST_F(Serve, TheWorkersRunWhereverTheSystemPutsThemUnlessToldOtherwise) {
     const std::string out = dir.Folder("out");
     sim::Terminal &a = AddTerminal(), &b = AddTerminal();
     WriteJobs(JobLine(1, a.DevicePath(), out) + JobLine(2, b.DevicePath(), out));
     const std::string ours = ProcessorsOf(getpid());
     StartServe();
     ASSERT_TRUE(WaitJournal("COM1", "WORKER_STARTED") && WaitJournal("COM2", "WORKER_STARTED")) << Explain();
-    // Once both have served an upload, they run where they were put.
     a.Start(FreshUpload(UploadOf("STOCK", Records("A", 5))));
-    b.Start(FreshUpload(UploadOf("STOCK", Records("B", 5))));
-    ASSERT_TRUE(WaitJournal("COM1", "OK") && WaitJournal("COM2", "OK")) << Explain();
-    const JournalLine first = JournalOf(journal(), "COM1", "WORKER_STARTED")[0];
-    const JournalLine second = JournalOf(journal(), "COM2", "WORKER_STARTED")[0];
-    const std::string one = ProcessorsOf(Pid(first));
-    ASSERT_FALSE(one.empty());
-    EXPECT_EQ(one.find_first_not_of("0123456789"), std::string::npos) << one;
-    EXPECT_EQ(ProcessorsOf(Pid(second)), one);
-    EXPECT_NE(first.note.find(", on processor " + one), std::string::npos) << first.note;
+    ASSERT_TRUE(WaitJournal("COM1", "OK")) << Explain();
+    const JournalLine anywhere = JournalOf(journal(), "COM1", "WORKER_STARTED")[0];
+    EXPECT_EQ(ProcessorsOf(Pid(anywhere)), ours);
+    EXPECT_EQ(anywhere.note.find("on processor"), std::string::npos) << anywhere.note;
     StopServe();
 
+    // Once both have served an upload, they run where they were put.
+    const std::vector<int> allowed = AllowedProcessors();
+    ASSERT_FALSE(allowed.empty());
+    const std::string one = std::to_string(allowed.back());
     serve = std::make_unique<ServeProgram>(
-        std::vector<std::string>{"--cpus", "all", "--journal", dir.File("all.journal"), dir.File("jobs")},
-        dir.File("all.out"));
-    ASSERT_TRUE(WaitUntil([&] { return JournalOf(dir.File("all.journal"), "COM1", "WORKER_STARTED").size() == 1; }));
+        std::vector<std::string>{"--cpus", one, "--journal", dir.File("one.journal"), dir.File("jobs")},
+        dir.File("one.out"));
+    const std::string kept = dir.File("one.journal");
+    ASSERT_TRUE(WaitUntil([&] {
+        return JournalOf(kept, "COM1", "WORKER_STARTED").size() == 1 &&
+               JournalOf(kept, "COM2", "WORKER_STARTED").size() == 1;
+    }));
     a.Start(FreshUpload(UploadOf("STOCK", Records("A", 5))));
-    ASSERT_TRUE(WaitUntil([&] { return JournalOf(dir.File("all.journal"), "COM1", "OK").size() == 1; }));
-    const JournalLine spread = JournalOf(dir.File("all.journal"), "COM1", "WORKER_STARTED")[0];
-    EXPECT_EQ(ProcessorsOf(Pid(spread)), ours);
-    EXPECT_EQ(spread.note.find("on processor"), std::string::npos) << spread.note;
+    b.Start(FreshUpload(UploadOf("STOCK", Records("B", 5))));
+    ASSERT_TRUE(WaitUntil([&] { return JournalOf(kept, "COM1", "OK").size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return JournalOf(kept, "COM2", "OK").size() == 1; }));
+    for (const char *port : {"COM1", "COM2"}) {
+        const JournalLine started = JournalOf(kept, port, "WORKER_STARTED")[0];
+        EXPECT_EQ(ProcessorsOf(Pid(started)), one) << port;
+        EXPECT_NE(started.note.find(", on processor " + one), std::string::npos) << started.note;
+    }
     StopServe();
 
     std::string output;

@@ -108,11 +108,13 @@ Outcome RukhtIn(const std::string &folder, const std::string &arguments, const s
     return run;
 }
 
-Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
+Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+                   const std::vector<std::string> &wrapper) {
     Outcome run;
     Folder folder;
     const std::string out = folder.File("stdout"), err = folder.File("stderr");
-    std::vector<std::string> argv{"./rukht"};
+    std::vector<std::string> argv = wrapper;
+    argv.push_back("./rukht");
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const ChildEnvironment env(environment);
     const pid_t pid = Start(argv, out, err, env.get());
@@ -129,18 +131,20 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
 // its standard error is the test's. The device is a link of the terminal's own, which is gone
 // before its pseudo-terminal closes: a rukht that comes after the end (a machine so loaded
 // that it starts after the terminal's first wait) finds no device instead of the next test's.
-Sim::Sim(const std::string &scenario, const std::vector<std::string> &environment) {
+Sim::Sim(const std::string &scenario, const std::vector<std::string> &environment,
+         const std::vector<std::string> &options) {
     const std::string link = folder_.File("line"), transcript = folder_.File("transcript");
     int line[2];
     if (pipe2(line, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, line[1], 1);
-    const char *argv[] = {"./rukht-sim",  "--linger",         "0",          "--expect-timeout",
-                          "3000",         "--link",           link.c_str(), "--transcript",
-                          transcript.c_str(), "--scenario",   scenario.c_str(), nullptr};
+    std::vector<const char *> argv = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000",
+                                      "--link", link.c_str(), "--transcript", transcript.c_str()};
+    for (const std::string &option : options) argv.push_back(option.c_str());
+    for (const char *last : {"--scenario", scenario.c_str(), static_cast<const char *>(nullptr)}) argv.push_back(last);
     const ChildEnvironment env(environment);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv), env.get()) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv.data()), env.get()) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(line[1]);
     // The device comes at once; a terminal that cannot start ends (end of file) instead.

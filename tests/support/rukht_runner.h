@@ -41,8 +41,10 @@ Outcome RukhtIn(const std::string &folder, const std::string &arguments,
                 const std::vector<std::string> &environment = {});
 
 // Runs ./rukht with the arguments, standard output and standard error kept apart, with extra
-// environment entries ("NAME=VALUE"; ChildEnvironment).
-Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {});
+// environment entries ("NAME=VALUE"; ChildEnvironment); under `wrapper` when given (a program by
+// its path and its arguments, which runs ./rukht and the arguments after its own, as strace does).
+Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {},
+                   const std::vector<std::string> &wrapper = {});
 
 // Waits for a child process of the test (`what` names it in the failure message) and returns
 // its wait status. No wait is without a limit: a child still running after kChildLimitSeconds
@@ -51,11 +53,13 @@ Outcome RukhtApart(const std::vector<std::string> &arguments, const std::vector<
 constexpr int kChildLimitSeconds = 60;
 int WaitForChild(pid_t pid, const std::string &what);
 
-// rukht-sim with a scenario, started and left running; device() is its line, recorded in its
-// transcript.
+// rukht-sim with a scenario, started and left running, with extra environment entries and
+// further options of rukht-sim (such as "--baud", "115200"); device() is its line, recorded in
+// its transcript.
 class Sim {
   public:
-    explicit Sim(const std::string &scenario, const std::vector<std::string> &environment = {});
+    explicit Sim(const std::string &scenario, const std::vector<std::string> &environment = {},
+                 const std::vector<std::string> &options = {});
     ~Sim();
     const std::string &device() const { return device_; }
     // Waits for the terminal to end; its exit status (0: the scenario passed, -1: it did not

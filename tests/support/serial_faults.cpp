@@ -78,7 +78,16 @@ bool Read(SerialDevice *d, void *buffer, size_t capacity, size_t *got) {
     return true;
 }
 
-bool WaitReadable(SerialDevice *d, uint32_t ms) { return Vanished() ? true : Real().waitReadable(d, ms); }
+// A device whose reads fail reports that to a poll at once (as POLLERR or POLLHUP), so a wait
+// before a failing read ends at once.
+bool WaitReadable(SerialDevice *d, uint32_t ms) {
+    {
+        std::lock_guard<std::mutex> lock(g_state.mutex);
+        const FaultPlan &plan = g_state.plan;
+        if (plan.vanished || InWindow(g_state.readCalls + 1, plan.failReadFrom, plan.failReadCount)) return true;
+    }
+    return Real().waitReadable(d, ms);
+}
 
 bool Write(SerialDevice *d, const void *data, size_t length) {
     const uint64_t at = MonotonicMicros();

@@ -20,8 +20,8 @@ namespace rukht::testing {
 
 struct FaultPlan {
     // Read calls are counted from 1; 0 means "never".
-    int failReadFrom = 0;    // these read calls fail ...
-    int failReadCount = 1 << 30;  // ... this many of them
+    int failReadFrom = 0;    // these read calls fail (a wait just before one ends at once, as
+    int failReadCount = 1 << 30;  // ... a failing device's poll does); this many of them
     int emptyReadFrom = 0;   // these read calls return nothing, as when nothing has arrived
     int emptyReadCount = 1 << 30;
     size_t maxReadBytes = 0;       // nonzero: no read returns more (short reads)

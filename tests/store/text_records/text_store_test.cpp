@@ -215,6 +215,47 @@ TEST_F(TextStoreTest, ARecordThatDoesNotFitLeavesTheFileAtItsLastWholeLine) {
         EXPECT_EQ(Get(), before + "\"LONGER\",\"RECORD\"\r\n");
     }
 }
+
+// An append counts where its records end; when another program appends to the same file
+// between two records and the second does not fit, that program's line stays and only the
+// record's own part goes. A line of the other program cut short is kept as it is.
+TEST_F(TextStoreTest, LinesAnotherProgramAppendedOutliveARecordThatDoesNotFit) {
+    struct Case {
+        const char *name;
+        std::string foreign;  // what the other program appends after the upload's records
+        std::string left;     // what the file holds after the record that did not fit
+    };
+    const std::string ours = "\"A\",\"1\"\r\n\"B\",\"2\"\r\n";
+    const Case cases[] = {
+        {"nothing", "", ours},
+        {"a line", "\"X\",\"9\"\r\n", ours + "\"X\",\"9\"\r\n"},
+        {"a long line", std::string(300, 'x') + "\r\n", ours + std::string(300, 'x') + "\r\n"},
+        {"a line without its end", "\"X\",\"9\"", ours + "\"X\",\"9\"\"LONG"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("");
+        CsvSet csv = Csv(1, 1, 1, 1);
+        TextStore store;
+        ASSERT_TRUE(TextOpenUpload(&store, path_.c_str(), &csv));
+        ASSERT_TRUE(TextWriteRecord(&store, "A,1", nullptr, &csv));
+        ASSERT_TRUE(TextWriteRecord(&store, "B,2", nullptr, &csv));
+        {
+            std::ofstream other(path_, std::ios::binary | std::ios::app);
+            other << c.foreign;
+        }
+        {
+            FileSizeLimit full(ours.size() + c.foreign.size() + 5);
+            ASSERT_TRUE(full.ok());
+            EXPECT_FALSE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
+            EXPECT_EQ(Get(), c.left);
+        }
+        EXPECT_TRUE(TextWriteRecord(&store, "LONGER,RECORD", nullptr, &csv));
+        EXPECT_EQ(TextCloseUpload(&store, true), UploadClose::InPlace);
+        const bool cutShort = c.left.back() != '\n';
+        EXPECT_EQ(Get(), c.left + (cutShort ? "\r\n" : "") + "\"LONGER\",\"RECORD\"\r\n");
+    }
+}
 #endif  // the file size limit of a process is POSIX's
 
 #if !defined(_WIN32)
