@@ -13,7 +13,7 @@
 #endif
 
 class BenchServer {
-public:
+  public:
     // False (with pg_server.sh's reasons on standard error) when it cannot start.
     bool Start(const std::string &folder) {
         state_ = folder + "/pg-state";
@@ -38,7 +38,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::string state_;
     std::string password_;
     bool started_ = false;

@@ -322,8 +322,9 @@ static int Store(int fd, const char *path, long count) {
 int main(int argc, char **argv) {
     const int store = argc > 1 && strcmp(argv[1], "store") == 0;
     if (argc < 4 || (store && argc != 6)) {
-        fprintf(stderr, "usage: bench_ideal_pc upload|download DEVICE RATE [COUNT] [SIZE]\n"
-                        "       bench_ideal_pc store DEVICE RATE FILE COUNT\n");
+        fprintf(stderr,
+                "usage: bench_ideal_pc upload|download DEVICE RATE [COUNT] [SIZE]\n"
+                "       bench_ideal_pc store DEVICE RATE FILE COUNT\n");
         return 2;
     }
     g_rate = atol(argv[3]) > 0 ? atol(argv[3]) : 115200;
@@ -338,7 +339,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "bench_ideal_pc: cannot open %s: %s\n", argv[2], strerror(errno));
         return 1;
     }
-    int ok = store ? Store(fd, argv[4], atol(argv[5])) : strcmp(argv[1], "upload") == 0 ? Upload(fd) : Download(fd, count, size);
+    int ok = store                            ? Store(fd, argv[4], atol(argv[5]))
+             : strcmp(argv[1], "upload") == 0 ? Upload(fd)
+                                              : Download(fd, count, size);
     close(fd);
     if (!ok) fprintf(stderr, "bench_ideal_pc: the exchange failed\n");
     return ok ? 0 : 1;

@@ -35,7 +35,7 @@ void AnswerEveryLineWithAck(rukht::sim::Line &line) {
 
 // The least a terminal can do: answer every read that ends on CR with "ACK" CR.
 class BareResponder {
-public:
+  public:
     bool Open() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
@@ -53,7 +53,7 @@ public:
         if (master_ >= 0) close(master_);
     }
 
-private:
+  private:
     void Run() {
         char buffer[256];
         while (!stop_) {
@@ -99,12 +99,11 @@ int main(int argc, char **argv) {
         int acknowledged = 0;
         Clock::time_point start = Clock::now();
         for (int i = 0; i < trips; ++i)
-            if (RukHTPutTextData_Wait(port, "A001,12", 'D', nullptr, 3, 1, HTR_ACK) == HTR_ACK)
-                ++acknowledged;
+            if (RukHTPutTextData_Wait(port, "A001,12", 'D', nullptr, 3, 1, HTR_ACK) == HTR_ACK) ++acknowledged;
         double perSecond = trips / (Microseconds(start, Clock::now()) / 1e6);
         ratios.push_back(perSecond / 500.0);
-        std::printf("run %d: %d acknowledged, %.1f round trips/s, ratio %.3f\n", run + 1,
-                    acknowledged, perSecond, perSecond / 500.0);
+        std::printf("run %d: %d acknowledged, %.1f round trips/s, ratio %.3f\n", run + 1, acknowledged, perSecond,
+                    perSecond / 500.0);
     }
     double clearing = 0, sending = 0, answering = 0;
     for (int i = 0; i < trips; ++i) {
@@ -119,12 +118,11 @@ int main(int argc, char **argv) {
         sending += Microseconds(t1, t2);
         answering += Microseconds(t2, t3);
     }
-    std::printf("per round trip: clear %.0f us, gap and write %.0f us, answer %.0f us\n",
-                clearing / trips, sending / trips, answering / trips);
+    std::printf("per round trip: clear %.0f us, gap and write %.0f us, answer %.0f us\n", clearing / trips,
+                sending / trips, answering / trips);
     RukHTPortClose(port);
     terminal.Stop();
     std::sort(ratios.begin(), ratios.end());
-    std::printf("median ratio to the 500/s ceiling: %.3f (target at least 0.9)\n",
-                ratios[ratios.size() / 2]);
+    std::printf("median ratio to the 500/s ceiling: %.3f (target at least 0.9)\n", ratios[ratios.size() / 2]);
     return 0;
 }

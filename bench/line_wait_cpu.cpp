@@ -18,8 +18,7 @@ namespace {
 double CpuSeconds() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -54,7 +53,6 @@ int main(int argc, char **argv) {
     RukHTPortClose(port);
     close(master);
     std::sort(shares.begin(), shares.end());
-    std::printf("median CPU share of one core: %.3f%% (target below 2%%)\n",
-                100.0 * shares[shares.size() / 2]);
+    std::printf("median CPU share of one core: %.3f%% (target below 2%%)\n", 100.0 * shares[shares.size() / 2]);
     return 0;
 }

@@ -45,14 +45,13 @@ bool Upload(const std::function<int32_t(const ComSet &)> &transfer) {
     return result == 0;
 }
 
-void Batches(const char *kind, int perBatch, int batches,
-             const std::function<int32_t(const ComSet &)> &transfer) {
+void Batches(const char *kind, int perBatch, int batches, const std::function<int32_t(const ComSet &)> &transfer) {
     const long before = ResidentKiB();
     for (int b = 1; b <= batches; ++b) {
         int failed = 0;
         for (int i = 0; i < perBatch; ++i) failed += Upload(transfer) ? 0 : 1;
-        std::printf("%-9s batch %d: %d transfers (%d failed), resident %ld KiB (%+ld KiB)\n", kind,
-                    b, perBatch, failed, ResidentKiB(), ResidentKiB() - before);
+        std::printf("%-9s batch %d: %d transfers (%d failed), resident %ld KiB (%+ld KiB)\n", kind, b, perBatch, failed,
+                    ResidentKiB(), ResidentKiB() - before);
         std::fflush(stdout);
     }
 }
@@ -73,12 +72,10 @@ int main(int argc, char **argv) {
     MdbSet mdb{};
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
-    Batches("csv", perBatch, batches, [&](const ComSet &line) {
-        return RukHTUploadCsv(folder.c_str(), "SOAK.CSV", &line, nullptr, &csv);
-    });
-    Batches("workbook", perBatch, batches, [&](const ComSet &line) {
-        return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls);
-    });
+    Batches("csv", perBatch, batches,
+            [&](const ComSet &line) { return RukHTUploadCsv(folder.c_str(), "SOAK.CSV", &line, nullptr, &csv); });
+    Batches("workbook", perBatch, batches,
+            [&](const ComSet &line) { return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls); });
     const auto database = [&](const ComSet &line) {
         return RukHTUploadMdb("", db.path().c_str(), &line, nullptr, &mdb);
     };
@@ -88,9 +85,9 @@ int main(int argc, char **argv) {
     int turn = 0;
     Batches("mixed", perBatch, batches, [&](const ComSet &line) {
         switch (turn++ % 3) {
-            case 0: return RukHTUploadCsv(folder.c_str(), "SOAK.CSV", &line, nullptr, &csv);
-            case 1: return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls);
-            default: return database(line);
+        case 0: return RukHTUploadCsv(folder.c_str(), "SOAK.CSV", &line, nullptr, &csv);
+        case 1: return RukHTUploadXls(folder.c_str(), "SOAK.xls", &line, nullptr, &xls);
+        default: return database(line);
         }
     });
     return 0;

@@ -53,8 +53,8 @@ struct Connection {
         std::string text = ConnectionString(path);
         SQLCHAR out[1024];
         SQLSMALLINT outLength;
-        Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, out, sizeof out,
-                               &outLength, SQL_DRIVER_COMPLETE),
+        Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, out, sizeof out, &outLength,
+                               SQL_DRIVER_COMPLETE),
               "connect");
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "stmt");
     }
@@ -98,17 +98,14 @@ double RunBare(int run, int rows, bool oneTransaction) {
     {
         Connection c(path);
         if (oneTransaction)
-            Check(SQLSetConnectAttr(c.dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0),
-                  "autocommit");
-        Check(SQLPrepare(c.stmt, (SQLCHAR *)"INSERT INTO \"t\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                         SQL_NTS),
+            Check(SQLSetConnectAttr(c.dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0), "autocommit");
+        Check(SQLPrepare(c.stmt, (SQLCHAR *)"INSERT INTO \"t\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", SQL_NTS),
               "prepare");
-        const SQLSMALLINT types[kColumns] = {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
-                                             SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
-                                             SQL_INTEGER, SQL_TYPE_TIMESTAMP};
+        const SQLSMALLINT types[kColumns] = {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
+                                             SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_INTEGER, SQL_TYPE_TIMESTAMP};
         for (int c2 = 0; c2 < kColumns; ++c2)
-            Check(SQLBindParameter(c.stmt, c2 + 1, SQL_PARAM_INPUT, SQL_C_CHAR, types[c2], 32, 0,
-                                   values[c2], 256, &lengths[c2]),
+            Check(SQLBindParameter(c.stmt, c2 + 1, SQL_PARAM_INPUT, SQL_C_CHAR, types[c2], 32, 0, values[c2], 256,
+                                   &lengths[c2]),
                   "bind");
         for (int i = 0; i < rows; ++i) {
             MakeItems(i, items);
@@ -136,9 +133,8 @@ int main(int argc, char **argv) {
     g_folder = argc > 2 ? argv[2] : (std::ifstream("/dev/shm/.").good() ? "/dev/shm" : "/tmp");
     g_folder += "/rukht_mdb_bench";
     std::system(("mkdir -p '" + g_folder + "'").c_str());
-    std::ofstream(g_folder + "/odbcinst.ini")
-        << "[Microsoft Access Driver (*.mdb)]\n"
-        << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(g_folder + "/odbcinst.ini") << "[Microsoft Access Driver (*.mdb)]\n"
+                                              << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     setenv("ODBCSYSINI", g_folder.c_str(), 1);
 
     std::vector<double> store, bare, tx;
@@ -148,8 +144,7 @@ int main(int argc, char **argv) {
         tx.push_back(RunBare(run, rows, true));
     }
     double s = Median(store), b = Median(bare), t = Median(tx);
-    std::printf("%d records of %d items, %s, median of %d runs\n", rows, kColumns,
-                g_folder.c_str(), kRuns);
+    std::printf("%d records of %d items, %s, median of %d runs\n", rows, kColumns, g_folder.c_str(), kRuns);
     std::printf("  store (MdbWriteRecord)        %8.3f s  %9.0f records/s\n", s, rows / s);
     std::printf("  bare prepared insert          %8.3f s  %9.0f records/s\n", b, rows / b);
     std::printf("  bare, one transaction         %8.3f s  %9.0f records/s\n", t, rows / t);

@@ -55,8 +55,8 @@ struct Connection {
         std::string text = std::string("DSN=") + kSource + ";Uid=rukht;Pwd={" + g_server.password() + "};";
         SQLCHAR out[1024];
         SQLSMALLINT outLength;
-        Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, out, sizeof out,
-                               &outLength, SQL_DRIVER_NOPROMPT),
+        Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, out, sizeof out, &outLength,
+                               SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc, "connect");
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "statement");
         Exec("SET client_encoding TO 'UTF8'");  // as the store tells the server
@@ -76,8 +76,9 @@ struct Connection {
 void FreshTable() {
     Connection c;
     c.Exec("DROP TABLE IF EXISTS t");
-    c.Exec("CREATE TABLE t (c1 VARCHAR(16), c2 VARCHAR(32), c3 VARCHAR(32), c4 VARCHAR(32), "
-           "c5 VARCHAR(32), c6 VARCHAR(32), c7 VARCHAR(32), c8 VARCHAR(32), c9 INTEGER, c10 TIMESTAMP)");
+    c.Exec(
+        "CREATE TABLE t (c1 VARCHAR(16), c2 VARCHAR(32), c3 VARCHAR(32), c4 VARCHAR(32), "
+        "c5 VARCHAR(32), c6 VARCHAR(32), c7 VARCHAR(32), c8 VARCHAR(32), c9 INTEGER, c10 TIMESTAMP)");
 }
 
 // The items of record i, as the terminal sends them.
@@ -104,13 +105,12 @@ double RunBare(int rows) {
         Connection c;
         Check(SQLPrepare(c.stmt, (SQLCHAR *)"INSERT INTO \"t\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", SQL_NTS),
               SQL_HANDLE_STMT, c.stmt, "prepare");
-        const SQLSMALLINT types[kColumns] = {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
-                                             SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
-                                             SQL_INTEGER, SQL_TYPE_TIMESTAMP};
+        const SQLSMALLINT types[kColumns] = {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,
+                                             SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_INTEGER, SQL_TYPE_TIMESTAMP};
         const SQLULEN sizes[kColumns] = {16, 32, 32, 32, 32, 32, 32, 32, 10, 26};
         for (int k = 0; k < kColumns; ++k)
-            Check(SQLBindParameter(c.stmt, k + 1, SQL_PARAM_INPUT, SQL_C_CHAR, types[k], sizes[k], 0,
-                                   values[k], 256, &lengths[k]),
+            Check(SQLBindParameter(c.stmt, k + 1, SQL_PARAM_INPUT, SQL_C_CHAR, types[k], sizes[k], 0, values[k], 256,
+                                   &lengths[k]),
                   SQL_HANDLE_STMT, c.stmt, "bind");
         for (int i = 0; i < rows; ++i) {
             MakeItems(i, items);
@@ -145,11 +145,10 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {  // alternating, so that both see the same server
         store.push_back(rows / RunStore(rows));
         bare.push_back(rows / RunBare(rows));
-        std::printf("run %d: store %8.0f records/s, bare %8.0f records/s\n", run + 1, store.back(),
-                    bare.back());
+        std::printf("run %d: store %8.0f records/s, bare %8.0f records/s\n", run + 1, store.back(), bare.back());
     }
-    std::printf("%d records of %d items into PostgreSQL through %s, %d runs, min / median:\n", rows,
-                kColumns, kSource, runs);
+    std::printf("%d records of %d items into PostgreSQL through %s, %d runs, min / median:\n", rows, kColumns, kSource,
+                runs);
     std::printf("  store (MdbWriteRecord)   %8.0f / %8.0f records/s\n", Min(store), Median(store));
     std::printf("  bare prepared insert     %8.0f / %8.0f records/s\n", Min(bare), Median(bare));
     std::printf("  store / bare (medians) = %.3f\n", Median(store) / Median(bare));

@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
     std::sort(rates.begin(), rates.end());
     double median = rates[rates.size() / 2];
     const double ceiling = 64.0 / 0.002;
-    std::printf("median of %d runs: %.0f bytes/s for %zu bytes; ratio to the %.0f bytes/s ceiling: %.2f\n",
-                runs, median, program.size(), ceiling, median / ceiling);
+    std::printf("median of %d runs: %.0f bytes/s for %zu bytes; ratio to the %.0f bytes/s ceiling: %.2f\n", runs,
+                median, program.size(), ceiling, median / ceiling);
     return 0;
 }

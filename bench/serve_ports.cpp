@@ -212,8 +212,7 @@ std::vector<double> WaitForUploads(const Lines &lines, size_t records, double *s
 
 // Runs uploads on `lines` at once (each terminal answers its worker's next request for a
 // file, which comes twice a second).
-std::vector<double> UploadAll(const Lines &lines, const std::vector<std::string> &records,
-                              double *spreadMs = nullptr) {
+std::vector<double> UploadAll(const Lines &lines, const std::vector<std::string> &records, double *spreadMs = nullptr) {
     for (Cradle *cradle : lines) cradle->Upload(records);
     return WaitForUploads(lines, records.size(), spreadMs);
 }
@@ -244,8 +243,8 @@ std::vector<cpu_set_t> WorkerPlacement(const Serve &serve, size_t ports) {
     std::vector<cpu_set_t> placement(ports);
     for (size_t port = 1; port <= ports; ++port) {
         cpu_set_t &set = placement[port - 1];
-        const std::vector<testing::JournalLine> started =
-            testing::JournalOf(serve.journal, "COM" + std::to_string(port), "WORKER_STARTED");
+        const std::vector<testing::JournalLine> started = testing::JournalOf(
+            serve.journal, "COM" + std::to_string(port), "WORKER_STARTED");
         if (started.empty() || sched_getaffinity(std::atol(started.back().note.c_str() + 4), sizeof set, &set) != 0)
             sched_getaffinity(0, sizeof set, &set);
     }
@@ -271,8 +270,8 @@ std::vector<FILE *> StartPrograms(const std::string &program, const std::string 
     sched_getaffinity(0, sizeof own, &own);
     std::vector<FILE *> hosts;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string command =
-            program + " " + mode + " " + lines[i]->terminal->DevicePath() + " " + std::to_string(baud);
+        std::string command = program + " " + mode + " " + lines[i]->terminal->DevicePath() + " " +
+                              std::to_string(baud);
         command += mode == "store" ? " " + dir.File("minimal-" + std::to_string(i + 1) + ".csv") + " " +
                                          std::to_string(records.size())
                                    : " " + std::to_string(records.size()) + " " + std::to_string(records[0].size());
@@ -404,22 +403,25 @@ Round RunRound(const Settings &s, const std::string &hostProgram, ServeFolder &d
 void PrintRound(int n, const Round &r, double wireLimit) {
     const double idealAtOnce = Median(r.idealRates);
     std::printf("round %d\n", n);
-    std::printf("  one port alone: ideal program %.1f records/s (%.3f of the wire limit), serve %.1f/s: %.4f of the "
-                "ideal\n",
-                r.idealAlone, r.idealAlone / wireLimit, r.serveAlone, r.serveAlone / r.idealAlone);
+    std::printf(
+        "  one port alone: ideal program %.1f records/s (%.3f of the wire limit), serve %.1f/s: %.4f of the "
+        "ideal\n",
+        r.idealAlone, r.idealAlone / wireLimit, r.serveAlone, r.serveAlone / r.idealAlone);
     std::printf("  serve, each port at once:");
     for (double rate : r.serve.rates) std::printf(" %.1f", rate);
     std::printf(" records/s (began within %.0f ms)\n", r.serve.spreadMs);
-    std::printf("  ideal programs at once: median port %.1f records/s (%.1f to %.1f); serve's slowest port %.4f, "
-                "median %.4f of it\n",
-                idealAtOnce, Min(r.idealRates), Max(r.idealRates), Min(r.serve.rates) / idealAtOnce,
-                Median(r.serve.rates) / idealAtOnce);
+    std::printf(
+        "  ideal programs at once: median port %.1f records/s (%.1f to %.1f); serve's slowest port %.4f, "
+        "median %.4f of it\n",
+        idealAtOnce, Min(r.idealRates), Max(r.idealRates), Min(r.serve.rates) / idealAtOnce,
+        Median(r.serve.rates) / idealAtOnce);
     std::printf("  minimal programs at once: median port %.1f records/s, %.2f system calls a record\n",
                 Median(r.minimalRates), r.minimalCalls);
-    std::printf("  processor time a record: serve %.1f us (%.2f%% of one core while transferring), minimal programs "
-                "%.1f us: %.3f\n",
-                r.serve.microsPerRecord, r.serve.share, r.minimalMicrosPerRecord,
-                r.serve.microsPerRecord / r.minimalMicrosPerRecord);
+    std::printf(
+        "  processor time a record: serve %.1f us (%.2f%% of one core while transferring), minimal programs "
+        "%.1f us: %.3f\n",
+        r.serve.microsPerRecord, r.serve.share, r.minimalMicrosPerRecord,
+        r.serve.microsPerRecord / r.minimalMicrosPerRecord);
     std::printf("  side by side: serve %.1f us, minimal programs %.1f us: %.3f (serve's slowest port %.1f/s)\n",
                 r.serveBeside.microsPerRecord, r.minimalBesideMicros,
                 r.serveBeside.microsPerRecord / r.minimalBesideMicros, Min(r.serveBeside.rates));
@@ -451,8 +453,7 @@ int main(int argc, char **argv) {
     if (argc > 6) s.soakUploads = std::atoi(argv[6]);
     if (argc > 7) s.cpus = argv[7];
     if (argc > 8) s.rounds = std::atoi(argv[8]);
-    if (s.ports < 1 || s.ports > 8 || s.records < 1 || s.baud == 0 || s.size < 8 || s.waitSeconds < 1 ||
-        s.rounds < 1) {
+    if (s.ports < 1 || s.ports > 8 || s.records < 1 || s.baud == 0 || s.size < 8 || s.waitSeconds < 1 || s.rounds < 1) {
         std::fprintf(stderr,
                      "usage: bench_serve_ports [PORTS 1..8 [RECORDS [BAUD [SIZE [WAIT_S [SOAK [CPUS [ROUNDS]]]]]]]]\n");
         return 2;
@@ -484,8 +485,8 @@ int main(int argc, char **argv) {
     usleep(static_cast<useconds_t>(s.waitSeconds) * 1000000u);
     const double cpu = ServeSeconds(many.pids) - before;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("waiting: %.2f%% of one core (%.3f s processor time in %.1f s, %zu processes)\n",
-                100.0 * cpu / wall, cpu, wall, many.pids.size());
+    std::printf("waiting: %.2f%% of one core (%.3f s processor time in %.1f s, %zu processes)\n", 100.0 * cpu / wall,
+                cpu, wall, many.pids.size());
     std::fflush(stdout);
 
     std::vector<Round> rounds;
@@ -495,28 +496,33 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
     }
     std::printf("over the rounds, each round's figure, then the minimum and the median:\n");
-    PrintSpread("one port alone, ideal program, records/s", rounds, [](const Round &r) { return r.idealAlone; },
-                " %.1f");
-    PrintSpread("one port alone, serve / ideal", rounds, [](const Round &r) { return r.serveAlone / r.idealAlone; },
-                " %.4f");
-    PrintSpread("at once, ideal programs' median port, records/s", rounds,
-                [](const Round &r) { return Median(r.idealRates); }, " %.1f");
-    PrintSpread("at once, serve's slowest port / ideal median", rounds,
-                [](const Round &r) { return Min(r.serve.rates) / Median(r.idealRates); }, " %.4f");
-    PrintSpread("processor time a record, serve (us)", rounds, [](const Round &r) { return r.serve.microsPerRecord; },
-                " %.1f");
-    PrintSpread("processor time a record, minimal programs (us)", rounds,
-                [](const Round &r) { return r.minimalMicrosPerRecord; }, " %.1f");
-    PrintSpread("serve / minimal programs", rounds,
-                [](const Round &r) { return r.serve.microsPerRecord / r.minimalMicrosPerRecord; }, " %.3f");
-    PrintSpread("side by side, serve (us)", rounds, [](const Round &r) { return r.serveBeside.microsPerRecord; },
-                " %.1f");
-    PrintSpread("side by side, minimal programs (us)", rounds, [](const Round &r) { return r.minimalBesideMicros; },
-                " %.1f");
-    PrintSpread("side by side, serve / minimal programs", rounds,
-                [](const Round &r) { return r.serveBeside.microsPerRecord / r.minimalBesideMicros; }, " %.3f");
-    PrintSpread("serve while transferring, % of one core", rounds, [](const Round &r) { return r.serve.share; },
-                " %.2f");
+    PrintSpread(
+        "one port alone, ideal program, records/s", rounds, [](const Round &r) { return r.idealAlone; }, " %.1f");
+    PrintSpread(
+        "one port alone, serve / ideal", rounds, [](const Round &r) { return r.serveAlone / r.idealAlone; }, " %.4f");
+    PrintSpread(
+        "at once, ideal programs' median port, records/s", rounds, [](const Round &r) { return Median(r.idealRates); },
+        " %.1f");
+    PrintSpread(
+        "at once, serve's slowest port / ideal median", rounds,
+        [](const Round &r) { return Min(r.serve.rates) / Median(r.idealRates); }, " %.4f");
+    PrintSpread(
+        "processor time a record, serve (us)", rounds, [](const Round &r) { return r.serve.microsPerRecord; }, " %.1f");
+    PrintSpread(
+        "processor time a record, minimal programs (us)", rounds,
+        [](const Round &r) { return r.minimalMicrosPerRecord; }, " %.1f");
+    PrintSpread(
+        "serve / minimal programs", rounds,
+        [](const Round &r) { return r.serve.microsPerRecord / r.minimalMicrosPerRecord; }, " %.3f");
+    PrintSpread(
+        "side by side, serve (us)", rounds, [](const Round &r) { return r.serveBeside.microsPerRecord; }, " %.1f");
+    PrintSpread(
+        "side by side, minimal programs (us)", rounds, [](const Round &r) { return r.minimalBesideMicros; }, " %.1f");
+    PrintSpread(
+        "side by side, serve / minimal programs", rounds,
+        [](const Round &r) { return r.serveBeside.microsPerRecord / r.minimalBesideMicros; }, " %.3f");
+    PrintSpread(
+        "serve while transferring, % of one core", rounds, [](const Round &r) { return r.serve.share; }, " %.2f");
 
     // Many small uploads on one port: the worker's memory stays flat.
     if (s.soakUploads > 0) {
@@ -532,9 +538,10 @@ int main(int argc, char **argv) {
             return testing::JournalOf(many.journal, "COM1", "OK").size() >=
                    filedBefore + static_cast<size_t>(s.soakUploads);
         });
-        std::printf("%d uploads of 10 records on one port: worker resident %ld KiB after the first, %ld KiB after the "
-                    "last; %zu files filed\n",
-                    s.soakUploads, firstKiB, ResidentKiB(worker), testing::FilesIn(dir.File("all-1")).size());
+        std::printf(
+            "%d uploads of 10 records on one port: worker resident %ld KiB after the first, %ld KiB after the "
+            "last; %zu files filed\n",
+            s.soakUploads, firstKiB, ResidentKiB(worker), testing::FilesIn(dir.File("all-1")).size());
     }
     return 0;
 }

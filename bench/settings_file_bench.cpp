@@ -70,8 +70,7 @@ int main(int argc, char **argv) {
         {"Get, no password", [&] { RukHTComSettingGet(path.c_str(), &read); }},
         {"NormaliseSetting stage 0", [&] { rukht::NormaliseSetting(0, &withPassword, &work); }},
     };
-    std::printf("%d iterations, median of %d runs, files in %s\n", iterations, kRuns,
-                folder.c_str());
+    std::printf("%d iterations, median of %d runs, files in %s\n", iterations, kRuns, folder.c_str());
     for (const Row &row : rows)
         std::printf("%-28s %10.2f us\n", row.name, MedianMicroseconds(iterations, row.operation));
     std::remove(path.c_str());

@@ -100,7 +100,8 @@ int main(int argc, char **argv) {
     }
     const int runs = atoi(argv[2]);
     if (runs < 1) return 2;
-    double *times = calloc(runs, sizeof *times), *kib = calloc(runs, sizeof *kib), *objects = calloc(runs, sizeof *objects);
+    double *times = calloc(runs, sizeof *times), *kib = calloc(runs, sizeof *kib),
+           *objects = calloc(runs, sizeof *objects);
     char out[] = "/tmp/bench-startup-XXXXXX";
     const int fd = mkstemp(out);
     if (fd < 0) return 1;

@@ -18,21 +18,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A 60-byte record of six items, one of them with a quote character inside.
 void MakeRecord(long n, char *out) {
-    std::snprintf(out, 96, "A%07ld,SHELF-%04ld,%08ld,it's,2026/12/22,NOTE-%010ld", n, n % 9973,
-                  n * 7 % 100000000, n);
+    std::snprintf(out, 96, "A%07ld,SHELF-%04ld,%08ld,it's,2026/12/22,NOTE-%010ld", n, n % 9973, n * 7 % 100000000, n);
 }
 
 }  // namespace
@@ -77,10 +73,10 @@ int main(int argc, char **argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("RecordToLine + write : %.3f s (%.3f s CPU), %.0f records/s\n", writeSeconds,
-                writeCpu, count / writeSeconds);
-    std::printf("ReadLineRecord       : %.3f s (%.3f s CPU), %.0f records/s\n", readSeconds,
-                readCpu, count / readSeconds);
+    std::printf("RecordToLine + write : %.3f s (%.3f s CPU), %.0f records/s\n", writeSeconds, writeCpu,
+                count / writeSeconds);
+    std::printf("ReadLineRecord       : %.3f s (%.3f s CPU), %.0f records/s\n", readSeconds, readCpu,
+                count / readSeconds);
     std::printf("peak memory          : %ld KiB\n", usage.ru_maxrss);
     std::fflush(stdout);
 
@@ -104,13 +100,10 @@ int main(int argc, char **argv) {
     FILE *py = std::fopen(scriptPath.c_str(), "w");
     std::fputs(script.c_str(), py);
     std::fclose(py);
-    const std::string command =
-        "/usr/bin/python3 " + scriptPath + " " + std::to_string(count) + " " + theirs;
+    const std::string command = "/usr/bin/python3 " + scriptPath + " " + std::to_string(count) + " " + theirs;
     const int status = std::system(command.c_str());
-    if (std::system(("cmp -s " + ours + " " + theirs).c_str()) == 0)
-        std::printf("files: identical bytes\n");
-    else
-        std::printf("files: differ (python quotes differently)\n");
+    if (std::system(("cmp -s " + ours + " " + theirs).c_str()) == 0) std::printf("files: identical bytes\n");
+    else std::printf("files: differ (python quotes differently)\n");
     std::remove(ours.c_str());
     std::remove(theirs.c_str());
 

@@ -21,8 +21,7 @@ using Clock = std::chrono::steady_clock;
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long PeakKiB() {
@@ -52,10 +51,10 @@ FILE *StartTerminal(const std::string &scenario) {
 
 void Report(const char *what, long records, int32_t result, double seconds, double cpu) {
     const double rate = records / seconds;
-    std::printf("%-34s result %d, %ld records in %.2f s: %.0f records/s = %.3f of the 500/s "
-                "ceiling, %.4f CPU s per 1,000 records, peak %ld KiB\n",
-                what, result, records, seconds, rate, rate / 500.0, cpu * 1000.0 / records,
-                PeakKiB());
+    std::printf(
+        "%-34s result %d, %ld records in %.2f s: %.0f records/s = %.3f of the 500/s "
+        "ceiling, %.4f CPU s per 1,000 records, peak %ld KiB\n",
+        what, result, records, seconds, rate, rate / 500.0, cpu * 1000.0 / records, PeakKiB());
     std::fflush(stdout);
 }
 
@@ -70,16 +69,15 @@ void Upload(long records, const std::string &folder) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double used = CpuSeconds() - cpu;
     pclose(sim);
-    Report(("upload of " + std::to_string(records) + " x 60 bytes").c_str(), records, result,
-           seconds, used);
+    Report(("upload of " + std::to_string(records) + " x 60 bytes").c_str(), records, result, seconds, used);
 }
 
 void Download(long lines, const std::string &folder) {
     const std::string path = folder + "/MASTER.CSV";
     FILE *file = std::fopen(path.c_str(), "w");
     for (long n = 1; n <= lines; ++n)
-        std::fprintf(file, "\"%08ld\",\"SHELF-%04ld\",\"%s\",\"%06ld\"\r\n", n, n % 9973,
-                     "PRODUCT-NAME-0123456789", n * 7 % 1000000);
+        std::fprintf(file, "\"%08ld\",\"SHELF-%04ld\",\"%s\",\"%06ld\"\r\n", n, n % 9973, "PRODUCT-NAME-0123456789",
+                     n * 7 % 1000000);
     std::fclose(file);
     FILE *sim = StartTerminal("download");
     if (sim == nullptr) return;
@@ -91,8 +89,7 @@ void Download(long lines, const std::string &folder) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double used = CpuSeconds() - cpu;
     pclose(sim);
-    Report(("download of " + std::to_string(lines) + " lines").c_str(), lines, result, seconds,
-           used);
+    Report(("download of " + std::to_string(lines) + " lines").c_str(), lines, result, seconds, used);
 }
 
 }  // namespace

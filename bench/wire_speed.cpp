@@ -70,8 +70,8 @@ struct Event {
 };
 
 std::vector<Event> g_events;
-char g_partialFirst;      // first byte of the received line not ended yet
-uint32_t g_partialLength; // its bytes so far
+char g_partialFirst;       // first byte of the received line not ended yet
+uint32_t g_partialLength;  // its bytes so far
 
 const rukht::SerialBackend &Real() { return rukht::PlatformSerial(); }
 
@@ -219,14 +219,12 @@ std::string Beside(const char *name) {
 std::string TranscriptPath() { return g_folder + "/transcript.txt"; }
 
 // What the line carried last before a failure.
-void ReportTranscriptTail() {
-    std::system(("tail -n 6 '" + TranscriptPath() + "' >&2").c_str());
-}
+void ReportTranscriptTail() { std::system(("tail -n 6 '" + TranscriptPath() + "' >&2").c_str()); }
 
 // Starts rukht-sim paced at `rate` with the scenario; *device gets its pseudo-terminal.
 FILE *StartTerminal(long rate, const std::string &scenario, std::string *device) {
-    const std::string command = Beside("rukht-sim") + " --linger 0 --baud " + std::to_string(rate) +
-                                " --transcript '" + TranscriptPath() + "' --scenario " + scenario;
+    const std::string command = Beside("rukht-sim") + " --linger 0 --baud " + std::to_string(rate) + " --transcript '" +
+                                TranscriptPath() + "' --scenario " + scenario;
     FILE *sim = popen(command.c_str(), "r");
     char line[512] = "";
     if (sim == nullptr || std::fgets(line, sizeof line, sim) == nullptr) return nullptr;
@@ -244,16 +242,15 @@ Figures RunIdeal(long rate, bool upload) {
     std::string device;
     FILE *sim = StartTerminal(rate, upload ? UploadScenario() : "download", &device);
     if (sim == nullptr) return f;
-    const std::string command = Beside("bench_ideal_pc") + (upload ? " upload " : " download ") + device +
-                                " " + std::to_string(rate) + " " + std::to_string(g_count) + " " +
-                                std::to_string(g_size);
+    const std::string command = Beside("bench_ideal_pc") + (upload ? " upload " : " download ") + device + " " +
+                                std::to_string(rate) + " " + std::to_string(g_count) + " " + std::to_string(g_size);
     FILE *pc = popen(command.c_str(), "r");
     char out[512] = "";
     long records = 0;
     double seconds = 0, perSecond = 0, gap = 0, line = 0;
     if (pc && std::fgets(out, sizeof out, pc) &&
-        std::sscanf(out, "%ld records, %lf s, %lf records/s, gap %lf us, line %lf us", &records, &seconds,
-                    &perSecond, &gap, &line) == 5) {
+        std::sscanf(out, "%ld records, %lf s, %lf records/s, gap %lf us, line %lf us", &records, &seconds, &perSecond,
+                    &gap, &line) == 5) {
         f.ok = records == g_count;
         f.perSecond = perSecond;
         f.frameBytes = static_cast<double>(g_size + 6);
@@ -301,9 +298,9 @@ void Print(long rate, const char *direction, const char *who, const Figures &f, 
     const double share = f.perSecond / Limit(rate, f.frameBytes);
     const double idealShare = ideal.ok ? ideal.perSecond / Limit(rate, ideal.frameBytes) : 0;
     const double wireUs = WireMicros(rate, f.frameBytes);
-    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %7.0f %s\n", rate, direction,
-                who, f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share,
-                idealShare > 0 ? share / idealShare : 0.0, wireUs, f.lineUs - wireUs, f.gapUs, store);
+    std::printf("%6ld  %-8s %-9s %5.0f %8.2f %8.2f  %6.3f  %6.3f  %7.0f %7.0f %7.0f %s\n", rate, direction, who,
+                f.frameBytes, Limit(rate, f.frameBytes), f.perSecond, share, idealShare > 0 ? share / idealShare : 0.0,
+                wireUs, f.lineUs - wireUs, f.gapUs, store);
     std::fflush(stdout);
 }
 
@@ -320,7 +317,8 @@ bool PrepareDatabase(const std::string &name, const char *journal) {
     const std::string path = g_folder + "/" + name;
     std::system(("rm -f '" + path + "' '" + path + "-wal' '" + path + "-shm'").c_str());
     return std::system(("sqlite3 '" + path + "' 'PRAGMA journal_mode=" + journal +
-                        "; CREATE TABLE t (C1 TEXT, C2 TEXT);' >/dev/null").c_str()) == 0;
+                        "; CREATE TABLE t (C1 TEXT, C2 TEXT);' >/dev/null")
+                           .c_str()) == 0;
 }
 
 void RunRate(long rate) {
@@ -343,7 +341,8 @@ void RunRate(long rate) {
         std::strcpy(pg.uid, "rukht");
         std::snprintf(pg.pwd, sizeof pg.pwd, "%s", g_server.password().c_str());
         const std::string sql = g_server.state() + "/psql.sql";
-        std::ofstream(sql) << "SET client_min_messages TO warning; DROP TABLE IF EXISTS t; CREATE TABLE t (c1 TEXT, c2 TEXT);\n";
+        std::ofstream(sql)
+            << "SET client_min_messages TO warning; DROP TABLE IF EXISTS t; CREATE TABLE t (c1 TEXT, c2 TEXT);\n";
         std::ifstream in(g_server.state() + "/server");
         std::string socket, bin;
         for (std::string line; std::getline(in, line);) {
@@ -351,7 +350,8 @@ void RunRate(long rate) {
             if (line.compare(0, 4, "bin=") == 0) bin = line.substr(4);
         }
         if (std::system(("PGPASSWORD='" + g_server.password() + "' '" + bin + "/psql' -X -q -h '" + socket +
-                         "' -U rukht -d rukht -f '" + sql + "' >/dev/null").c_str()) != 0)
+                         "' -U rukht -d rukht -f '" + sql + "' >/dev/null")
+                            .c_str()) != 0)
             std::fprintf(stderr, "cannot create the server's table\n");
     }
     std::remove(csvPath.c_str());
@@ -417,10 +417,12 @@ int main(int argc, char **argv) {
     g_recording.write = RecordingWrite;
 
     std::printf("%ld records of %ld bytes, files in %s\n", g_count, g_size, g_folder.c_str());
-    std::printf("limit = 1 / ((frame + 4) * 10 / rate + 0.002), frame = %ld + 6 bytes: %.2f/s at 115200, "
-                "%.2f/s at 38400\n",
-                g_size, Limit(115200, g_size + 6.0), Limit(38400, g_size + 6.0));
-    std::printf("  rate  direction store  frame    limit    rec/s  /limit  /ideal  wire us answer  gap us  store us (median, mean)\n");
+    std::printf(
+        "limit = 1 / ((frame + 4) * 10 / rate + 0.002), frame = %ld + 6 bytes: %.2f/s at 115200, "
+        "%.2f/s at 38400\n",
+        g_size, Limit(115200, g_size + 6.0), Limit(38400, g_size + 6.0));
+    std::printf(
+        "  rate  direction store  frame    limit    rec/s  /limit  /ideal  wire us answer  gap us  store us (median, mean)\n");
     for (long rate : rates) RunRate(rate);
     g_server.Stop();
     if (argc <= 3) std::system(("rm -rf '" + g_folder + "'").c_str());

@@ -30,8 +30,8 @@ using Clock = std::chrono::steady_clock;
 // The same ten fields as workbook_store_xlwt.py: codes, numbers, decimals, Japanese texts,
 // leading zeros (kept as text), dates, negative numbers.
 void MakeRecord(int k, char *record, int size) {
-    std::snprintf(record, size, "K%06d,%d,%d.%02d,ねじ%d,0%04d,2026/12/%02d,%d,棚%d,note,%d", k,
-                  k % 1000, k % 500, k % 100, k % 97, k % 10000, k % 28 + 1, k * 7, k % 13, -k);
+    std::snprintf(record, size, "K%06d,%d,%d.%02d,ねじ%d,0%04d,2026/12/%02d,%d,棚%d,note,%d", k, k % 1000, k % 500,
+                  k % 100, k % 97, k % 10000, k % 28 + 1, k * 7, k % 13, -k);
 }
 
 long PeakKilobytes(int who) {
@@ -75,8 +75,8 @@ int StoreAlone(int rows) {
     double storeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     long storePeak = PeakKilobytes(RUSAGE_SELF);
 
-    std::string command = "/usr/bin/python3 " BENCH_DIR "/workbook_store_xlwt.py " + xlwtPath +
-                          " " + std::to_string(rows) + " >/dev/null";
+    std::string command = "/usr/bin/python3 " BENCH_DIR "/workbook_store_xlwt.py " + xlwtPath + " " +
+                          std::to_string(rows) + " >/dev/null";
     start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "xlwt failed\n");
@@ -86,10 +86,10 @@ int StoreAlone(int rows) {
     long xlwtPeak = PeakKilobytes(RUSAGE_CHILDREN);
 
     std::printf("rows %d of 10 fields into a new workbook\n", rows);
-    std::printf("store  %8.3f s  %10.0f records/s  peak %7.1f MB\n", storeSeconds,
-                rows / storeSeconds, storePeak / 1024.0);
-    std::printf("xlwt   %8.3f s  %10.0f records/s  peak %7.1f MB  (python start included)\n",
-                xlwtSeconds, rows / xlwtSeconds, xlwtPeak / 1024.0);
+    std::printf("store  %8.3f s  %10.0f records/s  peak %7.1f MB\n", storeSeconds, rows / storeSeconds,
+                storePeak / 1024.0);
+    std::printf("xlwt   %8.3f s  %10.0f records/s  peak %7.1f MB  (python start included)\n", xlwtSeconds,
+                rows / xlwtSeconds, xlwtPeak / 1024.0);
     std::printf("ratio  store time / xlwt time = %.3f\n", storeSeconds / xlwtSeconds);
     return 0;
 }
@@ -97,8 +97,7 @@ int StoreAlone(int rows) {
 double ProcessorSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int OverTheLine(int records) {
@@ -139,10 +138,9 @@ int OverTheLine(int records) {
     }
     double perSecond = records / seconds;
     std::printf("upload of %d records of 10 fields into a new workbook over a pseudo-terminal\n", records);
-    std::printf("%8.3f s  %7.1f records/s  = %.3f of the 500/s ceiling\n", seconds, perSecond,
-                perSecond / 500.0);
-    std::printf("processor %.3f s (%.1f ms per 1,000 records, terminal included)  peak %.1f MB\n",
-                processor, processor * 1000.0 / (records / 1000.0), PeakKilobytes(RUSAGE_SELF) / 1024.0);
+    std::printf("%8.3f s  %7.1f records/s  = %.3f of the 500/s ceiling\n", seconds, perSecond, perSecond / 500.0);
+    std::printf("processor %.3f s (%.1f ms per 1,000 records, terminal included)  peak %.1f MB\n", processor,
+                processor * 1000.0 / (records / 1000.0), PeakKilobytes(RUSAGE_SELF) / 1024.0);
     return 0;
 }
 

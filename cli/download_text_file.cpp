@@ -24,7 +24,8 @@ bool DownloadTextFile::Prepare(std::string *folder, std::string *file, std::stri
     *folder = options_.folder;
     *file = options_.file;
     const std::string &name = options_.file;
-    const std::string path = NativePath(name[0] == '/' || options_.folder.empty() ? name : options_.folder + "/" + name);
+    const std::string path = NativePath(name[0] == '/' || options_.folder.empty() ? name
+                                                                                  : options_.folder + "/" + name);
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;
     std::stringstream whole;
@@ -32,9 +33,8 @@ bool DownloadTextFile::Prepare(std::string *folder, std::string *file, std::stri
     const std::string text = whole.str();
     std::string cp932;
     int badLine = 0;
-    const bool valid = options_.encoding == Encoding::Utf8
-                           ? ConvertText(text, "UTF-8", "CP932", &cp932, &badLine)
-                           : ConvertText(text, "CP932", "UTF-8", &cp932, &badLine);
+    const bool valid = options_.encoding == Encoding::Utf8 ? ConvertText(text, "UTF-8", "CP932", &cp932, &badLine)
+                                                           : ConvertText(text, "CP932", "UTF-8", &cp932, &badLine);
     if (!valid) {
         std::string check;
         int ignored = 0;

@@ -8,8 +8,7 @@
 
 namespace rukht::cli {
 
-bool ConvertText(const std::string &text, const char *from, const char *to, std::string *out,
-                 int *badLine) {
+bool ConvertText(const std::string &text, const char *from, const char *to, std::string *out, int *badLine) {
     out->clear();
     *badLine = 0;
     iconv_t cd = iconv_open(to, from);

@@ -9,7 +9,6 @@ namespace rukht::cli {
 
 // Converts `text` from the encoding `from` to `to` ("CP932", "UTF-8"). False when a part of it
 // is not valid in `from` or has no form in `to`; *badLine is then its 1-based line.
-bool ConvertText(const std::string &text, const char *from, const char *to, std::string *out,
-                 int *badLine);
+bool ConvertText(const std::string &text, const char *from, const char *to, std::string *out, int *badLine);
 
 }  // namespace rukht::cli

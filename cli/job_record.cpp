@@ -30,7 +30,8 @@ ComSetting JobRecord(const TransferOptions &o, Direction direction) {
     job.comset = o.comSet;
     // A data source is the whole target: no file is named, by the command line or the terminal.
     const bool dataSource = o.store == Store::Database && o.mdb.dsn[0] != '\0';
-    job.foldfile = direction == Direction::Upload && o.file.empty() && !dataSource ? kFileNameIsFolder : kFileNameIsFile;
+    job.foldfile = direction == Direction::Upload && o.file.empty() && !dataSource ? kFileNameIsFolder
+                                                                                   : kFileNameIsFile;
     job.itemedit = o.hasOrder ? 1 : 2;
     job.edittbl = o.order;
     job.csv = o.csv;

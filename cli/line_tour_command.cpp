@@ -119,7 +119,7 @@ class TranscriptFile {
 };
 
 class Tour {
-public:
+  public:
     explicit Tour(TranscriptFile &transcript) : transcript_(transcript) {}
 
     // Prints the step's title, the bytes that crossed since the last step, and the outcome.
@@ -140,7 +140,7 @@ public:
 
     static std::string Delivered(const char *dest) { return "text \"" + ConsoleText(dest) + "\""; }
 
-private:
+  private:
     void Show(const char *title, const std::string &outcome, const std::string &detail) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the last bytes land
         std::printf("\n%s\n", title);
@@ -164,13 +164,11 @@ void RunTour(Tour &tour) {
     tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
 
     result = RukHTGetTextData_Retry(port, dest, 'D', 10, 3, HTR_DATA);
-    tour.Step(_("RukHTGetTextData_Retry('D', 3 retries): NAK on the damaged frame"), result,
-              Tour::Delivered(dest));
+    tour.Step(_("RukHTGetTextData_Retry('D', 3 retries): NAK on the damaged frame"), result, Tour::Delivered(dest));
     tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
 
     result = RukHTGetTextData(port, dest, 'D', 10);
-    tour.Step(_("RukHTGetTextData('D'): a frame split over three writes"), result,
-              Tour::Delivered(dest));
+    tour.Step(_("RukHTGetTextData('D'): a frame split over three writes"), result, Tour::Delivered(dest));
     tour.Sent(_("RukHTPutRawData(\"ACK\")"), RukHTPutRawData(port, "ACK"));
     result = RukHTGetTextData(port, nullptr, 0, 10);
     tour.Step(_("RukHTGetTextData(no destination): a handshake word"), result);
@@ -194,8 +192,7 @@ void RunTour(Tour &tour) {
     });
     result = RukHTPutRawData_Wait(port, "VOL", 0, nullptr, 10, 0, HTR_ACK);
     canceller.join();
-    tour.Step(_("RukHTPutRawData_Wait(unlimited), RukHTCancelCom from another thread"), result,
-              Tour::Status());
+    tour.Step(_("RukHTPutRawData_Wait(unlimited), RukHTCancelCom from another thread"), result, Tour::Status());
     RukHTPortClose(port);
 
     RukHTSetPortDevice(2, "/nonexistent/ttyRUKHT");
@@ -220,7 +217,8 @@ int LineTourCommand(int argc, char **argv) {
     // The terminal's script and its transcript, in a folder of the run's own.
     char folder[] = "/tmp/rukht-lines-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
-        std::fprintf(stderr, "rukht lines: %s\n", Format(_("cannot make a folder in %s: %s"), "/tmp", std::strerror(errno)).c_str());
+        std::fprintf(stderr, "rukht lines: %s\n",
+                     Format(_("cannot make a folder in %s: %s"), "/tmp", std::strerror(errno)).c_str());
         return 1;
     }
     const std::string script = std::string(folder) + "/terminal.script";

@@ -48,8 +48,9 @@ int Help() {
     std::printf("\n%s\n", _("commands:"));
     for (const Command &command : kCommands) std::printf("  %-10s %s\n", command.name, _(command.summary));
     std::printf("  %-10s %s\n", "help", _("the options of a command (rukht help upload)"));
-    std::printf("\n%s", _("Exit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened or lost,\n"
-                          "4 no answer in time, 5 file or database failure, 130 Ctrl-C, 143 SIGTERM.\n"));
+    std::printf("\n%s",
+                _("Exit status: 0 done, 1 transfer failed, 2 bad command line, 3 port cannot be opened or lost,\n"
+                  "4 no answer in time, 5 file or database failure, 130 Ctrl-C, 143 SIGTERM.\n"));
     return rukht::cli::kExitOk;
 }
 

@@ -57,8 +57,7 @@ int OptionParser::Next() {
     }
     if (code == ':') {
         const option *o = optopt != 0 ? LongOption(longOptions_, optopt) : nullptr;
-        if (o != nullptr && (optopt >= 256 || std::strncmp(typed, "--", 2) == 0))
-            name_ = std::string("--") + o->name;
+        if (o != nullptr && (optopt >= 256 || std::strncmp(typed, "--", 2) == 0)) name_ = std::string("--") + o->name;
         error_ = Format(_("%s needs a value"), name_);
         return '?';
     }

@@ -13,8 +13,7 @@ class OptionParser {
   public:
     // `argv` holds the arguments after the command's name; `shortOptions` without the leading
     // ':' (added here), `longOptions` ends with a zeroed entry.
-    OptionParser(const char *command, int argc, char **argv, const char *shortOptions,
-                 const option *longOptions);
+    OptionParser(const char *command, int argc, char **argv, const char *shortOptions, const option *longOptions);
 
     // The next option's code (its short letter or its long code); -1 after the last option;
     // '?' for a bad option, with Error() saying what was wrong.

@@ -72,10 +72,8 @@ int PortsCommand(int argc, char **argv) {
     if (devices.empty()) std::fprintf(stderr, "%s\n", _("no serial devices found"));
     for (const auto &[path, name] : devices) {
         const auto names = stable.find(path);
-        if (names == stable.end())
-            std::printf("%-5s %s\n", ComPort(name).c_str(), path.c_str());
-        else
-            std::printf("%-5s %-16s %s\n", ComPort(name).c_str(), path.c_str(), names->second.c_str());
+        if (names == stable.end()) std::printf("%-5s %s\n", ComPort(name).c_str(), path.c_str());
+        else std::printf("%-5s %-16s %s\n", ComPort(name).c_str(), path.c_str(), names->second.c_str());
     }
     return kExitOk;
 }

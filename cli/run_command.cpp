@@ -100,8 +100,8 @@ int RunCommand(int argc, char **argv) {
             char *end = nullptr;
             const long seconds = std::strtol(parser.Value(), &end, 10);
             if (*parser.Value() == '\0' || *end != '\0' || seconds < 1 || seconds > 86400)
-                return Fail(Format(_("%s: '%s' is not %s"), parser.Name(), parser.Value(),
-                                   _("a number of seconds 1..86400")));
+                return Fail(
+                    Format(_("%s: '%s' is not %s"), parser.Name(), parser.Value(), _("a number of seconds 1..86400")));
             run.timeoutSeconds = static_cast<int>(seconds);
             break;
         }
@@ -141,8 +141,8 @@ int RunCommand(int argc, char **argv) {
     if (int status = 0; !LacksOutputOrder(place.job) && !CheckBeforeTheLine("run", place, &status)) return status;
     RunUploadTarget target(&setting, overwrite);
     if (!target.Prepare(&problem)) return FileFailure(problem);
-    const TransferOutcome outcome =
-        RunTransfer([&] { return RukHTRunComSetting(&setting, StatusLineCallback()); }, run);
+    const TransferOutcome outcome = RunTransfer([&] { return RukHTRunComSetting(&setting, StatusLineCallback()); },
+                                                run);
     const bool placed = target.Place(outcome.result == 0, &problem);
     const std::string why = JobProblem(operands[0], setting, outcome);
     int status = why.empty() ? ReportOutcome("run", outcome, run, place)

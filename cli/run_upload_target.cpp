@@ -13,7 +13,6 @@
 namespace rukht::cli {
 namespace {
 
-
 int32_t LowestBit(int32_t value) { return value & -value; }
 
 // The choice the run's normalisation takes from a value and the host's mask: the value's

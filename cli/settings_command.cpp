@@ -156,8 +156,8 @@ int Write(int argc, char **argv) {
 }  // namespace
 
 int SettingsCommand(int argc, char **argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0 ||
-                      std::strcmp(argv[0], "help") == 0)) {
+    if (argc >= 1 &&
+        (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0 || std::strcmp(argv[0], "help") == 0)) {
         std::fputs(_(kUsage), stdout);
         return kExitOk;
     }

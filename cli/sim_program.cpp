@@ -69,7 +69,7 @@ bool SimulatorProgram::Finish(uint32_t milliseconds, std::string *failure) {
     while (ReadProcessLine(output_, 100, &line)) said = Reason(line);
     CloseProcessOutput(&output_);
     if (!ended.signalled && ended.code == 0) return true;
-    *failure = !said.empty()    ? said
+    *failure = !said.empty()     ? said
                : ended.signalled ? Format(_("it ended by signal %d"), ended.code)
                                  : Format(_("it exited with status %d"), ended.code);
     return false;

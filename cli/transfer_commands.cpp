@@ -29,9 +29,9 @@ int Prepare(int argc, char **argv, Direction direction, TransferOptions *options
     const char *name = CommandName(direction);
     std::string error;
     switch (ParseTransferOptions(argc, argv, direction, options, &error)) {
-        case Parsed::Bad: return UsageError(name, TransferSynopsis(direction), error);
-        case Parsed::Help: std::fputs(TransferUsage(direction).c_str(), stdout); return kExitOk;
-        case Parsed::Run: break;
+    case Parsed::Bad: return UsageError(name, TransferSynopsis(direction), error);
+    case Parsed::Help: std::fputs(TransferUsage(direction).c_str(), stdout); return kExitOk;
+    case Parsed::Run: break;
     }
     if (!options->device.empty() && !RukHTSetPortDevice(options->port, options->device.c_str()))
         return UsageError(name, TransferSynopsis(direction),

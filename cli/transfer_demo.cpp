@@ -74,12 +74,12 @@ bool Exchange(const char *title, const std::string &scenario, const JobPlace &jo
     RukHTSetPortDevice(1, ArgumentText(terminal.device()).c_str());
     JobPlace place = job;
     place.device = terminal.device();
-    const int status = RunAndReport("demo", [&] { return RukHTRunJob(&job.job, job.file.c_str(), nullptr); }, place);
+    const int status = RunAndReport(
+        "demo", [&] { return RukHTRunJob(&job.job, job.file.c_str(), nullptr); }, place);
     std::string failure;
     const bool passed = terminal.Finish(status == 0 ? kTerminalEndMs : kFailedTerminalEndMs, &failure);
     RukHTSetPortDevice(1, nullptr);
-    if (!passed)
-        std::fprintf(stderr, "rukht demo: %s\n", Format(_("the terminal saw a fault: %s"), failure).c_str());
+    if (!passed) std::fprintf(stderr, "rukht demo: %s\n", Format(_("the terminal saw a fault: %s"), failure).c_str());
     return status == 0 && passed;
 }
 
@@ -134,10 +134,10 @@ int DemoCommand(int argc, char **argv) {
     // The demo writes its files there: a folder that is not there, or takes no files, is said at
     // once, before any terminal is started.
     struct stat info {};
-    const int problem = stat(folder.c_str(), &info) != 0 ? errno
-                        : !S_ISDIR(info.st_mode)          ? ENOTDIR
+    const int problem = stat(folder.c_str(), &info) != 0    ? errno
+                        : !S_ISDIR(info.st_mode)            ? ENOTDIR
                         : access(folder.c_str(), W_OK) != 0 ? errno
-                                                          : 0;
+                                                            : 0;
     if (problem != 0) {
         std::fprintf(stderr, "rukht demo: %s\n",
                      Format(_("cannot write into the folder %s: %s"), folder, std::strerror(problem)).c_str());
@@ -146,7 +146,7 @@ int DemoCommand(int argc, char **argv) {
     // Each transfer is the job of a record, as a settings file would hold it.
     TransferOptions job;
     job.comSet = ComSet{1, 1, 1, 1, 1, 1};
-    job.csv = CsvSet{1, 0, 2, 0, 1, 0, 1, 0};  // no title row, overwrite, comma, double quote
+    job.csv = CsvSet{1, 0, 2, 0, 1, 0, 1, 0};                     // no title row, overwrite, comma, double quote
     const ComSetting upload = JobRecord(job, Direction::Upload);  // no file: the terminal names it
     const ComSetting download = JobRecord(job, Direction::Download);
     job.store = Store::Menu;
@@ -157,8 +157,7 @@ int DemoCommand(int argc, char **argv) {
     bool ok = true;
 
     // The terminal's sample records, announced as STOCK with their number.
-    ok &= Exchange(_("upload: the terminal's STOCK file into STOCK.CSV"), "upload=name=STOCK",
-                   DemoJob(upload, folder));
+    ok &= Exchange(_("upload: the terminal's STOCK file into STOCK.CSV"), "upload=name=STOCK", DemoJob(upload, folder));
 
     ok &= Exchange(_("download: STOCK.CSV back to the terminal as MASTER"), "download=output=" + received,
                    DemoJob(download, csvPath));
@@ -172,7 +171,8 @@ int DemoCommand(int argc, char **argv) {
     ShowFile(_("the terminal received from it"), received);
     ShowFile(_("menu file sent"), menuPath);
     ShowFile(_("the terminal received from it"), receivedMenu);
-    std::printf("\n%s\n", ok ? _("demo done: every transfer ended normally") : _("demo: a transfer failed (see above)"));
+    std::printf("\n%s\n",
+                ok ? _("demo done: every transfer ended normally") : _("demo: a transfer failed (see above)"));
     return ok ? 0 : 1;
 }
 

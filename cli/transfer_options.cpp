@@ -93,6 +93,7 @@ const char kCommonOptions[] = N_(
     "  -v, --verbose         every status message on a line of its own\n"
     "  -h, --help            this text\n");
 
+// clang-format off
 enum Code {
     kAdapter = 256, kCrc, kSep, kQuote, kOrder, kFolder, kLog, kEncoding, kXls, kXlsFormat,
     kTemplate, kSheetBy, kSheetNames, kTitleRow, kStartRow, kDb, kTable, kUser, kPasswordFile,
@@ -130,13 +131,12 @@ const option kDownloadLong[] = {
     {"title", no_argument, nullptr, kTitle},     {"program", required_argument, nullptr, kProgram},
     {"model", required_argument, nullptr, kModel},
 };
+// clang-format on
 
 std::vector<option> LongOptions(Direction direction) {
     std::vector<option> options(std::begin(kCommonLong), std::end(kCommonLong));
-    if (direction == Direction::Upload)
-        options.insert(options.end(), std::begin(kUploadLong), std::end(kUploadLong));
-    else
-        options.insert(options.end(), std::begin(kDownloadLong), std::end(kDownloadLong));
+    if (direction == Direction::Upload) options.insert(options.end(), std::begin(kUploadLong), std::end(kUploadLong));
+    else options.insert(options.end(), std::begin(kDownloadLong), std::end(kDownloadLong));
     options.push_back(option{nullptr, 0, nullptr, 0});
     return options;
 }
@@ -173,8 +173,7 @@ bool ParseOrder(const char *text, EditTbl *order) {
     return k > 0;
 }
 
-bool Choice(const char *text, const std::vector<std::pair<const char *, int>> &choices,
-            int32_t *value) {
+bool Choice(const char *text, const std::vector<std::pair<const char *, int>> &choices, int32_t *value) {
     for (const auto &choice : choices)
         if (std::strcmp(text, choice.first) == 0) {
             *value = choice.second;
@@ -221,8 +220,8 @@ void SetDefaults(TransferOptions *o) {
 }
 
 // One option into *o; false with *error set when its value is not good.
-bool TakeOption(int code, const char *value, const std::string &name, TransferOptions *o,
-                std::string *error, bool *storeSet) {
+bool TakeOption(int code, const char *value, const std::string &name, TransferOptions *o, std::string *error,
+                bool *storeSet) {
     long number = 0;
     // The option, the value as typed and what it takes ("--port: '9' is not a port 1..8").
     auto bad = [&](const char *what) {
@@ -241,93 +240,95 @@ bool TakeOption(int code, const char *value, const std::string &name, TransferOp
     };
     ComSet &line = o->comSet;
     switch (code) {
-        case 'p':
-            if (!Number(value, 1, 8, &number)) return bad(N_("a port 1..8"));
-            o->port = static_cast<int>(number);
-            return true;
-        case 'd': o->device = value; return true;
-        case 'b': return Choice(value, {{"115200", 1}, {"38400", 2}}, &line.baud) || bad(N_("115200 or 38400"));
-        case kAdapter: line.mode = 2; return true;
-        case kCrc: return Choice(value, {{"1", 1}, {"2", 2}}, &line.crctype) || bad(N_("1 or 2"));
-        case 't':
-            if (!Number(value, 1, 86400, &number)) return bad(N_("a number of seconds 1..86400"));
-            o->timeoutSeconds = static_cast<int>(number);
-            return true;
-        case kSep:
-            return Choice(value, {{"comma", 1}, {"tab", 2}, {"space", 4}, {"semicolon", 8}, {"none", 16}},
-                          &o->csv.textsep) ||
-                   bad(N_("comma, tab, space, semicolon or none"));
-        case kQuote:
-            return Choice(value, {{"double", 1}, {"single", 2}}, &o->csv.textquote) || bad(N_("double or single"));
-        case kEncoding: {
-            int32_t encoding = 0;
-            if (!Choice(value, {{"cp932", 1}, {"utf-8", 2}, {"utf8", 2}, {"shift_jis", 1}}, &encoding))
-                return bad(N_("cp932 or utf-8"));
-            o->encoding = encoding == 2 ? Encoding::Utf8 : Encoding::Cp932;
-            return true;
-        }
-        case kOrder:
-            if (!ParseOrder(value, &o->order)) return bad(N_("item numbers 1..30 or 9999, separated by commas"));
-            o->hasOrder = true;
-            return true;
-        case kFolder: o->folder = ArgumentText(value); return true;
-        case kXls: return store(Store::Workbook);
-        case kXlsFormat: return Choice(value, {{"97", 1}, {"95", 2}}, &o->xls.xls_type) || bad(N_("97 or 95"));
-        case kTemplate:
-            return Field(FromCurrentFolder(ArgumentText(value)), o->xls.tmplatename, sizeof o->xls.tmplatename) ||
-                   bad(N_("a path of at most 511 bytes"));
-        case kSheetBy:
-            if (!Number(value, 1, 30, &number)) return bad(N_("an item number 1..30"));
-            o->xls.spsheet = 2;
-            o->xls.shselectitem = static_cast<int32_t>(number);
-            return true;
-        case kSheetNames: o->xls.shselect = 2; return true;
-        case kTitleRow:
-            if (!Number(value, 0, 65536, &number)) return bad(N_("a row number (0: none)"));
-            o->xls.titlerow = static_cast<int32_t>(number);
-            return true;
-        case kStartRow:
-            if (!Number(value, 1, 65536, &number)) return bad(N_("a row number from 1"));
-            o->xls.startrow = static_cast<int32_t>(number);
-            return true;
-        case kDb:
-            if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
-            if (!store(Store::Database)) return false;
-            o->file = ArgumentText(value);
-            return true;
-        case kDsn:
-            if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
-            if (!store(Store::Database)) return false;
-            // The store connects to the data source itself; no file is used.
-            return Field(ArgumentText(value), o->mdb.dsn, sizeof o->mdb.dsn) ||
-                   bad(N_("a data source name of at most 63 bytes"));
-        case kTable:
-            return Field(ArgumentText(value), o->mdb.tablename, sizeof o->mdb.tablename) ||
-                   bad(N_("a name of at most 31 bytes"));
-        case kUser:
-            return Field(ArgumentText(value), o->mdb.uid, sizeof o->mdb.uid) || bad(N_("a name of at most 63 bytes"));
-        case kPasswordFile: return ReadPassword(name, value, o->mdb.pwd, sizeof o->mdb.pwd, error);
-        case kLog: o->logFile = FromCurrentFolder(ArgumentText(value)); return true;
-        case 'q': o->verbosity = Verbosity::Quiet; return true;
-        case 'v': o->verbosity = Verbosity::Verbose; return true;
-        case kEnq: line.sendcod = 2; return true;
-        case kProtocol: return Choice(value, {{"1", 1}, {"2", 2}}, &line.protocol) || bad(N_("1 or 2"));
-        case 'a': o->append = true; o->csv.openmode = 1; return true;
-        case kOverwrite: o->overwrite = true; return true;
-        case kMenu: return store(Store::Menu);
-        case kHtName:
-            o->htName = ArgumentText(value);
-            // The record's field, as a settings file holds it.
-            return o->htName.size() < sizeof(ComSetting::ht_fname) || bad(N_("a name of at most 31 bytes"));
-        case kTitle: o->csv.withtitle = 2; return true;
-        case kProgram:
-            if (!store(Store::Program)) return false;
-            o->file = ArgumentText(value);
-            return true;
-        case kModel:
-            return Choice(value, {{"redez8000", 1}, {"rav1000", 2}, {"vaz2600", 4}}, &o->httype) ||
-                   bad(N_("redez8000, rav1000 or vaz2600"));
-        default: *error = Format(_("unknown option %s"), name); return false;
+    case 'p':
+        if (!Number(value, 1, 8, &number)) return bad(N_("a port 1..8"));
+        o->port = static_cast<int>(number);
+        return true;
+    case 'd': o->device = value; return true;
+    case 'b': return Choice(value, {{"115200", 1}, {"38400", 2}}, &line.baud) || bad(N_("115200 or 38400"));
+    case kAdapter: line.mode = 2; return true;
+    case kCrc: return Choice(value, {{"1", 1}, {"2", 2}}, &line.crctype) || bad(N_("1 or 2"));
+    case 't':
+        if (!Number(value, 1, 86400, &number)) return bad(N_("a number of seconds 1..86400"));
+        o->timeoutSeconds = static_cast<int>(number);
+        return true;
+    case kSep:
+        return Choice(value, {{"comma", 1}, {"tab", 2}, {"space", 4}, {"semicolon", 8}, {"none", 16}},
+                      &o->csv.textsep) ||
+               bad(N_("comma, tab, space, semicolon or none"));
+    case kQuote: return Choice(value, {{"double", 1}, {"single", 2}}, &o->csv.textquote) || bad(N_("double or single"));
+    case kEncoding: {
+        int32_t encoding = 0;
+        if (!Choice(value, {{"cp932", 1}, {"utf-8", 2}, {"utf8", 2}, {"shift_jis", 1}}, &encoding))
+            return bad(N_("cp932 or utf-8"));
+        o->encoding = encoding == 2 ? Encoding::Utf8 : Encoding::Cp932;
+        return true;
+    }
+    case kOrder:
+        if (!ParseOrder(value, &o->order)) return bad(N_("item numbers 1..30 or 9999, separated by commas"));
+        o->hasOrder = true;
+        return true;
+    case kFolder: o->folder = ArgumentText(value); return true;
+    case kXls: return store(Store::Workbook);
+    case kXlsFormat: return Choice(value, {{"97", 1}, {"95", 2}}, &o->xls.xls_type) || bad(N_("97 or 95"));
+    case kTemplate:
+        return Field(FromCurrentFolder(ArgumentText(value)), o->xls.tmplatename, sizeof o->xls.tmplatename) ||
+               bad(N_("a path of at most 511 bytes"));
+    case kSheetBy:
+        if (!Number(value, 1, 30, &number)) return bad(N_("an item number 1..30"));
+        o->xls.spsheet = 2;
+        o->xls.shselectitem = static_cast<int32_t>(number);
+        return true;
+    case kSheetNames: o->xls.shselect = 2; return true;
+    case kTitleRow:
+        if (!Number(value, 0, 65536, &number)) return bad(N_("a row number (0: none)"));
+        o->xls.titlerow = static_cast<int32_t>(number);
+        return true;
+    case kStartRow:
+        if (!Number(value, 1, 65536, &number)) return bad(N_("a row number from 1"));
+        o->xls.startrow = static_cast<int32_t>(number);
+        return true;
+    case kDb:
+        if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
+        if (!store(Store::Database)) return false;
+        o->file = ArgumentText(value);
+        return true;
+    case kDsn:
+        if (*storeSet && o->store == Store::Database) return clash(N_("only one of --db and --dsn"));
+        if (!store(Store::Database)) return false;
+        // The store connects to the data source itself; no file is used.
+        return Field(ArgumentText(value), o->mdb.dsn, sizeof o->mdb.dsn) ||
+               bad(N_("a data source name of at most 63 bytes"));
+    case kTable:
+        return Field(ArgumentText(value), o->mdb.tablename, sizeof o->mdb.tablename) ||
+               bad(N_("a name of at most 31 bytes"));
+    case kUser:
+        return Field(ArgumentText(value), o->mdb.uid, sizeof o->mdb.uid) || bad(N_("a name of at most 63 bytes"));
+    case kPasswordFile: return ReadPassword(name, value, o->mdb.pwd, sizeof o->mdb.pwd, error);
+    case kLog: o->logFile = FromCurrentFolder(ArgumentText(value)); return true;
+    case 'q': o->verbosity = Verbosity::Quiet; return true;
+    case 'v': o->verbosity = Verbosity::Verbose; return true;
+    case kEnq: line.sendcod = 2; return true;
+    case kProtocol: return Choice(value, {{"1", 1}, {"2", 2}}, &line.protocol) || bad(N_("1 or 2"));
+    case 'a':
+        o->append = true;
+        o->csv.openmode = 1;
+        return true;
+    case kOverwrite: o->overwrite = true; return true;
+    case kMenu: return store(Store::Menu);
+    case kHtName:
+        o->htName = ArgumentText(value);
+        // The record's field, as a settings file holds it.
+        return o->htName.size() < sizeof(ComSetting::ht_fname) || bad(N_("a name of at most 31 bytes"));
+    case kTitle: o->csv.withtitle = 2; return true;
+    case kProgram:
+        if (!store(Store::Program)) return false;
+        o->file = ArgumentText(value);
+        return true;
+    case kModel:
+        return Choice(value, {{"redez8000", 1}, {"rav1000", 2}, {"vaz2600", 4}}, &o->httype) ||
+               bad(N_("redez8000, rav1000 or vaz2600"));
+    default: *error = Format(_("unknown option %s"), name); return false;
     }
 }
 
@@ -338,11 +339,13 @@ bool CheckCombination(Direction direction, const TransferOptions &o, std::string
     const char *problem = nullptr;
     if (o.append && o.overwrite) problem = N_("--append and --overwrite exclude each other");
     else if (o.append && o.store == Store::Workbook)  // the rows would go over the sheet's rows
-        problem = N_("--append is for CSV files: a workbook upload writes its rows from --start-row down over "
-                     "what the sheet holds (--overwrite lets it)");
+        problem = N_(
+            "--append is for CSV files: a workbook upload writes its rows from --start-row down over "
+            "what the sheet holds (--overwrite lets it)");
     else if (o.encoding == Encoding::Utf8 && !textFile) problem = N_("--encoding is for CSV and menu files");
     else if (o.store == Store::Database && o.mdb.tablename[0] == '\0') problem = N_("--db and --dsn need --table NAME");
-    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0') problem = N_("--table needs --db FILE or --dsn NAME");
+    else if (o.store != Store::Database && o.mdb.tablename[0] != '\0')
+        problem = N_("--table needs --db FILE or --dsn NAME");
     else if (dataSource && !o.file.empty()) problem = N_("--dsn names a data source: it takes no FILE");
     else if (direction == Direction::Download && o.file.empty() && !dataSource) problem = N_("no FILE given");
     if (problem == nullptr) return true;
@@ -360,13 +363,11 @@ std::string TransferUsage(Direction direction) {
     return Format(_(direction == Direction::Upload ? kUploadUsage : kDownloadUsage), _(kCommonOptions));
 }
 
-Parsed ParseTransferOptions(int argc, char **argv, Direction direction, TransferOptions *options,
-                            std::string *error) {
+Parsed ParseTransferOptions(int argc, char **argv, Direction direction, TransferOptions *options, std::string *error) {
     SetDefaults(options);
     const std::vector<option> longOptions = LongOptions(direction);
     OptionParser parser(direction == Direction::Upload ? "upload" : "download", argc, argv,
-                        direction == Direction::Upload ? "p:d:b:t:qvha" : "p:d:b:t:qvh",
-                        longOptions.data());
+                        direction == Direction::Upload ? "p:d:b:t:qvha" : "p:d:b:t:qvh", longOptions.data());
     bool storeSet = false;
     for (int code; (code = parser.Next()) != -1;) {
         if (code == '?') {
@@ -385,10 +386,8 @@ Parsed ParseTransferOptions(int argc, char **argv, Direction direction, Transfer
     }
     if (!CheckCombination(direction, *options, error)) return Parsed::Bad;
     options->comSet.port = 1 << (options->port - 1);
-    if (!options->folder.empty() || options->file.empty())
-        options->folder = FromCurrentFolder(options->folder);
-    else
-        options->file = FromCurrentFolder(options->file);
+    if (!options->folder.empty() || options->file.empty()) options->folder = FromCurrentFolder(options->folder);
+    else options->file = FromCurrentFolder(options->file);
     return Parsed::Run;
 }
 

@@ -82,7 +82,8 @@ class SignalScope {
     }
 
   private:
-    struct sigaction interrupt_ {}, terminate_ {};
+    struct sigaction interrupt_ {
+    }, terminate_{};
 };
 
 struct Snapshot {
@@ -105,8 +106,8 @@ std::string Bar(const Snapshot &s) {
     char counts[64];
     if (s.total > 0) {
         const int width = 30;
-        const int filled = static_cast<int>(static_cast<long long>(width) *
-                                            (s.count > s.total ? s.total : s.count) / s.total);
+        const int filled = static_cast<int>(static_cast<long long>(width) * (s.count > s.total ? s.total : s.count) /
+                                            s.total);
         std::snprintf(counts, sizeof counts, "] %d/%d", s.count, s.total);
         return "[" + std::string(static_cast<size_t>(filled), '#') +
                std::string(static_cast<size_t>(width - filled), '-') + counts;
@@ -223,14 +224,12 @@ TransferOutcome RunTransfer(const std::function<int32_t()> &transfer, const RunS
     return outcome;
 }
 
-int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings,
-                  const JobPlace &place, const std::string &more) {
+int ReportOutcome(const char *what, const TransferOutcome &outcome, const RunSettings &settings, const JobPlace &place,
+                  const std::string &more) {
     // The result line is for scripts: the same in every language.
     const char *name = RukHTResultName(outcome.result);
-    if (outcome.total >= 0)
-        std::printf("result %s, %d of %d %s\n", name, outcome.count, outcome.total, settings.unit);
-    else
-        std::printf("result %s, %d %s\n", name, outcome.count, settings.unit);
+    if (outcome.total >= 0) std::printf("result %s, %d of %d %s\n", name, outcome.count, outcome.total, settings.unit);
+    else std::printf("result %s, %d %s\n", name, outcome.count, settings.unit);
     std::fflush(stdout);
     auto say = [what](const std::string &line) { std::fprintf(stderr, "rukht %s: %s\n", what, line.c_str()); };
     if (outcome.signal != 0) {

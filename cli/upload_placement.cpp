@@ -96,8 +96,7 @@ bool UploadPlacement::Prepare(std::string *folder, std::string *file, std::strin
     return true;
 }
 
-bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, bool replace,
-                               std::string *error) {
+bool UploadPlacement::PlaceOne(const std::string &staged, const std::string &target, bool replace, std::string *error) {
     const std::string kept = Format(_("; the records are in %s"), staged);
     if (options_.encoding == Encoding::Utf8) {
         std::string text, converted;
@@ -152,8 +151,7 @@ bool UploadPlacement::Place(bool complete, std::string *error) {
         const std::string staged = entry.path().string();
         // A CSV upload that did not end well kept its records under a name of their own.
         const bool keptBeside = !complete && options_.store == Store::Csv && !options_.append;
-        const std::string target =
-            target_.empty() || keptBeside ? Join(folder_, NameOf(staged)) : target_;
+        const std::string target = target_.empty() || keptBeside ? Join(folder_, NameOf(staged)) : target_;
         std::string message;
         if (PlaceOne(staged, target, options_.overwrite && !keptBeside, &message)) {
             placed_ += (placed_.empty() ? "" : " ") + target;

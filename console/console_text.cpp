@@ -25,10 +25,8 @@ std::string Convert(const std::string &cp932, bool escapeControls) {
     while (i < cp932.size()) {
         unsigned char byte = static_cast<unsigned char>(cp932[i]);
         if (byte < 0x20 || byte == 0x7F) {
-            if (escapeControls)
-                out += byte == '\r' ? "\\r" : byte == '\n' ? "\\n" : Escaped(byte);
-            else
-                out += static_cast<char>(byte);
+            if (escapeControls) out += byte == '\r' ? "\\r" : byte == '\n' ? "\\n" : Escaped(byte);
+            else out += static_cast<char>(byte);
             ++i;
             continue;
         }

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (result.error != hud::HexError::None && !image.runs.empty()) std::abort();
 
     size_t packetSize = 0;
-    if (hud::ScanPacket(data, size, &packetSize) == hud::PacketScan::Packet && packetSize > size)
-        std::abort();
+    if (hud::ScanPacket(data, size, &packetSize) == hud::PacketScan::Packet && packetSize > size) std::abort();
     uint8_t code, seq;
     size_t consumed = 0;
     hud::FindAnswer(data, size, &code, &seq, &consumed);

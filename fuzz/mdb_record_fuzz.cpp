@@ -22,14 +22,12 @@ void SetUpDatabase() {
     char pattern[] = "/tmp/rukht_mdb_fuzz_XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     std::string folder = pattern;
-    std::ofstream(folder + "/odbcinst.ini")
-        << "[Microsoft Access Driver (*.mdb)]\n"
-        << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
+    std::ofstream(folder + "/odbcinst.ini") << "[Microsoft Access Driver (*.mdb)]\n"
+                                            << "Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n";
     setenv("ODBCSYSINI", folder.c_str(), 1);
     g_path = folder + "/FUZZ.MDB";
     std::remove(g_path.c_str());
-    std::string create = "sqlite3 '" + g_path +
-                         "' 'CREATE TABLE t (A TEXT, B INTEGER, D TIMESTAMP, E VARCHAR(4));'";
+    std::string create = "sqlite3 '" + g_path + "' 'CREATE TABLE t (A TEXT, B INTEGER, D TIMESTAMP, E VARCHAR(4));'";
     if (std::system(create.c_str()) != 0) std::abort();
 }
 
@@ -57,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     mdb.mdb_type = 1;
     std::strcpy(mdb.tablename, "t");
     char message[rukht::kStoreMessageSize];
-    if (rukht::MdbOpenUpload(g_path.c_str(), table, &mdb, message))
-        rukht::MdbWriteRecord(record, table, &mdb, message);
+    if (rukht::MdbOpenUpload(g_path.c_str(), table, &mdb, message)) rukht::MdbWriteRecord(record, table, &mdb, message);
     rukht::MdbClose();
 
     int32_t total = 0;

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FILE *file = fmemopen(line, std::strlen(line), "r");
         char back[256];
         if (file == nullptr) return 0;
-        if (!ReadLineRecord(file, sizeof back, nullptr, &csv, back) ||
-            std::strcmp(back, record.data()) != 0)
+        if (!ReadLineRecord(file, sizeof back, nullptr, &csv, back) || std::strcmp(back, record.data()) != 0)
             __builtin_trap();
         std::fclose(file);
     }

@@ -75,7 +75,7 @@ struct Plan {
     int crctype = 1;
     double rate = 0.1;
     int cancelAfterMs = 3000;
-    int protocol = 1;             // upload: 2 sends plain lines, whose damage nothing can see
+    int protocol = 1;                                      // upload: 2 sends plain lines, whose damage nothing can see
     sim::DownloadAnswer fault = sim::DownloadAnswer::Ack;  // download: the terminal refuses
     long faultAt = 0, faultTimes = 0;                      // record faultAt, faultTimes times
     Records records;
@@ -174,8 +174,8 @@ class Watchdog {
     void Run(uint64_t seed, int boundMs) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (changed_.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return done_; })) return;
-        std::printf("BREACH seed %llu: the call did not return within %d ms\n",
-                    static_cast<unsigned long long>(seed), boundMs);
+        std::printf("BREACH seed %llu: the call did not return within %d ms\n", static_cast<unsigned long long>(seed),
+                    boundMs);
         std::fflush(stdout);
         std::_Exit(2);
     }
@@ -200,8 +200,7 @@ Outcome Status(int32_t result) {
 }
 
 bool IsDefined(int32_t result, bool upload) {
-    const int32_t kBoth[] = {0, HTE_FAIL, HTE_OPEN, HTE_FILE, HTE_CANCEL, HTE_TIMEOUT,
-                             HTE_FORMAT, HTE_CRC, HTE_PACKET};
+    const int32_t kBoth[] = {0, HTE_FAIL, HTE_OPEN, HTE_FILE, HTE_CANCEL, HTE_TIMEOUT, HTE_FORMAT, HTE_CRC, HTE_PACKET};
     for (int32_t r : kBoth)
         if (result == r) return true;
     if (upload) return result == HTE_WRITE;
@@ -264,9 +263,8 @@ std::string CheckUpload(uint64_t seed, const Plan &plan, std::string *detail) {
     ComSet line = LineSettings(plan.crctype, plan.protocol);
     const CsvSet csv = Unconverted();
     bool cancelled = false;
-    const Outcome outcome = RunBounded(seed, plan, &cancelled, [&] {
-        return RukHTUploadCsv(folder.path().c_str(), "UP.CSV", &line, nullptr, &csv);
-    });
+    const Outcome outcome = RunBounded(
+        seed, plan, &cancelled, [&] { return RukHTUploadCsv(folder.path().c_str(), "UP.CSV", &line, nullptr, &csv); });
     LetTerminalTakeLastBytes(port);
 
     long acks = 0;
@@ -275,11 +273,11 @@ std::string CheckUpload(uint64_t seed, const Plan &plan, std::string *detail) {
     const long stored = std::max(0L, acks - 1 - (outcome.result == 0 ? 1 : 0));
     const std::string file = ReadBytes(folder.File("UP.CSV"));
     *detail = "upload of " + std::to_string(plan.records.size()) + " records, protocol " +
-              std::to_string(plan.protocol) + ", crc " +
-              std::to_string(plan.crctype) + ", rate " + std::to_string(plan.rate) + ", result " +
-              Hex(outcome.result) + " \"" + outcome.message + "\", count " + std::to_string(outcome.count) +
-              ", acknowledged " + std::to_string(stored) + (cancelled ? ", cancelled" : "") +
-              "\nmutations: " + mutator->log() + "\n" + port.Report() + "\nfile:\n" + file;
+              std::to_string(plan.protocol) + ", crc " + std::to_string(plan.crctype) + ", rate " +
+              std::to_string(plan.rate) + ", result " + Hex(outcome.result) + " \"" + outcome.message + "\", count " +
+              std::to_string(outcome.count) + ", acknowledged " + std::to_string(stored) +
+              (cancelled ? ", cancelled" : "") + "\nmutations: " + mutator->log() + "\n" + port.Report() + "\nfile:\n" +
+              file;
 
     if (!IsDefined(outcome.result, true)) return "undefined result " + Hex(outcome.result);
     if (outcome.message.empty()) return "empty message";
@@ -326,9 +324,8 @@ std::string CheckDownload(uint64_t seed, const Plan &plan, std::string *detail) 
     const CsvSet csv = Unconverted();
     bool cancelled = false;
     const std::string path = folder.File("DL.CSV");
-    const Outcome outcome = RunBounded(seed, plan, &cancelled, [&] {
-        return RukHTDownloadCsv("", "", path.c_str(), &line, nullptr, &csv);
-    });
+    const Outcome outcome = RunBounded(seed, plan, &cancelled,
+                                       [&] { return RukHTDownloadCsv("", "", path.c_str(), &line, nullptr, &csv); });
     LetTerminalTakeLastBytes(port);
 
     const Records &stored = options.result->records;
@@ -336,10 +333,9 @@ std::string CheckDownload(uint64_t seed, const Plan &plan, std::string *detail) 
     for (const std::string &r : stored) storedText += r + "\n";
     *detail = "download of " + std::to_string(lines.size()) + " records, crc " + std::to_string(plan.crctype) +
               ", refusal " + std::to_string(static_cast<int>(plan.fault)) + " at " + std::to_string(plan.faultAt) +
-              " x" + std::to_string(plan.faultTimes) +
-              ", rate " + std::to_string(plan.rate) + ", result " + Hex(outcome.result) + " \"" +
-              outcome.message + "\", count " + std::to_string(outcome.count) + ", terminal stored " +
-              std::to_string(stored.size()) + (cancelled ? ", cancelled" : "") +
+              " x" + std::to_string(plan.faultTimes) + ", rate " + std::to_string(plan.rate) + ", result " +
+              Hex(outcome.result) + " \"" + outcome.message + "\", count " + std::to_string(outcome.count) +
+              ", terminal stored " + std::to_string(stored.size()) + (cancelled ? ", cancelled" : "") +
               "\nmutations: " + mutator->log() + "\n" + port.Report() + "\nstored:\n" + storedText;
 
     if (!IsDefined(outcome.result, false)) return "undefined result " + Hex(outcome.result);

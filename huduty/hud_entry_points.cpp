@@ -71,8 +71,7 @@ HUD_EXPORT int32_t HUD_CALL Hud_ComOpen(int32_t *context, int32_t port, int32_t 
         Session &session = g_sessions[i];
         if (session.open) continue;
         session = Session{};
-        if (!OpenSerialInstallLine(DevicePath(port).c_str(), openRecord[0], &session.line))
-            return HUD_LINE_FAILED;
+        if (!OpenSerialInstallLine(DevicePath(port).c_str(), openRecord[0], &session.line)) return HUD_LINE_FAILED;
         session.control.silenceMs = openRecord[5] > 0 ? static_cast<uint32_t>(openRecord[5]) : 3000;
         session.control.sendings = openRecord[6] > 0 ? openRecord[6] : 3;
         session.open = true;
@@ -82,9 +81,8 @@ HUD_EXPORT int32_t HUD_CALL Hud_ComOpen(int32_t *context, int32_t port, int32_t 
     return HUD_BUSY;
 }
 
-HUD_EXPORT int32_t HUD_CALL Hud_APInstall(int32_t context, const char *terminalId,
-                                          const char *path, int32_t size, int32_t flags,
-                                          int32_t /*reserved*/) {
+HUD_EXPORT int32_t HUD_CALL Hud_APInstall(int32_t context, const char *terminalId, const char *path, int32_t size,
+                                          int32_t flags, int32_t /*reserved*/) {
     Session *session = FindSession(context);
     if (session == nullptr || terminalId == nullptr || path == nullptr) return HUD_BAD_CONTEXT;
     if (session->installing) return HUD_BUSY;

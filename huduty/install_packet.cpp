@@ -8,14 +8,12 @@ namespace hud {
 uint16_t Crc16(const uint8_t *bytes, size_t length, uint16_t crc) {
     for (size_t i = 0; i < length; ++i) {
         crc = static_cast<uint16_t>(crc ^ (bytes[i] << 8));
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
     }
     return crc;
 }
 
-size_t BuildPacket(uint8_t kind, uint8_t seq, const uint8_t *payload, size_t payloadLength,
-                   uint8_t *out) {
+size_t BuildPacket(uint8_t kind, uint8_t seq, const uint8_t *payload, size_t payloadLength, uint8_t *out) {
     if (payloadLength > kMaxPayload) return 0;
     out[0] = kStx;
     out[1] = kind;
@@ -34,8 +32,7 @@ void BuildAnswer(uint8_t code, uint8_t seq, uint8_t *out) {
     out[2] = static_cast<uint8_t>(~seq);
 }
 
-bool FindAnswer(const uint8_t *bytes, size_t length, uint8_t *code, uint8_t *seq,
-                size_t *consumed) {
+bool FindAnswer(const uint8_t *bytes, size_t length, uint8_t *code, uint8_t *seq, size_t *consumed) {
     for (size_t i = 0; i + kAnswerSize <= length; ++i) {
         uint8_t c = bytes[i];
         if ((c == kAck || c == kNak || c == kCan) && bytes[i + 2] == static_cast<uint8_t>(~bytes[i + 1])) {

@@ -35,16 +35,14 @@ constexpr size_t kAnswerSize = 3;
 uint16_t Crc16(const uint8_t *bytes, size_t length, uint16_t crc = 0xFFFF);
 
 // Writes the packet into out (kMaxPacket bytes); returns its size, 0 when payload is too long.
-size_t BuildPacket(uint8_t kind, uint8_t seq, const uint8_t *payload, size_t payloadLength,
-                   uint8_t *out);
+size_t BuildPacket(uint8_t kind, uint8_t seq, const uint8_t *payload, size_t payloadLength, uint8_t *out);
 
 void BuildAnswer(uint8_t code, uint8_t seq, uint8_t *out);
 
 // Looks for the first complete, valid answer in bytes; skips noise before it. Returns true
 // and sets code/seq when one is found; *consumed tells how many bytes were used up (all noise
 // and the answer), so the caller can keep any rest.
-bool FindAnswer(const uint8_t *bytes, size_t length, uint8_t *code, uint8_t *seq,
-                size_t *consumed);
+bool FindAnswer(const uint8_t *bytes, size_t length, uint8_t *code, uint8_t *seq, size_t *consumed);
 
 enum class PacketScan { Incomplete, Packet, Noise };
 

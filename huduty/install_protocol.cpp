@@ -137,10 +137,9 @@ int32_t CountBlocks(const HexImage &image) {
     return blocks;
 }
 
-int32_t RunInstall(const InstallLine &line, const HexImage &image, const char *terminalId,
-                   InstallControl *control, InstallProgress *progress) {
-    *progress = InstallProgress{kStateStarting, 0, CountBlocks(image), 0,
-                                static_cast<int32_t>(image.dataBytes), 0};
+int32_t RunInstall(const InstallLine &line, const HexImage &image, const char *terminalId, InstallControl *control,
+                   InstallProgress *progress) {
+    *progress = InstallProgress{kStateStarting, 0, CountBlocks(image), 0, static_cast<int32_t>(image.dataBytes), 0};
     Exchange ex{line, control, 0};
 
     uint8_t start[kStartPayload];

@@ -31,19 +31,19 @@ struct InstallProgress {
 };
 
 struct InstallControl {
-    uint32_t silenceMs;       // longest wait for the answer to one packet, over all sendings
-    int32_t sendings;         // times one packet is offered (a NAK ends a sending early)
-    uint8_t flags;            // passed on in the start packet
-    HudPumpStep pump;         // host message pump, run at least every kPumpSliceMs; may be null
-    volatile bool suspend;    // set by Hud_Suspend, usually from inside pump
+    uint32_t silenceMs;     // longest wait for the answer to one packet, over all sendings
+    int32_t sendings;       // times one packet is offered (a NAK ends a sending early)
+    uint8_t flags;          // passed on in the start packet
+    HudPumpStep pump;       // host message pump, run at least every kPumpSliceMs; may be null
+    volatile bool suspend;  // set by Hud_Suspend, usually from inside pump
 };
 
 constexpr uint32_t kPumpSliceMs = 20;
 
 // Runs one install; returns a Hud_APInstall result (HUD_OK, HUD_SUSPENDED, HUD_TIMEOUT,
 // HUD_REFUSED, HUD_NAK_LIMIT or HUD_LINE_FAILED).
-int32_t RunInstall(const InstallLine &line, const HexImage &image, const char *terminalId,
-                   InstallControl *control, InstallProgress *progress);
+int32_t RunInstall(const InstallLine &line, const HexImage &image, const char *terminalId, InstallControl *control,
+                   InstallProgress *progress);
 
 // Number of data packets the image is sent in.
 int32_t CountBlocks(const HexImage &image);

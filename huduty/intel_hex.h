@@ -16,9 +16,9 @@ struct HexRun {
 };
 
 struct HexImage {
-    std::vector<HexRun> runs;  // in file order; a record that continues the last run joins it
-    uint32_t dataBytes = 0;    // sum of all runs
-    uint32_t startAddress = 0; // from a type 03 or 05 record, 0 without one
+    std::vector<HexRun> runs;   // in file order; a record that continues the last run joins it
+    uint32_t dataBytes = 0;     // sum of all runs
+    uint32_t startAddress = 0;  // from a type 03 or 05 record, 0 without one
 };
 
 enum class HexError {

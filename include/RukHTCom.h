@@ -155,6 +155,7 @@ extern "C" {
 /* Named values of the record's choices. Every choice is a plain 32-bit integer of one bit per
    alternative (so that a permission mask can offer several); these names are for reading the
    code, the record holds the numbers. */
+/* clang-format off */
 #define RUKHT_COM1 1 /* ComSet.port: COMn is bit n-1 (RUKHT_COM(n)) */
 #define RUKHT_COM(n) (1 << ((n) - 1))
 #define RUKHT_BAUD_115200 1 /* ComSet.baud */
@@ -205,6 +206,7 @@ extern "C" {
 #define RUKHT_MDB_97 2
 #define RUKHT_NAMES_SHOWN 1   /* EditTbl.nametype: the names are shown only */
 #define RUKHT_NAMES_MATCHED 2 /* matched against the columns of a table or sheet */
+/* clang-format on */
 
 /* Line settings; the same six fields also serve as permission masks (comset_perm). */
 typedef struct ComSet {
@@ -414,7 +416,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer);
 
 /* Sends `text` (at most 261 bytes) as a data frame with the command character `command` (low
    byte). Nonzero when written, 0 otherwise. */
-RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *text, int32_t command);
+RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *text,
+                                              int32_t command);
 
 /* Receives one line in up to `tries` reads and classifies it: a handshake word gives its
    HTR_* result; otherwise, with `command` 0 the whole line is delivered into `dest` (HTR_DATA),
@@ -441,9 +444,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const cha
 /* Receives as RukHTGetTextData; while the result shares no bit with `mask`, sends "NAK" and
    receives again: at most `retries` receives (0: no limit, and no "NAK"); HTE_LOST and
    HTE_FAIL end it at once. Returns the last receive result. */
-RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest,
-                                                    int32_t command, int16_t tries,
-                                                    int16_t retries, int32_t mask);
+RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest, int32_t command,
+                                                    int16_t tries, int16_t retries, int32_t mask);
 
 /* ---- Communication log ------------------------------------------------------------------ */
 
@@ -603,7 +605,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTComFunc(ComSetting *setting);
      CSV 16, Access 32 or Excel 64; download (direct 2) of a program 1 (.SYN for Redez8000, .HEX otherwise), a menu 2, CSV, Access or
      Excel. Its result is returned, or 2048 when direct and filetype name no transfer.
    A folder in `filename` (foldfile 2) takes the upload under the terminal's announced name. */
-RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, ProgressCallback callback);
+RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting,
+                                                ProgressCallback callback);
 
 /* ---- Jobs ------------------------------------------------------------------------------- */
 /* A job is a settings record run as it stands (its values are the transfer's; nothing is
@@ -614,16 +617,16 @@ RUKHT_API int32_t RUKHT_CALL RukHTRunComSetting(const ComSetting *setting, Progr
 /* What a job came to. The host sets `size` to sizeof(RukHTJobReport) before the call; later
    versions may add fields at the end and fill only those that fit in the size a host gives. */
 typedef struct RukHTJobReport {
-    int32_t size;        /* sizeof(RukHTJobReport), set by the host */
-    int32_t result;      /* the call's result (while a job runs: the status block's) */
-    int32_t records;     /* records stored (uploads) or taken by the terminal (downloads); bytes of
+    int32_t size;       /* sizeof(RukHTJobReport), set by the host */
+    int32_t result;     /* the call's result (while a job runs: the status block's) */
+    int32_t records;    /* records stored (uploads) or taken by the terminal (downloads); bytes of
                             a program */
-    int32_t total;       /* the total the terminal announced (uploads) or the file's (downloads);
+    int32_t total;      /* the total the terminal announced (uploads) or the file's (downloads);
                             -1 when none is known */
-    int32_t announced;   /* 1 once the terminal has announced its file (uploads), else 0 */
-    char name[256];      /* the name it announced: its text before the first at sign as it came,
+    int32_t announced;  /* 1 once the terminal has announced its file (uploads), else 0 */
+    char name[256];     /* the name it announced: its text before the first at sign as it came,
                             not reduced to a file name (code page 932); "" before */
-    char message[1024];  /* the last status message; of a check, the failed check's message */
+    char message[1024]; /* the last status message; of a check, the failed check's message */
 } RukHTJobReport;
 
 /* Runs the job of `setting` (not null; only read: the job runs on a copy taken at the call).
@@ -638,7 +641,8 @@ typedef struct RukHTJobReport {
    (nothing run; the report's total -1, the rest 0 and ""); HTE_FAIL at once, nothing run, for a
    null `setting`, a report whose size is below sizeof(RukHTJobReport) (it is not written), or
    while another thread's transfer runs (as every transfer; the report then says HTE_FAIL). */
-RUKHT_API int32_t RUKHT_CALL RukHTRunJob(const ComSetting *setting, const char *file, RukHTJobReport *report);
+RUKHT_API int32_t RUKHT_CALL RukHTRunJob(const ComSetting *setting, const char *file,
+                                         RukHTJobReport *report);
 
 /* Checks the job as RukHTRunJob(setting, file, ...) would run it, without opening a line,
    without changing any file, the status block or the progress callback:
@@ -656,7 +660,8 @@ RUKHT_API int32_t RUKHT_CALL RukHTRunJob(const ComSetting *setting, const char *
    RukHTLastOsError may tell why a file could not be opened. HTE_FAIL at once for a null
    `setting`, a report that is too small, while a transfer runs (another thread's, or from a
    progress callback of the calling thread's own). */
-RUKHT_API int32_t RUKHT_CALL RukHTCheckJob(const ComSetting *setting, const char *file, RukHTJobReport *report);
+RUKHT_API int32_t RUKHT_CALL RukHTCheckJob(const ComSetting *setting, const char *file,
+                                           RukHTJobReport *report);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -10,16 +10,23 @@ constexpr int32_t kRedez8000 = 1;
 
 void ResolveUpload(const ComSetting &s, const char *name, JobCall *call) {
     switch (s.filetype) {
-    case kFileCsv: *call = {JobTransfer::UploadCsv, kStoreText}; call->sub = &s.csv; break;
-    case kFileMdb: *call = {JobTransfer::UploadMdb, kStoreDatabase}; call->sub = &s.mdb; break;
-    case kFileXls: *call = {JobTransfer::UploadXls, kStoreWorkbook}; call->sub = &s.xls; break;
+    case kFileCsv:
+        *call = {JobTransfer::UploadCsv, kStoreText};
+        call->sub = &s.csv;
+        break;
+    case kFileMdb:
+        *call = {JobTransfer::UploadMdb, kStoreDatabase};
+        call->sub = &s.mdb;
+        break;
+    case kFileXls:
+        *call = {JobTransfer::UploadXls, kStoreWorkbook};
+        call->sub = &s.xls;
+        break;
     default: return;
     }
     // A folder in `filename`: the terminal's announced name is used inside it.
-    if (s.foldfile == kFileNameIsFolder)
-        call->folder = name;
-    else
-        call->file = name;
+    if (s.foldfile == kFileNameIsFolder) call->folder = name;
+    else call->file = name;
 }
 
 void ResolveDownload(const ComSetting &s, const char *name, JobCall *call) {
@@ -28,9 +35,18 @@ void ResolveDownload(const ComSetting &s, const char *name, JobCall *call) {
         call->transfer = (s.httype & kRedez8000) ? JobTransfer::DownloadProgSyn : JobTransfer::DownloadProgHex;
         break;
     case kFileMenu: *call = {JobTransfer::DownloadMenu, kStoreMenu}; break;
-    case kFileCsv: *call = {JobTransfer::DownloadCsv, kStoreText}; call->sub = &s.csv; break;
-    case kFileMdb: *call = {JobTransfer::DownloadMdb, kStoreDatabase}; call->sub = &s.mdb; break;
-    case kFileXls: *call = {JobTransfer::DownloadXls, kStoreWorkbook}; call->sub = &s.xls; break;
+    case kFileCsv:
+        *call = {JobTransfer::DownloadCsv, kStoreText};
+        call->sub = &s.csv;
+        break;
+    case kFileMdb:
+        *call = {JobTransfer::DownloadMdb, kStoreDatabase};
+        call->sub = &s.mdb;
+        break;
+    case kFileXls:
+        *call = {JobTransfer::DownloadXls, kStoreWorkbook};
+        call->sub = &s.xls;
+        break;
     default: return;
     }
     call->htName = s.ht_fname;

@@ -72,8 +72,8 @@ int32_t RunJob(const ComSetting &setting, const char *file, RukHTJobReport *repo
         LiveReport *outer = g_live;
         // Inside another job's run the callback before is that job's own: its messages go on to
         // where that job's go.
-        LiveReport live{report, installed.previous() == FollowJob ? (outer ? outer->forward : nullptr)
-                                                                   : installed.previous()};
+        LiveReport live{report,
+                        installed.previous() == FollowJob ? (outer ? outer->forward : nullptr) : installed.previous()};
         g_live = &live;
         result = CallTransfer(call, calls);
         g_live = outer;

@@ -31,9 +31,7 @@ const ClockBackend &Clock() {
     return installed ? *installed : PlatformClock();
 }
 
-void SetClockForTesting(const ClockBackend *clock) {
-    g_installed.store(clock, std::memory_order_release);
-}
+void SetClockForTesting(const ClockBackend *clock) { g_installed.store(clock, std::memory_order_release); }
 
 void SetTickOffsetForTesting(uint32_t offset) { g_tickOffset.store(offset); }
 

@@ -35,14 +35,10 @@ inline uint32_t TicksSince(uint32_t start) { return TickCount() - start; }
 inline void SleepMs(uint32_t milliseconds) { Clock().sleep(milliseconds); }
 inline void SleepAtLeastMs(uint32_t milliseconds) { Clock().sleepAtLeast(milliseconds); }
 // A replacement clock without the microsecond entries leaves them to the platform's.
-inline uint64_t MonotonicMicros() {
-    return Clock().micros ? Clock().micros() : PlatformClock().micros();
-}
+inline uint64_t MonotonicMicros() { return Clock().micros ? Clock().micros() : PlatformClock().micros(); }
 inline void SleepUntilMicros(uint64_t deadline) {
-    if (Clock().sleepUntilMicros)
-        Clock().sleepUntilMicros(deadline);
-    else
-        PlatformClock().sleepUntilMicros(deadline);
+    if (Clock().sleepUntilMicros) Clock().sleepUntilMicros(deadline);
+    else PlatformClock().sleepUntilMicros(deadline);
 }
 
 // Lets the calling thread's timed sleeps wake as soon as their time comes, without the slack

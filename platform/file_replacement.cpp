@@ -15,7 +15,7 @@ using Producer = std::function<bool(ContentWriter &)>;
 // Hands the produced bytes to the file; true when exactly `size` of them were written.
 bool WriteProduced(NativeFile file, uint64_t size, const Producer &produce) {
     class NativeWriter : public ContentWriter {
-    public:
+      public:
         explicit NativeWriter(NativeFile file) : file_(file) {}
         bool Write(const void *data, size_t size) override {
             if (!WriteNative(file_, data, size)) return false;
@@ -24,7 +24,7 @@ bool WriteProduced(NativeFile file, uint64_t size, const Producer &produce) {
         }
         uint64_t written_ = 0;
 
-    private:
+      private:
         NativeFile file_;
     } writer(file);
     try {

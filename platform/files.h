@@ -61,10 +61,10 @@ bool ReplaceFileContents(const char *path, const ByteSpan *parts, int count);
 // from `produce`, or another size than announced fails the whole: the old file stays as it was,
 // except where it is written in place, which it then is in part.
 class ContentWriter {
-public:
+  public:
     virtual bool Write(const void *data, size_t size) = 0;
 
-protected:
+  protected:
     ~ContentWriter() = default;
 };
 bool ReplaceFileContents(const char *path, uint64_t size, const std::function<bool(ContentWriter &)> &produce);

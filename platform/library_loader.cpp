@@ -32,10 +32,8 @@ void *LoadModuleBesideLibrary(const char *fileName) {
 
 void OverrideRuntimeLibrary(const char *windowsName, const char *path) {
     if (windowsName == nullptr) return;
-    if (path == nullptr)
-        Overrides().erase(windowsName);
-    else
-        Overrides()[windowsName] = path;
+    if (path == nullptr) Overrides().erase(windowsName);
+    else Overrides()[windowsName] = path;
 }
 
 }  // namespace rukht

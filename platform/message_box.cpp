@@ -9,9 +9,7 @@ namespace {
 std::atomic<MessageBoxHandler> g_handler{nullptr};
 }  // namespace
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    return g_handler.exchange(handler);
-}
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return g_handler.exchange(handler); }
 
 int ShowMessageBox(const char *text, MessageButtons buttons) {
     if (text == nullptr) text = "";

@@ -28,7 +28,7 @@ constexpr int16_t kOdbcTypeTimestamp = 93;  // SQL_TYPE_TIMESTAMP
 constexpr int kOdbcMaxBindings = 30;
 
 struct OdbcColumn {
-    char name[64];        // cut to 63 bytes
+    char name[64];  // cut to 63 bytes
     int16_t nameLength;
     int16_t dataType;
     uint32_t columnSize;  // saturated at 0xFFFFFFFF
@@ -55,20 +55,18 @@ struct OdbcCalls {
     int16_t (*describeCol)(OdbcHandle stmt, int column, OdbcColumn *out);
     // Input parameter of character data; the buffer's text is read at every execute, its
     // length is kOdbcNts or kOdbcNullData. Numbers from 1 to kOdbcMaxBindings.
-    int16_t (*bindTextParameter)(OdbcHandle stmt, int number, int16_t sqlType,
-                                 uint32_t columnSize, int16_t decimalDigits, char *value,
-                                 int capacity, int32_t *length);
+    int16_t (*bindTextParameter)(OdbcHandle stmt, int number, int16_t sqlType, uint32_t columnSize,
+                                 int16_t decimalDigits, char *value, int capacity, int32_t *length);
     int16_t (*execute)(OdbcHandle stmt);
     int16_t (*bindLongColumn)(OdbcHandle stmt, int column, int32_t *value);
     // Each fetch leaves the column as text cut to capacity - 1 bytes, or kOdbcNullData.
-    int16_t (*bindTextColumn)(OdbcHandle stmt, int column, char *value, int capacity,
-                              int32_t *length);
+    int16_t (*bindTextColumn)(OdbcHandle stmt, int column, char *value, int capacity, int32_t *length);
     int16_t (*fetch)(OdbcHandle stmt);
     // SQLCancel, and the cursor closed, so that the statement can be prepared again.
     int16_t (*cancel)(OdbcHandle stmt);
     // SQLError: state of 6 bytes, message cut to capacity - 1 bytes, its length.
-    int16_t (*error)(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state,
-                     int32_t *nativeError, char *message, int capacity, int16_t *length);
+    int16_t (*error)(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int32_t *nativeError, char *message,
+                     int capacity, int16_t *length);
     int16_t (*freeStatement)(OdbcHandle stmt);  // SQL_DROP
     int16_t (*disconnect)(OdbcHandle dbc);
     int16_t (*freeConnection)(OdbcHandle dbc);

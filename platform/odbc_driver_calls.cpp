@@ -40,9 +40,7 @@ struct Statement {
 };
 
 Statement *AsStatement(OdbcHandle stmt) { return static_cast<Statement *>(stmt); }
-SQLHSTMT DriverStatement(OdbcHandle stmt) {
-    return stmt ? AsStatement(stmt)->handle : SQL_NULL_HSTMT;
-}
+SQLHSTMT DriverStatement(OdbcHandle stmt) { return stmt ? AsStatement(stmt)->handle : SQL_NULL_HSTMT; }
 
 // Copies code page 932 text into out (capacity bytes), never splitting a double-byte
 // character; returns the bytes copied.
@@ -78,8 +76,7 @@ int16_t AllocEnvironment(OdbcHandle *env) {
 }
 
 int16_t SetOdbcVersion3(OdbcHandle env) {
-    return SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                         0);
+    return SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 }
 
 int16_t AllocConnection(OdbcHandle env, OdbcHandle *dbc) {
@@ -104,8 +101,8 @@ int16_t DriverConnect(OdbcHandle dbc, const char *connectionString, bool noPromp
     }
     SQLCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS,
-                                    completed, sizeof completed, &completedLength,
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(&native[0]), SQL_NTS, completed,
+                                    sizeof completed, &completedLength,
                                     noPrompt ? SQL_DRIVER_NOPROMPT : SQL_DRIVER_COMPLETE);
     Wipe(&native);
     std::memset(completed, 0, sizeof completed);
@@ -165,11 +162,10 @@ int16_t DescribeCol(OdbcHandle stmt, int column, OdbcColumn *out) {
     SQLCHAR name[256] = {0};
     SQLSMALLINT nameLength = 0, dataType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLRETURN rc = SQLDescribeCol(DriverStatement(stmt), column, name, sizeof name, &nameLength,
-                                  &dataType, &size, &digits, &nullable);
+    SQLRETURN rc = SQLDescribeCol(DriverStatement(stmt), column, name, sizeof name, &nameLength, &dataType, &size,
+                                  &digits, &nullable);
     if (!SQL_SUCCEEDED(rc)) return rc;
-    out->nameLength =
-        static_cast<int16_t>(FromNative(reinterpret_cast<char *>(name), out->name, sizeof out->name));
+    out->nameLength = static_cast<int16_t>(FromNative(reinterpret_cast<char *>(name), out->name, sizeof out->name));
     out->dataType = dataType;
     out->columnSize = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
     out->decimalDigits = digits;
@@ -185,17 +181,14 @@ void Attach(Binding *b, char *value, int capacity, int32_t *length) {
     b->length = length;
 }
 
-bool ValidBinding(OdbcHandle stmt, int number) {
-    return stmt != nullptr && number >= 1 && number <= kOdbcMaxBindings;
-}
+bool ValidBinding(OdbcHandle stmt, int number) { return stmt != nullptr && number >= 1 && number <= kOdbcMaxBindings; }
 
-int16_t BindTextParameter(OdbcHandle stmt, int number, int16_t sqlType, uint32_t columnSize,
-                          int16_t decimalDigits, char *value, int capacity, int32_t *length) {
+int16_t BindTextParameter(OdbcHandle stmt, int number, int16_t sqlType, uint32_t columnSize, int16_t decimalDigits,
+                          char *value, int capacity, int32_t *length) {
     if (!ValidBinding(stmt, number)) return kOdbcError;
     Binding &b = AsStatement(stmt)->parameters[number - 1];
-    SQLRETURN rc = SQLBindParameter(DriverStatement(stmt), number, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                    sqlType, columnSize, decimalDigits, b.native, kNativeCapacity,
-                                    &b.nativeLength);
+    SQLRETURN rc = SQLBindParameter(DriverStatement(stmt), number, SQL_PARAM_INPUT, SQL_C_CHAR, sqlType, columnSize,
+                                    decimalDigits, b.native, kNativeCapacity, &b.nativeLength);
     if (SQL_SUCCEEDED(rc)) Attach(&b, value, capacity, length);
     return rc;
 }
@@ -247,8 +240,7 @@ int16_t BindLongColumn(OdbcHandle stmt, int column, int32_t *value) {
 int16_t BindTextColumn(OdbcHandle stmt, int column, char *value, int capacity, int32_t *length) {
     if (!ValidBinding(stmt, column)) return kOdbcError;
     Binding &b = AsStatement(stmt)->columns[column - 1];
-    SQLRETURN rc = SQLBindCol(DriverStatement(stmt), column, SQL_C_CHAR, b.native,
-                              kNativeCapacity, &b.nativeLength);
+    SQLRETURN rc = SQLBindCol(DriverStatement(stmt), column, SQL_C_CHAR, b.native, kNativeCapacity, &b.nativeLength);
     if (SQL_SUCCEEDED(rc)) Attach(&b, value, capacity, length);
     return rc;
 }
@@ -284,8 +276,8 @@ int16_t Cancel(OdbcHandle stmt) {
     return rc;
 }
 
-int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int32_t *nativeError,
-              char *message, int capacity, int16_t *length) {
+int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int32_t *nativeError, char *message,
+              int capacity, int16_t *length) {
     SQLCHAR nativeState[6] = {0};
     SQLCHAR nativeMessage[1024] = {0};
     SQLINTEGER code = 0;
@@ -300,14 +292,13 @@ int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int3
         *length = static_cast<int16_t>(CopyCp932(kRefusedMessage, message, capacity));
         return SQL_SUCCESS;
     }
-    SQLRETURN rc = SQLError(env, dbc, DriverStatement(stmt), nativeState, &code, nativeMessage,
-                            sizeof nativeMessage, &nativeLength);
+    SQLRETURN rc = SQLError(env, dbc, DriverStatement(stmt), nativeState, &code, nativeMessage, sizeof nativeMessage,
+                            &nativeLength);
     if (!SQL_SUCCEEDED(rc)) return rc;
     std::memcpy(state, nativeState, 6);
     state[5] = '\0';
     *nativeError = code;
-    *length = static_cast<int16_t>(FromNative(reinterpret_cast<char *>(nativeMessage), message,
-                                              capacity));
+    *length = static_cast<int16_t>(FromNative(reinterpret_cast<char *>(nativeMessage), message, capacity));
     return rc;
 }
 
@@ -324,11 +315,10 @@ int16_t FreeConnection(OdbcHandle dbc) { return SQLFreeHandle(SQL_HANDLE_DBC, db
 int16_t FreeEnvironment(OdbcHandle env) { return SQLFreeHandle(SQL_HANDLE_ENV, env); }
 
 const OdbcCalls kDriverManagerOdbc = {
-    AllocEnvironment,  SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
-    DbmsName,          AllocStatement,  Prepare,         ExecDirect,     NumResultCols,
-    DescribeCol,       BindTextParameter, Execute,       BindLongColumn, BindTextColumn,
-    Fetch,             Cancel,          Error,           FreeStatement,  Disconnect,
-    FreeConnection,    FreeEnvironment,
+    AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,   IdentifierQuote, DbmsName,
+    AllocStatement,   Prepare,         ExecDirect,      NumResultCols,   DescribeCol,     BindTextParameter,
+    Execute,          BindLongColumn,  BindTextColumn,  Fetch,           Cancel,          Error,
+    FreeStatement,    Disconnect,      FreeConnection,  FreeEnvironment,
 };
 
 }  // namespace

@@ -19,9 +19,7 @@ bool ReadFully(int fd, void *out, size_t length) {
     return true;
 }
 
-bool WriteFully(int fd, const void *data, size_t length) {
-    return WriteFully(fd, data, length, &write);
-}
+bool WriteFully(int fd, const void *data, size_t length) { return WriteFully(fd, data, length, &write); }
 
 bool WriteFully(int fd, const void *data, size_t length,
                 ssize_t (*writeCall)(int fd, const void *data, size_t length)) {

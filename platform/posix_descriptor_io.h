@@ -13,8 +13,7 @@ namespace rukht {
 bool ReadFully(int fd, void *out, size_t length);
 bool WriteFully(int fd, const void *data, size_t length);
 // The same through a given write call (a replaceable table's).
-bool WriteFully(int fd, const void *data, size_t length,
-                ssize_t (*writeCall)(int fd, const void *data, size_t length));
+bool WriteFully(int fd, const void *data, size_t length, ssize_t (*writeCall)(int fd, const void *data, size_t length));
 
 }  // namespace rukht
 #endif

@@ -13,9 +13,7 @@ namespace rukht {
 namespace {
 
 int OpenCall(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int ReserveCall(int fd, off_t offset, off_t length) {
-    return ::posix_fallocate(fd, offset, length);
-}
+int ReserveCall(int fd, off_t offset, off_t length) { return ::posix_fallocate(fd, offset, length); }
 int RenameCall(const char *from, const char *to) { return std::rename(from, to); }
 int RenameNoReplaceCall(const char *from, const char *to) {
 #if defined(RENAME_NOREPLACE)
@@ -29,8 +27,8 @@ int RenameNoReplaceCall(const char *from, const char *to) {
 }
 int LinkCall(const char *from, const char *to) { return ::link(from, to); }
 
-const PosixFileCalls kSystemCalls = {&OpenCall,   &::write,     &ReserveCall,        &::fsync,
-                                     &RenameCall, &RenameNoReplaceCall, &LinkCall};
+const PosixFileCalls kSystemCalls = {&OpenCall, &::write, &ReserveCall, &::fsync, &RenameCall, &RenameNoReplaceCall,
+                                     &LinkCall};
 std::atomic<const PosixFileCalls *> g_installed{nullptr};
 
 }  // namespace
@@ -42,9 +40,7 @@ const PosixFileCalls &FileCalls() {
     return installed ? *installed : kSystemCalls;
 }
 
-void SetFileCallsForTesting(const PosixFileCalls *calls) {
-    g_installed.store(calls, std::memory_order_release);
-}
+void SetFileCallsForTesting(const PosixFileCalls *calls) { g_installed.store(calls, std::memory_order_release); }
 
 }  // namespace rukht
 #endif

@@ -125,7 +125,7 @@ NativeFile CreateNativeFile(const std::string &native, NewFileOutcome *outcome) 
         *outcome = NewFileOutcome::Made;
         return fd;
     }
-    *outcome = errno == EEXIST                   ? NewFileOutcome::NameTaken
+    *outcome = errno == EEXIST                     ? NewFileOutcome::NameTaken
                : errno == EACCES || errno == EPERM ? NewFileOutcome::FolderRefuses
                                                    : NewFileOutcome::Failed;
     return kNoNativeFile;

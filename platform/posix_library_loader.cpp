@@ -21,8 +21,7 @@ std::string SharedObjectName(const std::string &windowsName) {
 
 std::string LibraryFolder() {
     Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
-        return std::string();
+    if (dladdr(reinterpret_cast<void *>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr) return std::string();
     std::string path = info.dli_fname;
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -39,9 +38,7 @@ void *OpenCompanionLibrary(const char *windowsName) {
     return OpenLibraryFile(file.c_str());
 }
 
-void *FindEntryPoint(void *library, const char *name) {
-    return library ? dlsym(library, name) : nullptr;
-}
+void *FindEntryPoint(void *library, const char *name) { return library ? dlsym(library, name) : nullptr; }
 
 void FreeRuntimeLibrary(void *library) {
     if (library) dlclose(library);

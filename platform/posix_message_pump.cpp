@@ -27,9 +27,7 @@ bool g_inTimers = false;  // a timer procedure that pumps does not re-enter the 
 
 }  // namespace
 
-PumpStep SetMessagePump(PumpStep step) {
-    return g_step.exchange(step);
-}
+PumpStep SetMessagePump(PumpStep step) { return g_step.exchange(step); }
 
 void RunMessagePump() {
     if (const PumpStep step = g_step.load()) step();

@@ -233,11 +233,11 @@ ControlEvent WaitControlEvent(uint32_t milliseconds) {
     signalfd_siginfo info;
     if (read(g_signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return ControlEvent::None;
     switch (info.ssi_signo) {
-        case SIGTERM:
-        case SIGINT: return ControlEvent::Stop;
-        case SIGHUP: return ControlEvent::Reload;
-        case SIGCHLD: return ControlEvent::ChildEnded;
-        default: return ControlEvent::None;
+    case SIGTERM:
+    case SIGINT: return ControlEvent::Stop;
+    case SIGHUP: return ControlEvent::Reload;
+    case SIGCHLD: return ControlEvent::ChildEnded;
+    default: return ControlEvent::None;
     }
 #else
     (void)milliseconds;

@@ -39,8 +39,8 @@ bool HomeFolder(std::string *home) {
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     struct passwd entry;
     struct passwd *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir || found->pw_dir[0] != '/')
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
         return false;
     *home = found->pw_dir;
     return true;
@@ -70,9 +70,8 @@ bool LoadKey(const std::string &path, Key *key) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-              (st.st_mode & 077) == 0 && st.st_size == static_cast<off_t>(kKeyBytes) &&
-              ReadFully(fd, key->bytes, kKeyBytes);
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0 &&
+              st.st_size == static_cast<off_t>(kKeyBytes) && ReadFully(fd, key->bytes, kKeyBytes);
     close(fd);
     return ok;
 }
@@ -82,8 +81,7 @@ bool LoadKey(const std::string &path, Key *key) {
 bool CreateKey(const std::string &folder, const std::string &path, Key *key) {
     randombytes_buf(key->bytes, kKeyBytes);
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(getpid()),
-                  randombytes_random());
+    std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(getpid()), randombytes_random());
     std::string temporary = folder + "/" + kKeyFileName + suffix;
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;

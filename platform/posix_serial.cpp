@@ -33,12 +33,12 @@ namespace {
 
 bool SpeedFor(uint32_t baudRate, speed_t *speed) {
     switch (baudRate) {
-        case 9600: *speed = B9600; return true;
-        case 19200: *speed = B19200; return true;
-        case 38400: *speed = B38400; return true;
-        case 57600: *speed = B57600; return true;
-        case 115200: *speed = B115200; return true;
-        default: return false;
+    case 9600: *speed = B9600; return true;
+    case 19200: *speed = B19200; return true;
+    case 38400: *speed = B38400; return true;
+    case 57600: *speed = B57600; return true;
+    case 115200: *speed = B115200; return true;
+    default: return false;
     }
 }
 
@@ -119,8 +119,7 @@ bool ApplyLine(SerialDevice *device, const LineSettings *settings) {
     // tcsetattr succeeds when any part applied; the rate is what matters to the peer.
     struct termios applied;
     if (tcgetattr(device->fd, &applied) != 0 || cfgetospeed(&applied) != speed) return false;
-    return SetModemLine(device->fd, TIOCM_DTR, settings->dtrOn) &&
-           SetModemLine(device->fd, TIOCM_RTS, settings->rtsOn);
+    return SetModemLine(device->fd, TIOCM_DTR, settings->dtrOn) && SetModemLine(device->fd, TIOCM_RTS, settings->rtsOn);
 }
 
 bool Read(SerialDevice *device, void *buffer, size_t capacity, size_t *got) {
@@ -171,9 +170,7 @@ bool Write(SerialDevice *device, const void *data, size_t length) {
     return true;
 }
 
-bool PurgeReceive(SerialDevice *device) {
-    return device && tcflush(device->fd, TCIFLUSH) == 0;
-}
+bool PurgeReceive(SerialDevice *device) { return device && tcflush(device->fd, TCIFLUSH) == 0; }
 
 bool Close(SerialDevice *device) {
     if (!device) return false;
@@ -185,8 +182,7 @@ bool Close(SerialDevice *device) {
 }
 
 const SerialBackend kPosixSerial = {
-    OpenDevice, SetQueueSizes, GetTimeouts, SetTimeouts, ApplyLine,
-    Read,       WaitReadable,  Write,       PurgeReceive, Close,
+    OpenDevice, SetQueueSizes, GetTimeouts, SetTimeouts, ApplyLine, Read, WaitReadable, Write, PurgeReceive, Close,
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 // reading an Excel 95 book's text alternates two conversions. So each thread keeps the
 // descriptors it has opened, reset before each use, and closes them when it ends.
 class OpenConversions {
-public:
+  public:
     OpenConversions() = default;
     OpenConversions(const OpenConversions &) = delete;
     OpenConversions &operator=(const OpenConversions &) = delete;
@@ -36,7 +36,7 @@ public:
         return cd;
     }
 
-private:
+  private:
     struct Conversion {
         std::string to, from;
         iconv_t cd;

@@ -25,13 +25,10 @@ std::string EncodeBase64(const std::string &bytes, bool urlSafeUnpadded) {
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
         uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k)
-            group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
         for (size_t k = 0; k < 4; ++k) {
-            if (k <= n)
-                text += alphabet[(group >> (18 - 6 * k)) & 0x3f];
-            else if (!urlSafeUnpadded)
-                text += '=';
+            if (k <= n) text += alphabet[(group >> (18 - 6 * k)) & 0x3f];
+            else if (!urlSafeUnpadded) text += '=';
         }
     }
     return text;

@@ -28,7 +28,7 @@ void SetSecretKeyFolder(const char *nativeFolder);
 // back end's (posix_secret_store.cpp: a key file and libsodium; win32_secret_store.cpp: the
 // user's data protection), and so is the base64 form its texts have always had.
 struct SecretScheme {
-    const char *tag;  // "$S1$", "$D1$"
+    const char *tag;       // "$S1$", "$D1$"
     bool urlSafeUnpadded;  // base64 with "-" and "_" and no "=" padding, else the standard form
 };
 const SecretScheme &PlatformSecretScheme();

@@ -13,8 +13,6 @@ const SerialBackend &Serial() {
     return installed ? *installed : PlatformSerial();
 }
 
-void SetSerialBackendForTesting(const SerialBackend *backend) {
-    g_installed.store(backend, std::memory_order_release);
-}
+void SetSerialBackendForTesting(const SerialBackend *backend) { g_installed.store(backend, std::memory_order_release); }
 
 }  // namespace rukht

@@ -15,12 +15,12 @@ struct SerialDevice;
 // The line settings the library applies (the fields of a Win32 DCB that it uses). The line is
 // always raw: no byte is interpreted, translated or echoed by the driver.
 struct LineSettings {
-    uint32_t baudRate = 0;   // 9600, 19200, 38400, 57600 or 115200
+    uint32_t baudRate = 0;  // 9600, 19200, 38400, 57600 or 115200
     uint8_t dataBits = 8;
     bool parity = false;
     uint8_t stopBits = 1;
-    bool dtrOn = false;      // DTR asserted
-    bool rtsOn = false;      // RTS asserted
+    bool dtrOn = false;  // DTR asserted
+    bool rtsOn = false;  // RTS asserted
     bool ctsOutputFlow = false;
     bool xonXoffOutput = false;
     bool xonXoffInput = false;

@@ -26,9 +26,7 @@ bool Utf16ToCodePage(unsigned codePage, std::u16string_view chars, std::string *
 
 // The first byte of a double-byte character of code page 932; the byte after it belongs to the
 // same character, whatever ASCII character it may look like.
-inline bool IsCp932LeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+inline bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The bytes that can follow a lead byte in a double-byte character.
 inline bool IsCp932TrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
@@ -55,8 +53,7 @@ inline size_t Cp932WholeCharacters(const char *text, size_t length, size_t capac
     while (end < limit) {
         const size_t step = Cp932CharacterLength(text, end, length);
         if (end + step > limit) break;
-        if (end + step == limit && step == 1 && IsCp932LeadByte(static_cast<unsigned char>(text[end])))
-            break;
+        if (end + step == limit && step == 1 && IsCp932LeadByte(static_cast<unsigned char>(text[end]))) break;
         end += step;
     }
     return end;
@@ -77,15 +74,13 @@ inline size_t CopyCp932Text(const char *text, size_t length, char *out, size_t c
 // character that happens to have the same value; nullptr when there is none.
 inline const char *FindCp932Character(const char *text, size_t length, const char *characters) {
     for (size_t i = 0; i < length; i += Cp932CharacterLength(text, i, length))
-        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr)
-            return text + i;
+        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr) return text + i;
     return nullptr;
 }
 inline const char *FindLastCp932Character(const char *text, size_t length, const char *characters) {
     const char *last = nullptr;
     for (size_t i = 0; i < length; i += Cp932CharacterLength(text, i, length))
-        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr)
-            last = text + i;
+        if (text[i] != '\0' && std::strchr(characters, text[i]) != nullptr) last = text + i;
     return last;
 }
 

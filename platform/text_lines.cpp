@@ -16,10 +16,8 @@ bool ReadTextLine(FILE *file, char *buffer, int size) {
     } else if (n >= 1 && buffer[n - 1] == '\r') {
         // A full buffer can end between CR and LF: the pair is still one line end.
         int next = std::fgetc(file);
-        if (next == '\n')
-            buffer[n - 1] = '\n';
-        else if (next != EOF)
-            std::ungetc(next, file);
+        if (next == '\n') buffer[n - 1] = '\n';
+        else if (next != EOF) std::ungetc(next, file);
     }
     return true;
 }

@@ -38,8 +38,7 @@ void SystemSleepUntilMicros(uint64_t deadline) {
     uint64_t now = SystemMicros();
     if (now >= deadline) return;
     timeBeginPeriod(1);
-    for (; now < deadline; now = SystemMicros())
-        Sleep(static_cast<DWORD>((deadline - now + 999) / 1000));
+    for (; now < deadline; now = SystemMicros()) Sleep(static_cast<DWORD>((deadline - now + 999) / 1000));
     timeEndPeriod(1);
 }
 

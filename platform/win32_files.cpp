@@ -69,9 +69,7 @@ bool RemoveFile(const char *path) {
 
 namespace {
 
-HANDLE StreamHandle(FILE *file) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-}
+HANDLE StreamHandle(FILE *file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
 
 }  // namespace
 
@@ -79,8 +77,7 @@ int64_t StreamFileSize(FILE *file) {
     if (std::fflush(file) != 0) return -1;
     HANDLE handle = StreamHandle(file);
     LARGE_INTEGER size{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !GetFileSizeEx(handle, &size))
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size))
         return -1;
     return size.QuadPart;
 }
@@ -120,8 +117,7 @@ namespace {
 HANDLE CreateForWriting(const std::string &path, DWORD disposition) {
     std::wstring wide;
     if (!WidePath(path.c_str(), &wide)) return INVALID_HANDLE_VALUE;
-    return CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool MoveOver(const std::string &from, const std::string &to) {
@@ -181,8 +177,8 @@ NativeFile CreateNativeFile(const std::string &native, NewFileOutcome *outcome) 
     }
     const DWORD error = GetLastError();
     *outcome = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileOutcome::NameTaken
-               : error == ERROR_ACCESS_DENIED                           ? NewFileOutcome::FolderRefuses
-                                                                        : NewFileOutcome::Failed;
+               : error == ERROR_ACCESS_DENIED                              ? NewFileOutcome::FolderRefuses
+                                                                           : NewFileOutcome::Failed;
     return kNoNativeFile;
 }
 
@@ -234,7 +230,6 @@ MoveOutcome MoveFileNoReplace(const char *from, const char *to) {
 // MoveFileEx refuses a taken name by itself: the second way is never needed.
 MoveOutcome LinkFileNoReplace(const char *, const char *) { return MoveOutcome::Unsupported; }
 
-
 FileToReplace QueryFileToReplace(const char *path, char *out, int capacity) {
     if (path == nullptr || *path == '\0' || capacity <= 0) return FileToReplace::Special;
     const size_t length = std::strlen(path);
@@ -282,9 +277,7 @@ bool SyncStream(FILE *file) {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
 }
 
-bool RenameOver(const char *from, const char *to) {
-    return from != nullptr && to != nullptr && MoveOver(from, to);
-}
+bool RenameOver(const char *from, const char *to) { return from != nullptr && to != nullptr && MoveOver(from, to); }
 
 // A program whose path has a character that code page 932 lacks has no path in the library's
 // texts (false).

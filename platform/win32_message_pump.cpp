@@ -38,9 +38,7 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-PumpStep SetMessagePump(PumpStep step) {
-    return g_step.exchange(step);
-}
+PumpStep SetMessagePump(PumpStep step) { return g_step.exchange(step); }
 
 void RunMessagePump() {
     if (const PumpStep step = g_step.load()) step();

@@ -32,8 +32,7 @@ bool OpenSecretBytes(const std::string &sealed, std::string *data) {
     data->clear();
     DATA_BLOB blob{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE *>(const_cast<char *>(sealed.data()))};
     DATA_BLOB plain{0, nullptr};
-    if (!CryptUnprotectData(&blob, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
-        return false;
+    if (!CryptUnprotectData(&blob, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain)) return false;
     data->assign(reinterpret_cast<const char *>(plain.pbData), plain.cbData);
     SecureZeroMemory(plain.pbData, plain.cbData);
     LocalFree(plain.pbData);

@@ -28,8 +28,7 @@ SerialDevice *OpenDevice(const char *path) {
         KeepOsError(ERROR_NO_UNICODE_TRANSLATION, path, "not a device name");
         return nullptr;
     }
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         NoteOsError(path);
         return nullptr;
@@ -163,8 +162,7 @@ bool Write(SerialDevice *device, const void *data, size_t length) {
     if (length == 0) return true;
     if (length > 0x7fffffff) return false;
     DWORD written = 0;
-    return WriteFile(device->handle, data, static_cast<DWORD>(length), &written, nullptr) &&
-           written == length;
+    return WriteFile(device->handle, data, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
 bool PurgeReceive(SerialDevice *device) {
@@ -181,8 +179,7 @@ bool Close(SerialDevice *device) {
 }
 
 const SerialBackend kWin32Serial = {
-    OpenDevice, SetQueueSizes, GetTimeouts, SetTimeouts, ApplyLine,
-    Read,       WaitReadable,  Write,       PurgeReceive, Close,
+    OpenDevice, SetQueueSizes, GetTimeouts, SetTimeouts, ApplyLine, Read, WaitReadable, Write, PurgeReceive, Close,
 };
 
 }  // namespace

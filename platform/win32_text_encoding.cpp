@@ -20,9 +20,9 @@ std::wstring Widen(std::u16string_view in) { return std::wstring(in.begin(), in.
 UINT SystemCodePage(unsigned codePage) {
     UINT system = codePage;
     switch (codePage) {
-    case 367: system = 20127; break;     // ASCII
-    case 32768: system = 10000; break;   // Apple Roman
-    case 32769: system = 1252; break;    // Windows Latin as old workbooks number it
+    case 367: system = 20127; break;    // ASCII
+    case 32768: system = 10000; break;  // Apple Roman
+    case 32769: system = 1252; break;   // Windows Latin as old workbooks number it
     case 1200:
     case 1201: return 0;
     default: break;
@@ -51,9 +51,7 @@ bool Cp932ToUtf16(const std::string &in, std::u16string *out) {
     return ok;
 }
 
-bool Utf16ToCp932(const std::u16string &in, std::string *out) {
-    return FromWide(kCp932, Widen(in), out);
-}
+bool Utf16ToCp932(const std::u16string &in, std::string *out) { return FromWide(kCp932, Widen(in), out); }
 
 bool CodePageToUtf16(unsigned codePage, std::string_view bytes, std::u16string *out) {
     out->clear();

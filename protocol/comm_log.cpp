@@ -24,9 +24,7 @@ FILE *g_log = nullptr;
 // just before would.
 std::atomic<bool> g_logOpen{false};
 
-const char *DirectionText(LogDirection direction) {
-    return direction == LogDirection::Up ? " UP " : "DOWN";
-}
+const char *DirectionText(LogDirection direction) { return direction == LogDirection::Up ? " UP " : "DOWN"; }
 
 // "(dir) MM/DD/YY HH:MM:SS [" - the part every line shares.
 void WriteLinePrefix(LogDirection direction, const LocalTime &now) {

@@ -75,8 +75,7 @@ void PostStatus(const char *text) {
     if (n >= sizeof g_status.message) n = sizeof g_status.message - 1;
     std::memmove(g_status.message, text ? text : "", n);  // the text may be the block's own
     g_status.message[n] = '\0';
-    if (g_status.callback)
-        g_status.callback(g_status.message, g_status.result, g_status.count, g_status.total);
+    if (g_status.callback) g_status.callback(g_status.message, g_status.result, g_status.count, g_status.total);
     PumpMessages();
 }
 
@@ -100,8 +99,7 @@ using rukht::Status;
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTStatusGet(char *message, int32_t *result, int32_t *count,
-                                            int32_t *total) {
+RUKHT_API int32_t RUKHT_CALL RukHTStatusGet(char *message, int32_t *result, int32_t *count, int32_t *total) {
     const rukht::HTStatus &status = Status();
     if (message) {
         // Bounded: a host may read from another thread while a post rewrites the text.
@@ -119,8 +117,6 @@ RUKHT_API int32_t RUKHT_CALL RukHTStatusGet(char *message, int32_t *result, int3
 
 RUKHT_API void RUKHT_CALL RukHTCancelCom(void) { Status().running.store(0); }
 
-RUKHT_API void RUKHT_CALL RukHTSetProgressCallback(ProgressCallback callback) {
-    rukht::SetProgressCallback(callback);
-}
+RUKHT_API void RUKHT_CALL RukHTSetProgressCallback(ProgressCallback callback) { rukht::SetProgressCallback(callback); }
 
 }  // extern "C"

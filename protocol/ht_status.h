@@ -10,13 +10,13 @@
 namespace rukht {
 
 struct HTStatus {
-    char message[1024];           // latest status message, code page 932
-    int32_t result;               // current result code
-    int32_t count;                // records (program downloads: bytes) done
-    int32_t total;                // records (bytes) in all, -1 for none
-    std::atomic<int32_t> running; // 1 while an operation runs; cleared by a cancel request,
-                                  // possibly from another thread
-    ProgressCallback callback;    // installed progress callback or null
+    char message[1024];            // latest status message, code page 932
+    int32_t result;                // current result code
+    int32_t count;                 // records (program downloads: bytes) done
+    int32_t total;                 // records (bytes) in all, -1 for none
+    std::atomic<int32_t> running;  // 1 while an operation runs; cleared by a cancel request,
+                                   // possibly from another thread
+    ProgressCallback callback;     // installed progress callback or null
 };
 
 HTStatus &Status();

@@ -30,9 +30,8 @@ using namespace rukht;
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTPortOpen(RukPortHandle *port, int32_t portChoice,
-                                           int32_t baudChoice, int32_t modeChoice,
-                                           int32_t checksumChoice) {
+RUKHT_API int32_t RUKHT_CALL RukHTPortOpen(RukPortHandle *port, int32_t portChoice, int32_t baudChoice,
+                                           int32_t modeChoice, int32_t checksumChoice) {
     HTStatus &status = Status();
     status.result = 0;
     status.running.store(1);

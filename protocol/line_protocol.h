@@ -20,7 +20,7 @@ extern const char kUserAbortMessage[];  // "ユーザーによる中断"
 // repeats 0 = no limit; returns as soon as a result shares a bit with mask, or HTE_CANCEL
 // (posting kUserAbortMessage when the cancel was noticed inside a receive). `dest`, when
 // given, must hold 256 bytes. Pumps messages before every read and every resend.
-int32_t SendAndWait(RukPortHandle port, const void *bytes, int length, int32_t command,
-                    char *dest, int16_t tries, int16_t repeats, int32_t mask);
+int32_t SendAndWait(RukPortHandle port, const void *bytes, int length, int32_t command, char *dest, int16_t tries,
+                    int16_t repeats, int32_t mask);
 
 }  // namespace rukht

@@ -19,8 +19,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutRawData(RukPortHandle port, const char *tex
     return RukWriteCom(port, line);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *text,
-                                              int32_t command) {
+RUKHT_API int32_t RUKHT_CALL RukHTPutTextData(RukPortHandle port, const char *text, int32_t command) {
     char frame[kFrameBufferSize];
     int length = BuildFrame(command, text, frame);
     if (length < 0) return 0;
@@ -41,8 +40,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTGetRawData(RukPortHandle port, char *buffer) {
     return 0;
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTGetTextData(RukPortHandle port, char *dest, int32_t command,
-                                              int16_t tries) {
+RUKHT_API int32_t RUKHT_CALL RukHTGetTextData(RukPortHandle port, char *dest, int32_t command, int16_t tries) {
     char line[512];
     line[0] = '\0';
     int32_t result = HTE_TIMEOUT;

@@ -20,8 +20,8 @@ bool Hopeless(int32_t result) { return result == HTE_FAIL || result == HTE_LOST;
 
 }  // namespace
 
-int32_t SendAndWait(RukPortHandle port, const void *bytes, int length, int32_t command,
-                    char *dest, int16_t tries, int16_t repeats, int32_t mask) {
+int32_t SendAndWait(RukPortHandle port, const void *bytes, int length, int32_t command, char *dest, int16_t tries,
+                    int16_t repeats, int32_t mask) {
     PumpMessages();
     if (Cancelled()) return HTE_CANCEL;
     if (length < 0 || length > 32767) return HTE_FAIL;
@@ -49,18 +49,16 @@ using namespace rukht;
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTPutRawData_Wait(RukPortHandle port, const char *text,
-                                                  int32_t command, char *dest, int16_t tries,
-                                                  int16_t repeats, int32_t mask) {
+RUKHT_API int32_t RUKHT_CALL RukHTPutRawData_Wait(RukPortHandle port, const char *text, int32_t command, char *dest,
+                                                  int16_t tries, int16_t repeats, int32_t mask) {
     char line[kRawLineBufferSize];
     int length = BuildRawLine(text, line);
     if (length < 0) return HTE_FAIL;
     return SendAndWait(port, line, length, command, dest, tries, repeats, mask);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const char *text,
-                                                   int32_t command, char *dest, int16_t tries,
-                                                   int16_t repeats, int32_t mask) {
+RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const char *text, int32_t command, char *dest,
+                                                   int16_t tries, int16_t repeats, int32_t mask) {
     char frame[kFrameBufferSize];
     int length = BuildFrame(command, text, frame);
     if (length < 0) return HTE_FAIL;
@@ -68,8 +66,7 @@ RUKHT_API int32_t RUKHT_CALL RukHTPutTextData_Wait(RukPortHandle port, const cha
 }
 
 // With retries N at most N receives and N-1 "NAK" lines; with 0 no "NAK" and no limit.
-RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest,
-                                                    int32_t command, int16_t tries,
+RUKHT_API int32_t RUKHT_CALL RukHTGetTextData_Retry(RukPortHandle port, char *dest, int32_t command, int16_t tries,
                                                     int16_t retries, int32_t mask) {
     int32_t result = RukHTGetTextData(port, dest, command, tries);
     if (result & mask) return result;

@@ -29,11 +29,11 @@ bool ApplyWithRts(SerialDevice *device, LineSettings *settings, bool rtsOn) {
 unsigned char RateCode(int32_t wantedRate, uint32_t *rate) {
     *rate = SupportedRate(wantedRate);
     switch (*rate) {
-        case 19200: return '3';
-        case 38400: return '4';
-        case 57600: return '5';
-        case 115200: return '6';
-        default: return '2';
+    case 19200: return '3';
+    case 38400: return '4';
+    case 57600: return '5';
+    case 115200: return '6';
+    default: return '2';
     }
 }
 

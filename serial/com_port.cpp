@@ -58,8 +58,7 @@ void RememberOpen(SerialDevice *device, uint32_t baudRate) {
 
 // The open port behind a handle; null for no port (null, all bits set, or not open).
 OpenPort *PortOf(RukPortHandle handle) {
-    if (handle == nullptr || handle == reinterpret_cast<RukPortHandle>(~static_cast<uintptr_t>(0)))
-        return nullptr;
+    if (handle == nullptr || handle == reinterpret_cast<RukPortHandle>(~static_cast<uintptr_t>(0))) return nullptr;
     std::lock_guard<std::mutex> lock(Open().mutex);
     for (const auto &port : Open().ports)
         if (port->device == static_cast<SerialDevice *>(handle)) return port.get();
@@ -150,11 +149,11 @@ SerialDevice *DeviceOf(RukPortHandle port) {
 
 uint32_t SupportedRate(int32_t baudRate) {
     switch (baudRate) {
-        case 19200:
-        case 38400:
-        case 57600:
-        case 115200: return static_cast<uint32_t>(baudRate);
-        default: return 9600;
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200: return static_cast<uint32_t>(baudRate);
+    default: return 9600;
     }
 }
 
@@ -198,8 +197,7 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukCloseCom(RukPortHandle port) {
     return Serial().close(device) ? 1 : 0;
 }
 
-extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data,
-                                                       int16_t length) {
+extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteComEx(RukPortHandle port, const void *data, int16_t length) {
     OpenPort *open = PortOf(port);
     if (!open || length < 0 || (!data && length > 0)) return 0;
     return WriteAfterGap(*open, data, static_cast<size_t>(length));
@@ -222,8 +220,7 @@ extern "C" RUKHT_API int32_t RUKHT_CALL RukWriteCom(RukPortHandle port, const ch
 // the limit is the line gone (-2: the other side hung up, the device vanished), which the line
 // layer must hear of, or its waits would resend into a dead line forever. (A hung-up device's
 // read may find "nothing" until a poll has told the hang-up.)
-extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out,
-                                                    int16_t terminator) {
+extern "C" RUKHT_API int32_t RUKHT_CALL RukReadCom(RukPortHandle port, char *out, int16_t terminator) {
     if (out) out[0] = '\0';
     OpenPort *open = PortOf(port);
     if (!open || !out) return -9;

@@ -8,9 +8,7 @@
 namespace rukht {
 
 // The reading is rounded down to whole microseconds; one more keeps the gap whole.
-void LineActivity::Received(uint64_t atMicros) {
-    lastByteMicros_ = std::max(lastByteMicros_, atMicros + 1);
-}
+void LineActivity::Received(uint64_t atMicros) { lastByteMicros_ = std::max(lastByteMicros_, atMicros + 1); }
 
 void LineActivity::Sent(size_t count, uint64_t atMicros) {
     if (count == 0) return;

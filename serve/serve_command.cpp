@@ -100,28 +100,28 @@ int ServeCommand(int argc, char **argv) {
     opterr = 1;
     for (int c; (c = getopt_long(count, args.data(), "+", kOptions, nullptr)) != -1;) {
         switch (c) {
-            case kCheck: check = true; break;
-            case kJournal: journal = optarg; break;
-            case kRestartDelay:
-            case kRetry:
-                if (!Milliseconds(optarg, c == kRetry ? &settings.retryMs : &settings.restartMs)) {
-                    std::fprintf(stderr, "rukht serve: %s wants milliseconds from 1 to 3600000\n\n%s",
-                                 c == kRetry ? "--retry" : "--restart-delay", kServeUsage);
-                    return 2;
-                }
-                break;
-            case kCpus: {
-                std::string error;
-                if (!ReadProcessorList(optarg, AllowedProcessors(), &processors, &error)) {
-                    std::fprintf(stderr, "rukht serve: --cpus: %s\n\n%s", error.c_str(), kServeUsage);
-                    return 2;
-                }
-                break;
+        case kCheck: check = true; break;
+        case kJournal: journal = optarg; break;
+        case kRestartDelay:
+        case kRetry:
+            if (!Milliseconds(optarg, c == kRetry ? &settings.retryMs : &settings.restartMs)) {
+                std::fprintf(stderr, "rukht serve: %s wants milliseconds from 1 to 3600000\n\n%s",
+                             c == kRetry ? "--retry" : "--restart-delay", kServeUsage);
+                return 2;
             }
-            case kWorker: worker = true; break;
-            case kParent: parent = std::atol(optarg); break;
-            case kHelp: std::fputs(kServeUsage, stdout); return 0;
-            default: std::fprintf(stderr, "\n%s", kServeUsage); return 2;
+            break;
+        case kCpus: {
+            std::string error;
+            if (!ReadProcessorList(optarg, AllowedProcessors(), &processors, &error)) {
+                std::fprintf(stderr, "rukht serve: --cpus: %s\n\n%s", error.c_str(), kServeUsage);
+                return 2;
+            }
+            break;
+        }
+        case kWorker: worker = true; break;
+        case kParent: parent = std::atol(optarg); break;
+        case kHelp: std::fputs(kServeUsage, stdout); return 0;
+        default: std::fprintf(stderr, "\n%s", kServeUsage); return 2;
         }
     }
     if (worker) {

@@ -20,15 +20,14 @@ namespace fs = std::filesystem;
 constexpr size_t kNamePartLimit = 64;  // bytes of the announced name kept in a file name
 
 bool PlainByte(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-           c == '_' || c == '.';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+           c == '.';
 }
 
 std::string EndStamp(int64_t ended) {
     const LocalTime t = LocalTimeAt(ended);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }
 
@@ -70,7 +69,7 @@ std::string FileNamePart(const std::string &announced) {
         if (step == 2) {
             const std::string utf8 = ConsoleText(announced.substr(i, 2));
             part += utf8.find('\\') == std::string::npos ? utf8 : "_";  // no \xHH escapes
-        } else if (c >= 0xA1 && c <= 0xDF) {  // single-byte katakana
+        } else if (c >= 0xA1 && c <= 0xDF) {                            // single-byte katakana
             part += ConsoleText(announced.substr(i, 1));
         } else {
             part += PlainByte(c) ? static_cast<char>(c) : '_';
@@ -99,14 +98,14 @@ long CountLines(const std::string &path) {
     return lines;
 }
 
-bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name,
-                const char *extension, int64_t ended, bool partial, std::string *filed, std::string *error) {
+bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name, const char *extension,
+                int64_t ended, bool partial, std::string *filed, std::string *error) {
     const std::string stem = EndStamp(ended) + "_" + name;
     const std::string tail = std::string(partial ? ".partial" : "") + extension;
     for (int n = 1; n < 10000; ++n) {
         const fs::path target = fs::path(folder) / (stem + (n > 1 ? "-" + std::to_string(n) : "") + tail);
-        const Placement placed =
-            PlaceFileWithoutReplacing(ArgumentText(staged).c_str(), ArgumentText(target.string()).c_str());
+        const Placement placed = PlaceFileWithoutReplacing(ArgumentText(staged).c_str(),
+                                                           ArgumentText(target.string()).c_str());
         if (placed == Placement::Placed) {
             *filed = target.string();
             return true;

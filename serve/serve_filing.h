@@ -44,7 +44,7 @@ long CountLines(const std::string &path);
 
 // Moves `staged` into `folder` under the name of its end (`ended`, seconds since 1970, local
 // time), never over an existing file. True with the new path in *filed.
-bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name,
-                const char *extension, int64_t ended, bool partial, std::string *filed, std::string *error);
+bool FileUpload(const std::string &staged, const std::string &folder, const std::string &name, const char *extension,
+                int64_t ended, bool partial, std::string *filed, std::string *error);
 
 }  // namespace rukht::cli

@@ -33,8 +33,7 @@ bool SplitJobLine(const std::string &line, std::vector<std::string> *fields) {
             i = end + 1;
         } else {
             size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#')
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
                 ++end;
             fields->push_back(line.substr(i, end - i));
             i = end;
@@ -92,8 +91,8 @@ void CheckDevice(const ServeJob &job, std::vector<JobProblem> *problems) {
     std::error_code error;
     const fs::file_status status = fs::status(job.device, error);
     if (!fs::exists(status)) {
-        problems->push_back({job.line, true,
-                             "device " + job.device + " is not there now; it is tried again until it appears"});
+        problems->push_back(
+            {job.line, true, "device " + job.device + " is not there now; it is tried again until it appears"});
     } else if (!fs::is_character_file(status)) {
         problems->push_back({job.line, false, "device " + job.device + " is not a serial device"});
     }
@@ -146,8 +145,9 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
         }
         if (fields.empty()) continue;
         if (fields.size() != 4) {
-            problems->push_back({number, false, "expected PORT DEVICE SETTINGS FOLDER, found " +
-                                                    std::to_string(fields.size()) + " fields"});
+            problems->push_back(
+                {number, false,
+                 "expected PORT DEVICE SETTINGS FOLDER, found " + std::to_string(fields.size()) + " fields"});
             continue;
         }
         ServeJob job;
@@ -162,19 +162,20 @@ std::vector<ServeJob> ReadJobs(const std::string &path, std::vector<JobProblem> 
             continue;
         }
         if (auto [seen, fresh] = portLines.emplace(job.port, number); !fresh) {
-            problems->push_back({number, false, "port " + fields[0] + " is already served on line " +
-                                                    std::to_string(seen->second)});
+            problems->push_back(
+                {number, false, "port " + fields[0] + " is already served on line " + std::to_string(seen->second)});
             continue;
         }
         if (auto [seen, fresh] = deviceLines.emplace(job.device, number); !fresh) {
-            problems->push_back({number, false, "device " + job.device + " is already served on line " +
-                                                    std::to_string(seen->second)});
+            problems->push_back(
+                {number, false, "device " + job.device + " is already served on line " + std::to_string(seen->second)});
             continue;
         }
         std::string same;
         if (const int line = SameDeviceLine(job, jobs, &same); line > 0) {
-            problems->push_back({number, false, "device " + job.device + " is the same device as " + same +
-                                                    " on line " + std::to_string(line)});
+            problems->push_back(
+                {number, false,
+                 "device " + job.device + " is the same device as " + same + " on line " + std::to_string(line)});
             continue;
         }
         CheckDevice(job, problems);

@@ -19,8 +19,8 @@ struct ServeJob {
     std::string settingsContent;
 
     bool operator==(const ServeJob &other) const {
-        return port == other.port && device == other.device && settings == other.settings &&
-               folder == other.folder && settingsContent == other.settingsContent;
+        return port == other.port && device == other.device && settings == other.settings && folder == other.folder &&
+               settingsContent == other.settingsContent;
     }
 };
 

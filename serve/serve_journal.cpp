@@ -24,8 +24,8 @@ std::string JournalTime(int64_t seconds) {
     const LocalTime t = LocalTimeAt(seconds);
     const long offset = std::labs(t.utcOffsetSeconds) / 60;
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second, t.utcOffsetSeconds < 0 ? '-' : '+', offset / 60, offset % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, t.utcOffsetSeconds < 0 ? '-' : '+', offset / 60, offset % 60);
     return text;
 }
 

@@ -21,8 +21,8 @@ struct JournalEntry {
     std::string terminal;  // the name the terminal announced (UTF-8)
     long records = -1;     // -1: not known
     std::string result;
-    std::string file;      // the file the records went into
-    std::string note;      // for people: what happened
+    std::string file;  // the file the records went into
+    std::string note;  // for people: what happened
 };
 
 class Journal {

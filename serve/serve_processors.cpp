@@ -44,8 +44,7 @@ bool ReadProcessorList(const std::string &text, const std::vector<int> &allowed,
                          AllowedText(allowed) + ")";
                 return false;
             }
-            if (std::find(processors->begin(), processors->end(), cpu) == processors->end())
-                processors->push_back(cpu);
+            if (std::find(processors->begin(), processors->end(), cpu) == processors->end()) processors->push_back(cpu);
         }
         start = comma + 1;
     }

@@ -23,9 +23,9 @@ constexpr uint32_t kLongestBackoffMs = 300000;
 
 struct WorkerSlot {
     ServeJob job;
-    ProcessId id = 0;            // 0: not running
-    bool retiring = false;       // its line left the jobs file: it is stopping for good
-    Clock::time_point startAt;   // when it is (re)started
+    ProcessId id = 0;           // 0: not running
+    bool retiring = false;      // its line left the jobs file: it is stopping for good
+    Clock::time_point startAt;  // when it is (re)started
     Clock::time_point startedAt;
     uint32_t backoffMs = 0;
 };
@@ -80,10 +80,17 @@ bool Supervisor::Read(std::vector<ServeJob> *jobs, bool reload) {
 void Supervisor::Start(WorkerSlot *slot) {
     const ServeJob &job = slot->job;
     std::vector<std::string> arguments = {
-        settings_.program, "serve", "--worker", "--parent", std::to_string(ThisProcess()),
-        "--journal", settings_.journal,
-        "--retry", std::to_string(settings_.retryMs),
-        "--restart-delay", std::to_string(settings_.restartMs),
+        settings_.program,
+        "serve",
+        "--worker",
+        "--parent",
+        std::to_string(ThisProcess()),
+        "--journal",
+        settings_.journal,
+        "--retry",
+        std::to_string(settings_.retryMs),
+        "--restart-delay",
+        std::to_string(settings_.restartMs),
     };
     if (!settings_.processors.empty()) arguments.insert(arguments.end(), {"--cpus", settings_.processors});
     arguments.insert(arguments.end(), {std::to_string(job.port), job.device, job.settings, job.folder});
@@ -93,8 +100,8 @@ void Supervisor::Start(WorkerSlot *slot) {
         slot->backoffMs = std::min<uint32_t>(std::max(slot->backoffMs * 2, settings_.restartMs),
                                              std::max(kLongestBackoffMs, settings_.restartMs));
         slot->startAt = Clock::now() + milliseconds(slot->backoffMs);
-        Journal(job.port, "WORKER_DIED", "could not be started; tried again in " +
-                                             std::to_string(slot->backoffMs) + " ms");
+        Journal(job.port, "WORKER_DIED",
+                "could not be started; tried again in " + std::to_string(slot->backoffMs) + " ms");
         return;
     }
     Journal(job.port, "WORKER_STARTED",
@@ -141,7 +148,8 @@ void Supervisor::TakeEnded() {
         const bool steady = Clock::now() - slot->startedAt >= kSteadyRun;
         slot->backoffMs = steady || slot->backoffMs == 0
                               ? settings_.restartMs
-                              : std::min<uint32_t>(slot->backoffMs * 2, std::max(kLongestBackoffMs, settings_.restartMs));
+                              : std::min<uint32_t>(slot->backoffMs * 2,
+                                                   std::max(kLongestBackoffMs, settings_.restartMs));
         slot->startAt = Clock::now() + milliseconds(slot->backoffMs);
         const std::string how = ended.signalled ? "killed by signal " + std::to_string(ended.code)
                                                 : "exit status " + std::to_string(ended.code);
@@ -165,8 +173,9 @@ void Supervisor::Reload() {
         ++retired;
         if (slot.id != 0) StopProcess(slot.id, ProcessStop::Ask);
     }
-    slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const WorkerSlot &s) { return s.retiring && s.id == 0; }),
-                 slots_.end());
+    slots_.erase(
+        std::remove_if(slots_.begin(), slots_.end(), [](const WorkerSlot &s) { return s.retiring && s.id == 0; }),
+        slots_.end());
     for (const ServeJob &job : jobs) {
         const bool running = std::any_of(slots_.begin(), slots_.end(),
                                          [&](const WorkerSlot &s) { return !s.retiring && s.job == job; });
@@ -177,8 +186,9 @@ void Supervisor::Reload() {
         slots_.push_back(slot);
         ++started;
     }
-    Journal(0, "RELOADED", settings_.jobs + ": " + Plural(kept, "job") + " kept, " + std::to_string(retired) +
-                               " stopped, " + std::to_string(started) + " new");
+    Journal(0, "RELOADED",
+            settings_.jobs + ": " + Plural(kept, "job") + " kept, " + std::to_string(retired) + " stopped, " +
+                std::to_string(started) + " new");
 }
 
 void Supervisor::StopAll() {
@@ -210,8 +220,8 @@ void Supervisor::StopAll() {
             for (WorkerSlot &slot : slots_)
                 if (slot.id == ended.id) slot.id = 0;
     }
-    Journal(0, "SERVE_STOPPED", Plural(running, "worker") + " stopped" +
-                                    (forced.empty() ? "" : "; ended by force:" + forced));
+    Journal(0, "SERVE_STOPPED",
+            Plural(running, "worker") + " stopped" + (forced.empty() ? "" : "; ended by force:" + forced));
 }
 
 int Supervisor::Run() {
@@ -239,12 +249,10 @@ int Supervisor::Run() {
     for (;;) {
         const long next = NextStartIn();
         switch (WaitControlEvent(next < 0 ? UINT32_MAX : static_cast<uint32_t>(next))) {
-            case ControlEvent::Stop:
-                StopAll();
-                return 0;
-            case ControlEvent::Reload: Reload(); break;
-            case ControlEvent::ChildEnded: TakeEnded(); break;
-            case ControlEvent::None: break;
+        case ControlEvent::Stop: StopAll(); return 0;
+        case ControlEvent::Reload: Reload(); break;
+        case ControlEvent::ChildEnded: TakeEnded(); break;
+        case ControlEvent::None: break;
         }
         StartDue();
     }

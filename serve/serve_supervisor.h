@@ -9,13 +9,13 @@
 namespace rukht::cli {
 
 struct SupervisorSettings {
-    std::string jobs;            // the jobs file
-    std::string journal;         // absolute
-    std::string program;         // this program, which the workers run
-    uint32_t restartMs = 1000;   // the first back-off; it doubles while a worker keeps dying
-    uint32_t retryMs = 5000;     // passed on to the workers
-    uint32_t stopWaitMs = 30000; // how long workers get to stop before they are ended
-    std::string processors;      // the workers' processors, "0,3" (empty: wherever the system puts them)
+    std::string jobs;             // the jobs file
+    std::string journal;          // absolute
+    std::string program;          // this program, which the workers run
+    uint32_t restartMs = 1000;    // the first back-off; it doubles while a worker keeps dying
+    uint32_t retryMs = 5000;      // passed on to the workers
+    uint32_t stopWaitMs = 30000;  // how long workers get to stop before they are ended
+    std::string processors;       // the workers' processors, "0,3" (empty: wherever the system puts them)
 };
 
 int RunSupervisor(const SupervisorSettings &settings);

@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 const char *StoreExtension(int32_t filetype) {
     switch (filetype) {
-        case kFileCsv: return ".CSV";
-        case kFileMdb: return ".MDB";
-        case kFileXls: return ".XLS";
-        default: return nullptr;
+    case kFileCsv: return ".CSV";
+    case kFileMdb: return ".MDB";
+    case kFileXls: return ".XLS";
+    default: return nullptr;
     }
 }
 
@@ -37,9 +37,7 @@ std::string OneLine(const std::string &text) {
 
 bool UploadJob::database_store() const { return setting.filetype == kFileMdb; }
 
-bool UploadJob::data_source() const {
-    return database_store() && setting.mdb.dsn[0] != '\0';
-}
+bool UploadJob::data_source() const { return database_store() && setting.mdb.dsn[0] != '\0'; }
 
 bool LoadUploadJob(const ServeJob &job, UploadJob *upload, std::string *problem) {
     ComSetting &s = upload->setting;
@@ -90,7 +88,8 @@ bool CheckUploadJob(const ServeJob &job, const UploadJob &upload, std::string *p
     // The uploads end up in the job's folder (by way of the staging folder inside it).
     const std::string file = upload.database_store()
                                  ? upload.database
-                                 : ArgumentText((fs::path(job.folder) / (std::string("upload") + upload.extension)).string());
+                                 : ArgumentText(
+                                       (fs::path(job.folder) / (std::string("upload") + upload.extension)).string());
     RukHTJobReport report{};
     report.size = sizeof report;
     const int32_t result = RukHTCheckJob(&upload.setting, file.c_str(), &report);

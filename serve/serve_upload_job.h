@@ -19,7 +19,7 @@ struct UploadJob {
     const char *extension = "";  // of the store's files: ".CSV", ".XLS", ".MDB"
     std::string database;        // database store: the database file (code page 932); unused with a data source
     bool database_store() const;
-    bool data_source() const;    // a database store that names an ODBC data source (mdb.dsn)
+    bool data_source() const;  // a database store that names an ODBC data source (mdb.dsn)
 };
 
 // Loads the settings file for the job's port; false with *problem (UTF-8) when it is missing,

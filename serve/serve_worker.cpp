@@ -132,7 +132,7 @@ struct Kept {
     int64_t ended = 0;      // when the transfer ended
     bool partial = false;
     Source source = Source::Store;
-    long records = -1;      // how many it holds (of the log: the first so many); -1: not known
+    long records = -1;  // how many it holds (of the log: the first so many); -1: not known
 };
 
 class Worker {
@@ -192,7 +192,7 @@ class Worker {
     bool bookGone_ = false;    // the book its store made when it opened is removed
     long kept_ = 0;            // records made sure of
     Watch *watch_ = nullptr;
-    bool outage_ = false;      // the worker cannot take uploads: journaled once, then looked at quietly
+    bool outage_ = false;  // the worker cannot take uploads: journaled once, then looked at quietly
     std::string outageResult_;
     bool deviceGone_ = false;  // during an outage: the device is not even there
     struct LeftOver : Kept {
@@ -211,25 +211,27 @@ bool Worker::HoldStaging(Trouble *trouble) {
     if (folder_.held() && folder_.StillHeld()) return true;
     std::error_code error;
     if (!fs::is_directory(settings_.job.folder, error)) {
-        *trouble = {"FOLDER_UNAVAILABLE", "the folder " + settings_.job.folder + " is not there; no transfer until it is"};
+        *trouble = {"FOLDER_UNAVAILABLE",
+                    "the folder " + settings_.job.folder + " is not there; no transfer until it is"};
         return false;
     }
     std::string reason;
     switch (folder_.Hold(staging_, &reason)) {
-        case FolderHold::Held: RecoverInterrupted(); return true;
-        case FolderHold::InUse:
-            *trouble = {"JOB_REFUSED",
-                        "the staging folder " + reason +
-                            ": two workers of one port number and folder would mix their records (a serve of another "
-                            "jobs file needs port numbers or a folder of its own)",
-                        true};
-            return false;
-        case FolderHold::NotOwn:
-            *trouble = {"JOB_REFUSED",
-                        "the staging folder " + reason + "; the worker makes its staging folder itself: remove what is there",
-                        true};
-            return false;
-        case FolderHold::Failed: break;
+    case FolderHold::Held: RecoverInterrupted(); return true;
+    case FolderHold::InUse:
+        *trouble = {"JOB_REFUSED",
+                    "the staging folder " + reason +
+                        ": two workers of one port number and folder would mix their records (a serve of another "
+                        "jobs file needs port numbers or a folder of its own)",
+                    true};
+        return false;
+    case FolderHold::NotOwn:
+        *trouble = {"JOB_REFUSED",
+                    "the staging folder " + reason +
+                        "; the worker makes its staging folder itself: remove what is there",
+                    true};
+        return false;
+    case FolderHold::Failed: break;
     }
     *trouble = {"FOLDER_UNAVAILABLE", "the staging folder cannot be made: " + reason + "; no transfer until it can"};
     return false;
@@ -305,8 +307,9 @@ void Worker::FileTransfer(const std::string &announced, int32_t result, long rec
         if (workbook() && !Exists(stagedFile_) && Exists(stagedLog_)) kept.source = Source::Log;
         if (!Exists(KeptPath(kept))) {
             entry.result = "FILING_FAILED";
-            entry.note = "the transfer ended " + Join(ending, note) + "; " + KeptPath(kept) +
-                         " is gone (its folder was moved or removed during the transfer): its records are where it went";
+            entry.note =
+                "the transfer ended " + Join(ending, note) + "; " + KeptPath(kept) +
+                " is gone (its folder was moved or removed during the transfer): its records are where it went";
             static_cast<Kept &>(leftOver_) = kept;  // filed should it come back before the next transfer
             leftOver_.pending = true;
             leftOver_.gone = true;
@@ -343,7 +346,8 @@ void Worker::FollowTransfer() {
     if (!bookGone_ && (report_.records > 0 || Exists(stagedFile_))) {
         std::error_code error;
         fs::remove(stagedFile_, error);
-        if (error) CannotKeep(report_.records + 1, "the workbook " + stagedFile_ + " cannot be removed: " + error.message());
+        if (error)
+            CannotKeep(report_.records + 1, "the workbook " + stagedFile_ + " cannot be removed: " + error.message());
         bookGone_ = true;
     }
     if (report_.records <= kept_) return;
@@ -352,9 +356,10 @@ void Worker::FollowTransfer() {
 }
 
 void Worker::CannotKeep(long record, const std::string &why) const {
-    JournalEntry entry = Entry("HTE_WRITE", "record " + std::to_string(record) + " cannot be kept (" + why +
-                                                "; is the disk full?): the worker ends before it is acknowledged, so "
-                                                "that the terminal keeps it; the next worker files the records before it");
+    JournalEntry entry = Entry("HTE_WRITE",
+                               "record " + std::to_string(record) + " cannot be kept (" + why +
+                                   "; is the disk full?): the worker ends before it is acknowledged, so "
+                                   "that the terminal keeps it; the next worker files the records before it");
     entry.terminal = JournalName(report_.name);
     entry.records = record - 1;
     Journal(entry);
@@ -407,8 +412,7 @@ void Worker::RecoverInterrupted() {
     }
     Journal(entry);
     if (!leftOver_.pending) {
-        for (const std::string *path : {&stagedFile_, &stagedLog_, &stagedRecords_, &stagedNote_})
-            RemoveQuietly(*path);
+        for (const std::string *path : {&stagedFile_, &stagedLog_, &stagedRecords_, &stagedNote_}) RemoveQuietly(*path);
     }
 }
 
@@ -434,8 +438,9 @@ bool Worker::TakeOneUpload(Trouble *trouble) {
     // A transfer began once the terminal announced its file, or once records or a file came of it.
     const bool began = report_.announced != 0 || report_.records > 0 || Exists(stagedFile_);
     if (began) {
-        const std::string note = lost ? settings_.job.device + " went away during the transfer"
-                                      : result == 0 ? "" : message;
+        const std::string note = lost          ? settings_.job.device + " went away during the transfer"
+                                 : result == 0 ? ""
+                                               : message;
         FileTransfer(announced, result, report_.records, note, ended);
     }
     if (!leftOver_.pending) {

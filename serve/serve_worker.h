@@ -15,9 +15,9 @@ namespace rukht::cli {
 struct WorkerSettings {
     ServeJob job;
     std::string journal;
-    uint32_t retryMs = 5000;  // how often a device that is not there is looked for
-    uint32_t pauseMs = 1000;  // the rest after a failed transfer before the terminal is asked again
-    long parent = 0;          // the supervisor's process id; 0: not known
+    uint32_t retryMs = 5000;      // how often a device that is not there is looked for
+    uint32_t pauseMs = 1000;      // the rest after a failed transfer before the terminal is asked again
+    long parent = 0;              // the supervisor's process id; 0: not known
     std::vector<int> processors;  // the processors to run on; empty: wherever the system puts it
 };
 

@@ -10,9 +10,7 @@
 namespace rukht {
 namespace {
 
-int32_t Limit(int32_t value, int32_t low, int32_t high) {
-    return value < low ? low : (value > high ? high : value);
-}
+int32_t Limit(int32_t value, int32_t low, int32_t high) { return value < low ? low : (value > high ? high : value); }
 
 // 1 when both flags have bit 1, else 2.
 int32_t EditFlag(int32_t preset, int32_t host) { return (preset & 1) && (host & 1) ? 1 : 2; }
@@ -45,8 +43,8 @@ void StageLineSettings(const ComSetting &host, ComSetting &work) {
     int32_t ComSet::*fields[] = {&ComSet::port,    &ComSet::baud,    &ComSet::mode,
                                  &ComSet::sendcod, &ComSet::crctype, &ComSet::protocol};
     for (int32_t ComSet::*f : fields)
-        RestrictChoice(row.comset_perm.*f, host.comset_perm.*f, row.comset.*f,
-                       &(work.comset_perm.*f), &(work.comset.*f));
+        RestrictChoice(row.comset_perm.*f, host.comset_perm.*f, row.comset.*f, &(work.comset_perm.*f),
+                       &(work.comset.*f));
     RUKHT_RESTRICT(row, host, work, direct, direct_perm);
 }
 
@@ -58,8 +56,7 @@ bool MatchesModelAndDirection(const ComSetting &row, const ComSetting &work) {
 const ComSetting *FindTransferRow(const ComSetting &work, bool matchFileType) {
     const ComSetting *rows = TransferPresets();
     for (int i = 0; i < kTransferPresetRows; ++i)
-        if (MatchesModelAndDirection(rows[i], work) &&
-            (!matchFileType || (rows[i].filetype & work.filetype)))
+        if (MatchesModelAndDirection(rows[i], work) && (!matchFileType || (rows[i].filetype & work.filetype)))
             return &rows[i];
     return nullptr;
 }

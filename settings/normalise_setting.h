@@ -13,8 +13,7 @@ int32_t LowestSetBit(int32_t value);
 
 // One choice field: preset mask P, host mask H, preset value PV; rewrites the working mask M
 // and value V. A host mask of 0 fixes the choice to the working value.
-void RestrictChoice(int32_t presetMask, int32_t hostMask, int32_t presetValue, int32_t *mask,
-                    int32_t *value);
+void RestrictChoice(int32_t presetMask, int32_t hostMask, int32_t presetValue, int32_t *mask, int32_t *value);
 
 // Stages: 0 the whole record (copies the host's record first), 1 line settings and direction
 // for the model, 2 the file type for model and direction, 3 everything that depends on the

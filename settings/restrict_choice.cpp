@@ -10,8 +10,7 @@ int32_t LowestSetBit(int32_t value) {
     return static_cast<int32_t>(bits & (~bits + 1u));
 }
 
-void RestrictChoice(int32_t presetMask, int32_t hostMask, int32_t presetValue, int32_t *mask,
-                    int32_t *value) {
+void RestrictChoice(int32_t presetMask, int32_t hostMask, int32_t presetValue, int32_t *mask, int32_t *value) {
     int32_t m = hostMask != 0 ? hostMask : *value;
     m &= presetMask;
     if (m == 0) m = LowestSetBit(presetValue);

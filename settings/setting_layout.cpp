@@ -4,8 +4,7 @@
 
 #include "RukHTCom.h"
 
-#define RUKHT_AT(type, field, offset) \
-    static_assert(offsetof(type, field) == (offset), #type "." #field " has moved")
+#define RUKHT_AT(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field " has moved")
 
 static_assert(sizeof(ComSet) == 24, "ComSet is six 32-bit fields");
 static_assert(sizeof(EditTbl) == 1028, "EditTbl size");

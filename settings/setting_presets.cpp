@@ -26,8 +26,7 @@ ComSetting AllChoicesRecord() {
     // clang-format on
     for (int32_t *field : ints) *field = A;
     ComSet *sets[] = {&s.comset, &s.comset_perm};
-    for (ComSet *set : sets)
-        set->port = set->baud = set->mode = set->sendcod = set->crctype = set->protocol = A;
+    for (ComSet *set : sets) set->port = set->baud = set->mode = set->sendcod = set->crctype = set->protocol = A;
     return s;
 }
 
@@ -58,9 +57,8 @@ ComSetting PhlRecord(int32_t httype) {
 }
 
 struct TransferRow {
-    int32_t httype, direct, filetype, filetype_perm, ht_fname_edit, foldfile_perm, fileext_perm,
-        dataitem_edit, itemedit_perm, nametype_perm, withtitle, withtitle_perm, openmode,
-        openmode_perm;
+    int32_t httype, direct, filetype, filetype_perm, ht_fname_edit, foldfile_perm, fileext_perm, dataitem_edit,
+        itemedit_perm, nametype_perm, withtitle, withtitle_perm, openmode, openmode_perm;
 };
 
 constexpr TransferRow kTransferRows[kTransferPresetRows] = {

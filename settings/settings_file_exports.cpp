@@ -10,9 +10,7 @@
 
 namespace rukht {
 
-int ReportUnopenedSettingsFile() {
-    return ShowMessageBox("ファイルがオープンできません", MessageButtons::Ok);
-}
+int ReportUnopenedSettingsFile() { return ShowMessageBox("ファイルがオープンできません", MessageButtons::Ok); }
 
 // A file too large for a settings file: refused with a box of its own, and -1 whatever the
 // box's answer, so that no caller mistakes it for a record read.

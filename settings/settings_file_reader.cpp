@@ -33,22 +33,18 @@ int32_t ReadInteger(const char *text) {
 void SetField(const SettingKey &key, const char *value, ComSetting *setting) {
     char *field = reinterpret_cast<char *>(setting) + key.offset;
     switch (key.kind) {
-        case SettingValueKind::Integer: {
-            int32_t n = ReadInteger(value);
-            std::memcpy(field, &n, sizeof n);
-            break;
-        }
-        case SettingValueKind::ItemNumber: {
-            int16_t n = static_cast<int16_t>(static_cast<uint16_t>(ReadInteger(value)));
-            std::memcpy(field, &n, sizeof n);
-            break;
-        }
-        case SettingValueKind::Text:
-            CopyTextField(field, key.size, value, std::strlen(value));
-            break;
-        case SettingValueKind::Password:
-            DecodePassword(value, std::strlen(value), field);
-            break;
+    case SettingValueKind::Integer: {
+        int32_t n = ReadInteger(value);
+        std::memcpy(field, &n, sizeof n);
+        break;
+    }
+    case SettingValueKind::ItemNumber: {
+        int16_t n = static_cast<int16_t>(static_cast<uint16_t>(ReadInteger(value)));
+        std::memcpy(field, &n, sizeof n);
+        break;
+    }
+    case SettingValueKind::Text: CopyTextField(field, key.size, value, std::strlen(value)); break;
+    case SettingValueKind::Password: DecodePassword(value, std::strlen(value), field); break;
     }
 }
 

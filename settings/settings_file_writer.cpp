@@ -17,8 +17,7 @@ constexpr char kLineEnd[] = "\r\n";
 // line of the file, so the value ends there.
 std::string TextValue(const char *field, size_t size) {
     size_t length = TextFieldLength(field, size);
-    if (const void *lf = std::memchr(field, '\n', length))
-        length = static_cast<const char *>(lf) - field;
+    if (const void *lf = std::memchr(field, '\n', length)) length = static_cast<const char *>(lf) - field;
     return std::string(field, length);
 }
 
@@ -26,23 +25,20 @@ std::string TextValue(const char *field, size_t size) {
 bool FieldValue(const SettingKey &key, const ComSetting &setting, std::string *value) {
     const char *field = reinterpret_cast<const char *>(&setting) + key.offset;
     switch (key.kind) {
-        case SettingValueKind::Integer: {
-            int32_t n;
-            std::memcpy(&n, field, sizeof n);
-            *value = std::to_string(n);
-            return true;
-        }
-        case SettingValueKind::ItemNumber: {
-            int16_t n;
-            std::memcpy(&n, field, sizeof n);
-            *value = std::to_string(n);
-            return true;
-        }
-        case SettingValueKind::Text:
-            *value = TextValue(field, key.size);
-            return true;
-        case SettingValueKind::Password:
-            return EncodePassword(field, value);
+    case SettingValueKind::Integer: {
+        int32_t n;
+        std::memcpy(&n, field, sizeof n);
+        *value = std::to_string(n);
+        return true;
+    }
+    case SettingValueKind::ItemNumber: {
+        int16_t n;
+        std::memcpy(&n, field, sizeof n);
+        *value = std::to_string(n);
+        return true;
+    }
+    case SettingValueKind::Text: *value = TextValue(field, key.size); return true;
+    case SettingValueKind::Password: return EncodePassword(field, value);
     }
     return true;
 }

@@ -28,15 +28,14 @@ struct KeyTable {
 };
 
 #define INT_KEY(name, field) Add(name, K::Integer, offsetof(ComSetting, field), 4)
-#define TEXT_KEY(name, field)                                                 \
-    Add(name, K::Text, offsetof(ComSetting, field), \
-        sizeof(static_cast<ComSetting *>(nullptr)->field))
-#define COMSET_KEYS(prefix, set)                                   \
-    INT_KEY(prefix ".port", set.port);                             \
-    INT_KEY(prefix ".baud", set.baud);                             \
-    INT_KEY(prefix ".mode", set.mode);                             \
-    INT_KEY(prefix ".sendcod", set.sendcod);                       \
-    INT_KEY(prefix ".crctype", set.crctype);                       \
+#define TEXT_KEY(name, field) \
+    Add(name, K::Text, offsetof(ComSetting, field), sizeof(static_cast<ComSetting *>(nullptr)->field))
+#define COMSET_KEYS(prefix, set)             \
+    INT_KEY(prefix ".port", set.port);       \
+    INT_KEY(prefix ".baud", set.baud);       \
+    INT_KEY(prefix ".mode", set.mode);       \
+    INT_KEY(prefix ".sendcod", set.sendcod); \
+    INT_KEY(prefix ".crctype", set.crctype); \
     INT_KEY(prefix ".protocol", set.protocol)
 
 KeyTable::KeyTable() {
@@ -112,8 +111,7 @@ const SettingKey *SettingKeys() { return Table().keys; }
 
 const SettingKey *FindSettingKey(const char *name, size_t length) {
     for (const SettingKey &key : Table().keys)
-        if (key.length == length && std::memcmp(key.name, name, length) == 0)
-            return &key;
+        if (key.length == length && std::memcmp(key.name, name, length) == 0) return &key;
     return nullptr;
 }
 

@@ -12,10 +12,8 @@ namespace {
 
 // Sends one answer line, through the mutator when there is one.
 void Emit(Line &line, const DownloadOptions &options, const std::string &bytes) {
-    if (options.mutator)
-        options.mutator->Send(line, bytes);
-    else
-        line.Send(bytes);
+    if (options.mutator) options.mutator->Send(line, bytes);
+    else line.Send(bytes);
 }
 
 // Sends the answer; silence sends nothing.
@@ -107,8 +105,7 @@ class Receiver {
                 Answer(line_, options_, DownloadAnswer::Ack);
                 return true;
             }
-            line_.Fail("record " + std::to_string(number) + " came with digit " + command +
-                       ", expected " + expected);
+            line_.Fail("record " + std::to_string(number) + " came with digit " + command + ", expected " + expected);
             line_.SendLine("NAK");
             return false;
         }
@@ -136,8 +133,7 @@ class Receiver {
     long faultsLeft_;
 };
 
-void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &result,
-                 std::ofstream *output) {
+void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &result, std::ofstream *output) {
     if (!TakeHeader(line, options, options.titleRefusals, &result.title)) return;
     if (!options.title.empty() && result.title != options.title)
         line.Fail("title " + result.title + ", expected " + options.title);
@@ -153,10 +149,12 @@ void RunDownload(Line &line, const DownloadOptions &options, DownloadResult &res
 }
 
 bool ParseAnswer(const std::string &text, DownloadAnswer *answer) {
-    const struct { const char *name; DownloadAnswer answer; } kAnswers[] = {
-        {"ACK", DownloadAnswer::Ack}, {"NAK", DownloadAnswer::Nak},
-        {"BEL", DownloadAnswer::Bel}, {"FUL", DownloadAnswer::Ful},
-        {"garbage", DownloadAnswer::Garbage}, {"silence", DownloadAnswer::Silence},
+    const struct {
+        const char *name;
+        DownloadAnswer answer;
+    } kAnswers[] = {
+        {"ACK", DownloadAnswer::Ack}, {"NAK", DownloadAnswer::Nak},         {"BEL", DownloadAnswer::Bel},
+        {"FUL", DownloadAnswer::Ful}, {"garbage", DownloadAnswer::Garbage}, {"silence", DownloadAnswer::Silence},
     };
     for (const auto &a : kAnswers)
         if (text == a.name) {
@@ -186,8 +184,7 @@ Scenario DownloadScenario(DownloadOptions options) {
 Scenario MakeDownloadScenario(const std::string &argument, std::string *error) {
     ScenarioOptions parsed;
     if (!parsed.Parse(argument,
-                      {"menu", "title", "title-answer", "refuse-title", "output", "fault", "at",
-                       "times", "end"},
+                      {"menu", "title", "title-answer", "refuse-title", "output", "fault", "at", "times", "end"},
                       error))
         return nullptr;
     DownloadOptions options;
@@ -197,10 +194,13 @@ Scenario MakeDownloadScenario(const std::string &argument, std::string *error) {
     // The program keeps no records in memory: they go to the output file as they come.
     options.keepRecords = false;
     if (!parsed.Number("refuse-title", 0, &options.titleRefusals, error) ||
-        !parsed.Number("at", 0, &options.faultAt, error) ||
-        !parsed.Number("times", 1, &options.faultTimes, error))
+        !parsed.Number("at", 0, &options.faultAt, error) || !parsed.Number("times", 1, &options.faultTimes, error))
         return nullptr;
-    const struct { const char *key; DownloadAnswer *answer; const char *fallback; } answers[] = {
+    const struct {
+        const char *key;
+        DownloadAnswer *answer;
+        const char *fallback;
+    } answers[] = {
         {"title-answer", &options.titleAnswer, "NAK"},
         {"fault", &options.fault, "ACK"},
         {"end", &options.endAnswer, "ACK"},

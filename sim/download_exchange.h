@@ -17,25 +17,25 @@ enum class DownloadAnswer { Ack, Nak, Bel, Ful, Garbage, Silence };
 
 struct DownloadResult {
     std::string title;
-    std::string barcodeSetting;          // the "*BC*" line, when one came
-    std::vector<std::string> records;    // in the order stored (when kept)
-    long stored = 0;                     // records stored, kept or not
-    std::string lastRecord;              // the latest of them
-    bool ended = false;                  // "END" arrived and was acknowledged
+    std::string barcodeSetting;        // the "*BC*" line, when one came
+    std::vector<std::string> records;  // in the order stored (when kept)
+    long stored = 0;                   // records stored, kept or not
+    std::string lastRecord;            // the latest of them
+    bool ended = false;                // "END" arrived and was acknowledged
 };
 
 struct DownloadOptions {
-    bool menu = false;                   // a barcode setting line follows the title
-    std::string title;                   // required title; empty: any
+    bool menu = false;                                 // a barcode setting line follows the title
+    std::string title;                                 // required title; empty: any
     DownloadAnswer titleAnswer = DownloadAnswer::Nak;  // how a refused title is answered
-    long titleRefusals = 0;              // titles answered with titleAnswer before "ACK"; -1: all
+    long titleRefusals = 0;                            // titles answered with titleAnswer before "ACK"; -1: all
     DownloadAnswer fault = DownloadAnswer::Ack;
-    long faultAt = 0;                    // 1-based record the fault answers
-    long faultTimes = 1;                 // sendings of that record it answers; -1: every one
+    long faultAt = 0;     // 1-based record the fault answers
+    long faultTimes = 1;  // sendings of that record it answers; -1: every one
     DownloadAnswer endAnswer = DownloadAnswer::Ack;
-    std::string output;                  // file the stored records are written to, one a line,
-                                         // as they are stored
-    bool keepRecords = true;             // false: result.records stays empty (long runs)
+    std::string output;                      // file the stored records are written to, one a line,
+                                             // as they are stored
+    bool keepRecords = true;                 // false: result.records stays empty (long runs)
     std::shared_ptr<DownloadResult> result;  // filled in while the exchange runs, when given
     // When given, every answer goes out through it (damaged at will); the terminal then also
     // acknowledges a title or barcode setting line sent again and an "END" sent again, as a

@@ -14,9 +14,7 @@ std::string Checksum(const std::string &covered) {
 }
 
 namespace {
-std::string Covered(const std::string &body, int checksumType) {
-    return checksumType == 2 ? body.substr(2) : body;
-}
+std::string Covered(const std::string &body, int checksumType) { return checksumType == 2 ? body.substr(2) : body; }
 }  // namespace
 
 std::string BuildFrame(char command, const std::string &text, int checksumType) {

@@ -15,11 +15,11 @@ struct HexInstallBehaviour {
     int nakPacket = -1;         // this packet is refused with NAK ...
     int nakTimes = 0;           // ... this many times (a large number: always)
     int canPacket = -1;         // this packet is answered with CAN
-    int answerDelayMs = 0;            // each answer goes out this long after its block
+    int answerDelayMs = 0;      // each answer goes out this long after its block
 };
 
 struct HexInstallRecord {
-    std::string terminalId;      // the 3 characters of the start packet
+    std::string terminalId;  // the 3 characters of the start packet
     uint8_t flags = 0;
     uint32_t announcedBytes = 0;
     uint32_t announcedBlocks = 0;
@@ -28,11 +28,11 @@ struct HexInstallRecord {
     std::vector<size_t> blockSizes;      // data bytes of each accepted data packet, in order
     int packetsSeen = 0;                 // valid packets received, repeats included
     int abortsSeen = 0;
-    bool confirmed = false;              // the end packet matched the data (count and CRC)
+    bool confirmed = false;  // the end packet matched the data (count and CRC)
 };
 
 class HexInstallTerminal {
-public:
+  public:
     explicit HexInstallTerminal(HexInstallBehaviour behaviour = {}) : behaviour_(behaviour) {}
 
     // Feeds received bytes; returns what the terminal answers.
@@ -45,7 +45,7 @@ public:
     uint32_t AnswerDelayMs() const { return static_cast<uint32_t>(behaviour_.answerDelayMs); }
     const HexInstallRecord &Record() const { return record_; }
 
-private:
+  private:
     std::vector<uint8_t> Handle(const uint8_t *packet, size_t size);
     bool Accept(const uint8_t *packet, size_t size);
 
@@ -53,7 +53,7 @@ private:
     HexInstallRecord record_;
     std::vector<uint8_t> pending_;
     bool cancelled_ = false;
-    int packetIndex_ = 0;      // index of the packet awaited (repeats of one packet share it)
+    int packetIndex_ = 0;  // index of the packet awaited (repeats of one packet share it)
     int naksGiven_ = 0;
     int lastAcceptedSeq_ = -1;
     uint16_t crc_ = 0xFFFF;

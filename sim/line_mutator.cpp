@@ -13,16 +13,26 @@ bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 RandomLineMutator::RandomLineMutator(uint64_t seed, double rate, Choices choices)
     : random_(seed), rate_(rate), choices_(choices) {}
 
-size_t RandomLineMutator::Below(size_t bound) {
-    return bound == 0 ? 0 : static_cast<size_t>(random_() % bound);
-}
+size_t RandomLineMutator::Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(random_() % bound); }
 
 // Weighted: a dropped line costs the host a whole receive time-out, so it is rare.
 RandomLineMutator::Kind RandomLineMutator::Draw() {
-    const struct { Kind kind; unsigned weight; } kKinds[] = {
-        {Kind::Drop, 1},  {Kind::Double, 3},      {Kind::Split, 3}, {Kind::Cut, 2},
-        {Kind::CutJoined, 1}, {Kind::Flip, 3},    {Kind::Junk, 2}, {Kind::Long, 1},  {Kind::BadChecksum, 2},
-        {Kind::Word, 2},  {Kind::End, choices_.endEarly ? 1u : 0u},     {Kind::Silence, 2},
+    const struct {
+        Kind kind;
+        unsigned weight;
+    } kKinds[] = {
+        {Kind::Drop, 1},
+        {Kind::Double, 3},
+        {Kind::Split, 3},
+        {Kind::Cut, 2},
+        {Kind::CutJoined, 1},
+        {Kind::Flip, 3},
+        {Kind::Junk, 2},
+        {Kind::Long, 1},
+        {Kind::BadChecksum, 2},
+        {Kind::Word, 2},
+        {Kind::End, choices_.endEarly ? 1u : 0u},
+        {Kind::Silence, 2},
     };
     unsigned sum = 0;
     for (const auto &k : kKinds) sum += k.weight;
@@ -56,9 +66,7 @@ Sent RandomLineMutator::Send(Line &line, const std::string &bytes) {
         return Sent::AsIs;
     }
     switch (Draw()) {
-    case Kind::Drop:
-        log_ += "drop ";
-        return Sent::Changed;
+    case Kind::Drop: log_ += "drop "; return Sent::Changed;
     case Kind::Double:
         log_ += "double ";
         if (!choices_.lateCopy) {
@@ -106,8 +114,7 @@ Sent RandomLineMutator::Send(Line &line, const std::string &bytes) {
         log_ += "bad-crc ";
         std::string changed = bytes;
         const size_t star = changed.size() >= 4 ? changed.size() - 4 : std::string::npos;
-        if (changed[0] == '^' && star != std::string::npos && changed[star] == '*' &&
-            IsHex(changed[star + 1])) {
+        if (changed[0] == '^' && star != std::string::npos && changed[star] == '*' && IsHex(changed[star + 1])) {
             char &digit = changed[star + 1 + Below(2)];
             digit = digit == '0' ? '1' : '0';
         } else {

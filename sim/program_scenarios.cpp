@@ -19,8 +19,8 @@ void Play(Line &line, Machine &machine, uint32_t answerDelayMs) {
         std::string bytes;
         bool complete = line.ReadBytes(&bytes, machine.Wanted(), line.defaultTimeoutMs());
         if (!bytes.empty()) {
-            std::vector<uint8_t> answer =
-                machine.Receive(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+            std::vector<uint8_t> answer = machine.Receive(reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                          bytes.size());
             if (!answer.empty()) {
                 if (answerDelayMs > 0) line.Pause(answerDelayMs);
                 line.Send(std::string(answer.begin(), answer.end()));
@@ -104,8 +104,7 @@ bool ParseSynBehaviour(const std::string &argument, SynBehaviour *behaviour, std
     return true;
 }
 
-bool ParseHexBehaviour(const std::string &argument, HexInstallBehaviour *behaviour,
-                       std::string *error) {
+bool ParseHexBehaviour(const std::string &argument, HexInstallBehaviour *behaviour, std::string *error) {
     for (const std::string &option : Options(argument)) {
         size_t eq = option.find('=');
         std::string key = option.substr(0, eq);

@@ -18,7 +18,6 @@ Scenario HexInstallScenario(std::shared_ptr<HexInstallTerminal> terminal);
 // The behaviours from the rukht-sim argument, e.g. "refuse=4:FUL,end=BEL" for syn-download
 // (also "silent=N", "ignore-name") and "nak=2x3,can=4,silent=0" for hex-install.
 bool ParseSynBehaviour(const std::string &argument, SynBehaviour *behaviour, std::string *error);
-bool ParseHexBehaviour(const std::string &argument, HexInstallBehaviour *behaviour,
-                       std::string *error);
+bool ParseHexBehaviour(const std::string &argument, HexInstallBehaviour *behaviour, std::string *error);
 
 }  // namespace rukht::sim

@@ -8,8 +8,7 @@
 
 namespace rukht::sim {
 
-bool ScenarioOptions::Parse(const std::string &argument, const std::vector<std::string> &known,
-                            std::string *error) {
+bool ScenarioOptions::Parse(const std::string &argument, const std::vector<std::string> &known, std::string *error) {
     size_t start = 0;
     while (start <= argument.size()) {
         size_t comma = argument.find(',', start);
@@ -35,8 +34,7 @@ std::string ScenarioOptions::Text(const std::string &key, const std::string &fal
     return found == values_.end() ? fallback : found->second;
 }
 
-bool ScenarioOptions::Number(const std::string &key, long fallback, long *value,
-                             std::string *error) const {
+bool ScenarioOptions::Number(const std::string &key, long fallback, long *value, std::string *error) const {
     auto found = values_.find(key);
     if (found == values_.end()) {
         *value = fallback;

@@ -11,8 +11,7 @@ namespace rukht::sim {
 class ScenarioOptions {
   public:
     // False with *error naming the key that is not one of `known`.
-    bool Parse(const std::string &argument, const std::vector<std::string> &known,
-               std::string *error);
+    bool Parse(const std::string &argument, const std::vector<std::string> &known, std::string *error);
     bool Has(const std::string &key) const { return values_.count(key) != 0; }
     std::string Text(const std::string &key, const std::string &fallback = "") const;
     // A whole number; "all" gives -1. False with *error when the value is no number.

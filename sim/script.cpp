@@ -151,21 +151,21 @@ bool Unescape(const std::string &text, std::string *bytes) {
         }
         if (++i >= text.size()) return false;
         switch (text[i]) {
-            case 'r': *bytes += '\r'; break;
-            case 'n': *bytes += '\n'; break;
-            case 't': *bytes += '\t'; break;
-            case '\\': *bytes += '\\'; break;
-            case 'x': {
-                if (i + 2 >= text.size()) return false;
-                std::string hex = text.substr(i + 1, 2);
-                char *end = nullptr;
-                long value = std::strtol(hex.c_str(), &end, 16);
-                if (hex.size() != 2 || *end != '\0') return false;
-                *bytes += static_cast<char>(value);
-                i += 2;
-                break;
-            }
-            default: return false;
+        case 'r': *bytes += '\r'; break;
+        case 'n': *bytes += '\n'; break;
+        case 't': *bytes += '\t'; break;
+        case '\\': *bytes += '\\'; break;
+        case 'x': {
+            if (i + 2 >= text.size()) return false;
+            std::string hex = text.substr(i + 1, 2);
+            char *end = nullptr;
+            long value = std::strtol(hex.c_str(), &end, 16);
+            if (hex.size() != 2 || *end != '\0') return false;
+            *bytes += static_cast<char>(value);
+            i += 2;
+            break;
+        }
+        default: return false;
         }
     }
     return true;
@@ -201,7 +201,8 @@ Scenario RunScript(Script script) {
         for (const ScriptStep &step : script) {
             if (!RunStep(step, line)) {
                 // answer-all ends when the host goes quiet: that is its normal end.
-                if (step.verb != "answer-all" && !line.Stopping()) line.Fail("script line " + std::to_string(step.sourceLine) + ": step failed");
+                if (step.verb != "answer-all" && !line.Stopping())
+                    line.Fail("script line " + std::to_string(step.sourceLine) + ": step failed");
                 return;
             }
         }

@@ -28,9 +28,9 @@ namespace rukht::sim {
 
 struct ScriptStep {
     std::string verb;
-    std::string text;      // argument after the verb (escapes resolved)
-    char command = 0;      // frame steps
-    long number = 0;       // times, counts, types
+    std::string text;                 // argument after the verb (escapes resolved)
+    char command = 0;                 // frame steps
+    long number = 0;                  // times, counts, types
     std::vector<std::string> pieces;  // split
     int sourceLine = 0;
 };

@@ -26,11 +26,11 @@ struct SynRecord {
     std::vector<uint8_t> program;        // every program-file byte, in order
     std::vector<size_t> blockSizes;      // sizes of the blocks received, companion first
     int endsReceived = 0;
-    bool oversize = false;               // more bytes arrived than the awaited block holds
+    bool oversize = false;  // more bytes arrived than the awaited block holds
 };
 
 class SynDownloadTerminal {
-public:
+  public:
     explicit SynDownloadTerminal(SynBehaviour behaviour = {}) : behaviour_(behaviour) {}
 
     std::vector<uint8_t> Receive(const uint8_t *bytes, size_t length);
@@ -42,7 +42,7 @@ public:
     // True once "END" was taken.
     bool Finished() const { return phase_ == Phase::Done; }
 
-private:
+  private:
     enum class Phase { Name, Blocks, End, Done };
     size_t NextBlockSize() const;
     std::vector<uint8_t> Answer(const std::string &word) const;

@@ -22,9 +22,9 @@ namespace rukht::sim {
 namespace {
 
 uint64_t NowNs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 uint64_t NowMs() { return NowNs() / 1000000u; }
@@ -34,24 +34,24 @@ constexpr uint64_t kBitsPerByte = 10;
 
 speed_t SpeedOf(uint32_t rate) {
     switch (rate) {
-        case 4800: return B4800;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B9600;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
     }
 }
 
 uint32_t RateOf(speed_t speed) {
     switch (speed) {
-        case B4800: return 4800;
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        default: return 0;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
     }
 }
 
@@ -69,12 +69,12 @@ bool MakeRaw(int fd, uint32_t rate) {
 
 uint32_t RateCodeToRate(unsigned char code) {
     switch (code) {
-        case '2': return 9600;
-        case '3': return 19200;
-        case '4': return 38400;
-        case '5': return 57600;
-        case '6': return 115200;
-        default: return 0;
+    case '2': return 9600;
+    case '3': return 19200;
+    case '4': return 38400;
+    case '5': return 57600;
+    case '6': return 115200;
+    default: return 0;
     }
 }
 
@@ -269,8 +269,7 @@ bool Terminal::PumpUntilNs(uint64_t deadlineNs, const std::function<bool()> &rea
         if (nextArrival != 0 && nextArrival < until) until = nextArrival;
         uint64_t left = until > now ? until - now : 0;
         if (left > 1000000000u) left = 1000000000u;
-        struct timespec wait = {static_cast<time_t>(left / 1000000000u),
-                                static_cast<long>(left % 1000000000u)};
+        struct timespec wait = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
         struct pollfd fds[2] = {{lineFd_, POLLIN, 0}, {wakeFd_[0], POLLIN, 0}};
         int n = ppoll(fds, 2, &wait, nullptr);
         if (n < 0 && errno != EINTR) return false;
@@ -321,23 +320,23 @@ void Terminal::ReadHostBytes() {
 bool Terminal::AdapterTakes(unsigned char byte, uint32_t lineRate) {
     const bool atAdapterRate = lineRate == adapterRate_;
     switch (adapterState_) {
-        case AdapterState::Idle:
-            if (byte != 0x0F && byte != 0x07) return false;
-            Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
-            if (!atAdapterRate) return true;  // garbled at the adapter: no answer
-            if (byte == 0x0F) WriteAll(std::string(1, '\x0F'), Side::Adapter);
-            else adapterState_ = AdapterState::WantCode;
-            return true;
-        case AdapterState::WantCode:
-            Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
-            pendingRate_ = atAdapterRate ? RateCodeToRate(byte) : 0;
-            adapterState_ = pendingRate_ ? AdapterState::WantEnd : AdapterState::Idle;
-            return true;
-        case AdapterState::WantEnd:
-            Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
-            if (atAdapterRate && byte == 'Q') adapterRate_ = pendingRate_;
-            adapterState_ = AdapterState::Idle;
-            return true;
+    case AdapterState::Idle:
+        if (byte != 0x0F && byte != 0x07) return false;
+        Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
+        if (!atAdapterRate) return true;  // garbled at the adapter: no answer
+        if (byte == 0x0F) WriteAll(std::string(1, '\x0F'), Side::Adapter);
+        else adapterState_ = AdapterState::WantCode;
+        return true;
+    case AdapterState::WantCode:
+        Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
+        pendingRate_ = atAdapterRate ? RateCodeToRate(byte) : 0;
+        adapterState_ = pendingRate_ ? AdapterState::WantEnd : AdapterState::Idle;
+        return true;
+    case AdapterState::WantEnd:
+        Record(Side::Host, std::string(1, static_cast<char>(byte)), lineRate, atAdapterRate);
+        if (atAdapterRate && byte == 'Q') adapterRate_ = pendingRate_;
+        adapterState_ = AdapterState::Idle;
+        return true;
     }
     return false;
 }
@@ -440,14 +439,14 @@ std::string Line::Ignore(uint32_t milliseconds) {
 
 bool Line::Send(const std::string &bytes) { return terminal_->WriteAll(bytes, Side::Terminal); }
 bool Line::SendLine(const std::string &text) { return Send(text + "\r"); }
-bool Line::SendFrame(char command, const std::string &text) {
-    return Send(BuildFrame(command, text, checksumType()));
-}
+bool Line::SendFrame(char command, const std::string &text) { return Send(BuildFrame(command, text, checksumType())); }
 bool Line::SendBadChecksumFrame(char command, const std::string &text) {
     return Send(BuildBadChecksumFrame(command, text, checksumType()));
 }
 
-void Line::Pause(uint32_t milliseconds) { terminal_->PumpUntil(milliseconds, [] { return false; }); }
+void Line::Pause(uint32_t milliseconds) {
+    terminal_->PumpUntil(milliseconds, [] { return false; });
+}
 
 bool Line::WaitHostTookAll(uint32_t timeoutMs) {
     Terminal &t = *terminal_;

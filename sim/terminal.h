@@ -29,10 +29,10 @@ struct AdapterOptions {
 };
 
 struct TerminalOptions {
-    std::string device;            // empty: create a pseudo-terminal
+    std::string device;              // empty: create a pseudo-terminal
     uint32_t deviceBaudRate = 9600;  // rate set on a given device (and on a new pty's slave)
-    int checksumType = 1;          // of the frames the terminal builds and checks
-    uint32_t terminalBaudRate = 0; // nonzero: the terminal only understands bytes at this rate
+    int checksumType = 1;            // of the frames the terminal builds and checks
+    uint32_t terminalBaudRate = 0;   // nonzero: the terminal only understands bytes at this rate
     AdapterOptions adapter;
     uint32_t expectTimeoutMs = 10000;  // how long a scenario waits for the host by default
     // Nonzero: the line carries bytes as a serial wire at this many bit/s would (10 bits a
@@ -60,11 +60,11 @@ class Line {
     // Takes whatever the host sends during `milliseconds` without answering; returns it.
     std::string Ignore(uint32_t milliseconds);
 
-    bool Send(const std::string &bytes);      // raw bytes, as one write
-    bool SendLine(const std::string &text);   // text and CR
+    bool Send(const std::string &bytes);     // raw bytes, as one write
+    bool SendLine(const std::string &text);  // text and CR
     bool SendFrame(char command, const std::string &text);
     bool SendBadChecksumFrame(char command, const std::string &text);
-    void Pause(uint32_t milliseconds);        // ends early on stop
+    void Pause(uint32_t milliseconds);  // ends early on stop
     // Waits until the host has read everything sent so far (taking its bytes meanwhile): what
     // is sent next then reaches the host in a read of its own. False after the time or on stop.
     bool WaitHostTookAll(uint32_t timeoutMs);
@@ -72,7 +72,7 @@ class Line {
     int checksumType() const;
     void SetChecksumType(int type);
     uint32_t defaultTimeoutMs() const;
-    uint32_t CurrentBaudRate() const;         // of the line, as the host set it
+    uint32_t CurrentBaudRate() const;  // of the line, as the host set it
     // The pace of the wire from here on (TerminalOptions::wireBaudRate; 0: no pacing).
     void SetWireBaudRate(uint32_t bitsPerSecond);
     uint32_t WireBaudRate() const;
@@ -156,8 +156,8 @@ class Terminal {
 
     TerminalOptions options_;
     std::string devicePath_;
-    int lineFd_ = -1;   // pty master or the device
-    int rateFd_ = -1;   // where the line rate is read: the pty's slave (kept open) or the device
+    int lineFd_ = -1;  // pty master or the device
+    int rateFd_ = -1;  // where the line rate is read: the pty's slave (kept open) or the device
     int wakeFd_[2] = {-1, -1};
     uint64_t openedAtMs_ = 0;
 
@@ -174,12 +174,12 @@ class Terminal {
     uint64_t hostWireFreeNs_ = 0;      // when the wire from the host is idle again
     uint64_t terminalWireFreeNs_ = 0;  // when the wire to the host is idle again
     std::atomic<uint32_t> wireBaudRate_{0};
-    mutable std::mutex mutex_;   // guards failure_ and done_
+    mutable std::mutex mutex_;  // guards failure_ and done_
     std::condition_variable doneChanged_;
     std::string failure_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> done_{false};
-    Scenario pending_;                    // handed from Start to the terminal's thread
+    Scenario pending_;  // handed from Start to the terminal's thread
     std::atomic<bool> scenarioPending_{false};
     bool started_ = false;
 

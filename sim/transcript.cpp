@@ -76,9 +76,8 @@ std::string EscapeBytes(const std::string &bytes) {
 std::string FormatEntry(const TranscriptEntry &entry) {
     static const char *const kNames[] = {"host", "terminal", "adapter"};
     char head[64];
-    std::snprintf(head, sizeof head, "%7u ms %-8s %6u%s ", entry.atMs,
-                  kNames[static_cast<int>(entry.from)], entry.baudRate,
-                  entry.understood ? " " : "?");
+    std::snprintf(head, sizeof head, "%7u ms %-8s %6u%s ", entry.atMs, kNames[static_cast<int>(entry.from)],
+                  entry.baudRate, entry.understood ? " " : "?");
     return head + EscapeBytes(entry.bytes) + '\n';
 }
 

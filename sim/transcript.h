@@ -19,7 +19,7 @@ enum class Side {
 };
 
 struct TranscriptEntry {
-    uint32_t atMs = 0;       // since the terminal was opened
+    uint32_t atMs = 0;  // since the terminal was opened
     Side from = Side::Host;
     std::string bytes;       // as one read or one write carried them
     uint32_t baudRate = 0;   // line rate when the bytes crossed

@@ -39,8 +39,8 @@ bool AwaitRequest(Line &line, const UploadOptions &options) {
         const bool isRequest = options.startWord.empty() ? request == "VOL" || request == "ENQ"
                                                          : request == options.startWord;
         if (!isRequest) {
-            line.Fail("expected " + (options.startWord.empty() ? "VOL or ENQ" : options.startWord) +
-                      ", host sent " + request);
+            line.Fail("expected " + (options.startWord.empty() ? "VOL or ENQ" : options.startWord) + ", host sent " +
+                      request);
             return false;
         }
         if (unanswered == 0) return true;
@@ -70,8 +70,7 @@ Sent SendRecord(Line &line, const UploadOptions &options, long index, bool fault
         case UploadFault::None: break;
         }
     }
-    return Emit(line, options,
-                options.protocol == 1 ? BuildFrame(digit, record, line.checksumType()) : record + "\r");
+    return Emit(line, options, options.protocol == 1 ? BuildFrame(digit, record, line.checksumType()) : record + "\r");
 }
 
 // After an "END" sent too early: the host's answer ends the exchange.
@@ -153,7 +152,10 @@ void RunUpload(Line &line, const UploadOptions &options) {
 }
 
 bool ParseFault(const std::string &text, UploadFault *fault) {
-    const struct { const char *name; UploadFault fault; } kFaults[] = {
+    const struct {
+        const char *name;
+        UploadFault fault;
+    } kFaults[] = {
         {"", UploadFault::None},
         {"bad-crc", UploadFault::BadChecksum},
         {"wrong-digit", UploadFault::WrongDigit},
@@ -191,16 +193,16 @@ Scenario UploadScenario(UploadOptions options) {
 Scenario MakeUploadScenario(const std::string &argument, std::string *error) {
     ScenarioOptions parsed;
     if (!parsed.Parse(argument,
-                      {"name", "total", "announce", "records", "count", "size", "protocol",
-                       "start", "ignore", "fault", "word", "at", "times", "no-end", "pause"},
+                      {"name", "total", "announce", "records", "count", "size", "protocol", "start", "ignore", "fault",
+                       "word", "at", "times", "no-end", "pause"},
                       error))
         return nullptr;
     UploadOptions options;
     long count = 0, size = 0, protocol = 1, ignore = 0, at = 0, times = 1, pause = 0;
     if (!parsed.Number("count", 0, &count, error) || !parsed.Number("size", 60, &size, error) ||
-        !parsed.Number("protocol", 1, &protocol, error) ||
-        !parsed.Number("ignore", 0, &ignore, error) || !parsed.Number("at", 0, &at, error) ||
-        !parsed.Number("times", 1, &times, error) || !parsed.Number("pause", 0, &pause, error))
+        !parsed.Number("protocol", 1, &protocol, error) || !parsed.Number("ignore", 0, &ignore, error) ||
+        !parsed.Number("at", 0, &at, error) || !parsed.Number("times", 1, &times, error) ||
+        !parsed.Number("pause", 0, &pause, error))
         return nullptr;
     if (parsed.Has("records")) {
         if (!ReadRecordFile(parsed.Text("records"), &options.records, error)) return nullptr;
@@ -211,10 +213,8 @@ Scenario MakeUploadScenario(const std::string &argument, std::string *error) {
         options.records = SampleRecords();
     }
     long total = RecordCount(options);
-    if (parsed.Text("total") == "none")
-        total = -1;
-    else if (!parsed.Number("total", total, &total, error))
-        return nullptr;
+    if (parsed.Text("total") == "none") total = -1;
+    else if (!parsed.Number("total", total, &total, error)) return nullptr;
     options.announce = parsed.Has("announce") ? parsed.Text("announce")
                                               : Announcement(parsed.Text("name", "DATA"), total);
     options.protocol = static_cast<int>(protocol);

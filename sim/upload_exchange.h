@@ -29,15 +29,15 @@ struct UploadOptions {
     // they are sent instead of taken from `records`, so a long run holds none of them.
     long generatedCount = 0;
     long generatedSize = 60;
-    int protocol = 1;                 // 1: frames with '0'+n%10, 2: plain lines
-    std::string startWord;            // "VOL" or "ENQ" required; empty: either
-    long unansweredRequests = 0;      // requests left unanswered first; -1: never answer
+    int protocol = 1;             // 1: frames with '0'+n%10, 2: plain lines
+    std::string startWord;        // "VOL" or "ENQ" required; empty: either
+    long unansweredRequests = 0;  // requests left unanswered first; -1: never answer
     UploadFault fault = UploadFault::None;
-    long faultAt = 0;                 // 1-based record the fault hits
-    long faultTimes = 1;              // sendings of that record that carry it; -1: every one
-    std::string faultWord = "CAN";    // the line UploadFault::Word sends
-    bool sendEnd = true;              // false: stop after the last record, silent
-    unsigned pauseMs = 0;             // before each record, a terminal that is slow to read
+    long faultAt = 0;               // 1-based record the fault hits
+    long faultTimes = 1;            // sendings of that record that carry it; -1: every one
+    std::string faultWord = "CAN";  // the line UploadFault::Word sends
+    bool sendEnd = true;            // false: stop after the last record, silent
+    unsigned pauseMs = 0;           // before each record, a terminal that is slow to read
     // When given, the file name, the records and "END" go out through it (damaged at will);
     // the terminal then also answers a repeated request with its file name again and sends
     // "END" again on "NAK", as a terminal does on a line that loses lines.

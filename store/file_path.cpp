@@ -19,8 +19,7 @@ namespace {
 // ('\\'), so separators are found character by character, never byte by byte.
 // True when the last character of the text's first `length` bytes is the separator.
 bool EndsWithSeparator(const char *text, size_t length) {
-    return length > 0 &&
-           FindLastCp932Character(text, length, PathSeparatorText()) == text + length - 1;
+    return length > 0 && FindLastCp932Character(text, length, PathSeparatorText()) == text + length - 1;
 }
 
 // Appends as much of `text` as fits in capacity-1 characters.
@@ -47,8 +46,7 @@ bool IsDeviceName(const char *name) {
     };
     for (const char *device : kDevices)
         if (base == 3 && sameLetters(device, 3)) return true;
-    return base == 4 && (sameLetters("COM", 3) || sameLetters("LPT", 3)) && name[3] >= '1' &&
-           name[3] <= '9';
+    return base == 4 && (sameLetters("COM", 3) || sameLetters("LPT", 3)) && name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace
@@ -63,8 +61,7 @@ void ResolveFilePath(const char *folder, const char *name, char *out, int capaci
     const bool hasFolder = folder[0] != '\0';
     if (hasFolder) {
         Append(out, &length, limit, folder);
-        if (length < limit && !EndsWithSeparator(out, length))
-            Append(out, &length, limit, PathSeparatorText());
+        if (length < limit && !EndsWithSeparator(out, length)) Append(out, &length, limit, PathSeparatorText());
     }
     Append(out, &length, limit, name);
 

@@ -43,14 +43,12 @@ int DescribedColumns() {
     return n < kMdbMaxColumns ? n : kMdbMaxColumns;
 }
 
-void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt,
-                  const char *text) {
+void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, const char *text) {
     char state[6] = {0};
     char diagnostic[256] = {0};
     int32_t nativeError = 0;
     int16_t length = 0;
-    int16_t rc = Odbc().error(env, dbc, stmt, state, &nativeError, diagnostic, sizeof diagnostic,
-                              &length);
+    int16_t rc = Odbc().error(env, dbc, stmt, state, &nativeError, diagnostic, sizeof diagnostic, &length);
     if (!OdbcSucceeded(rc)) {
         StoreFailure(message, text);
         return;
@@ -58,8 +56,8 @@ void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt
     int shown = static_cast<int>(strnlen(diagnostic, sizeof diagnostic - 1));
     if (length >= 0 && length < shown) shown = length;
     char whole[kStoreMessageSize + sizeof diagnostic + 32];
-    std::snprintf(whole, sizeof whole, "%s\r\n%s (%d) %.*s", text, state,
-                  static_cast<int>(nativeError), shown, diagnostic);
+    std::snprintf(whole, sizeof whole, "%s\r\n%s (%d) %.*s", text, state, static_cast<int>(nativeError), shown,
+                  diagnostic);
     StoreFailure(message, whole);
 }
 
@@ -86,8 +84,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     }
     if (!OdbcSucceeded(Odbc().allocConnection(s.environment, &s.connection))) {
         s.connection = nullptr;
-        MdbErrorText(message, s.environment, nullptr, nullptr,
-                     "データベース接続ハンドル作成に失敗しました");
+        MdbErrorText(message, s.environment, nullptr, nullptr, "データベース接続ハンドル作成に失敗しました");
         return false;
     }
     static char connection[kConnectionStringSize];
@@ -104,8 +101,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
     s.connected = true;
     if (!OdbcSucceeded(Odbc().allocStatement(s.connection, &s.statement))) {
         s.statement = nullptr;
-        MdbErrorText(message, s.environment, s.connection, nullptr,
-                     "ステートメントハンドル作成に失敗しました");
+        MdbErrorText(message, s.environment, s.connection, nullptr, "ステートメントハンドル作成に失敗しました");
         return false;
     }
     // A database file's driver reads the platform's text; a server is told what it gets.
@@ -113,8 +109,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message) {
 }
 
 bool CheckDatabaseTarget(const MdbSet &mdb, const char *path, char *message) {
-    bool reached = MdbConnect(path, &mdb, message) && QuoteTableName(&mdb, message) &&
-                   DescribeTable(message);
+    bool reached = MdbConnect(path, &mdb, message) && QuoteTableName(&mdb, message) && DescribeTable(message);
     MdbClose();
     return reached;
 }
@@ -137,21 +132,17 @@ bool QuoteTableName(const MdbSet *mdb, char *message) {
     // followed by a second byte is a character of its own, so the byte after it is looked at.
     for (size_t i = 0; i < n && usable; i += Cp932CharacterLength(name, i, n)) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (s.quoteOpen == '\0')
-            usable = IsPlainNameCharacter(c);
-        else
-            usable = c != static_cast<unsigned char>(s.quoteOpen) &&
-                     c != static_cast<unsigned char>(s.quoteClose);
+        if (s.quoteOpen == '\0') usable = IsPlainNameCharacter(c);
+        else usable = c != static_cast<unsigned char>(s.quoteOpen) && c != static_cast<unsigned char>(s.quoteClose);
     }
     if (!usable) {
         StoreFailure(message, "テーブル名に使用できない文字が含まれています");
         return false;
     }
-    if (s.quoteOpen == '\0')
-        std::snprintf(s.quotedTable, sizeof s.quotedTable, "%.*s", static_cast<int>(n), name);
+    if (s.quoteOpen == '\0') std::snprintf(s.quotedTable, sizeof s.quotedTable, "%.*s", static_cast<int>(n), name);
     else
-        std::snprintf(s.quotedTable, sizeof s.quotedTable, "%c%.*s%c", s.quoteOpen,
-                      static_cast<int>(n), name, s.quoteClose);
+        std::snprintf(s.quotedTable, sizeof s.quotedTable, "%c%.*s%c", s.quoteOpen, static_cast<int>(n), name,
+                      s.quoteClose);
     return true;
 }
 

@@ -45,9 +45,7 @@ struct Builder {
 };
 
 // True when no character of the text could end or open an unbraced attribute value.
-bool NeedsNoBraces(const char *text, size_t n) {
-    return FindCp932Character(text, n, ";{}") == nullptr;
-}
+bool NeedsNoBraces(const char *text, size_t n) { return FindCp932Character(text, n, ";{}") == nullptr; }
 
 // True when the text holds a ';' byte (0x3B is never the second byte of a character).
 bool HoldsSemicolon(const char *text, size_t n) { return std::memchr(text, ';', n) != nullptr; }
@@ -96,8 +94,7 @@ bool BuildDataSourceString(const MdbSet *mdb, Builder *b) {
     size_t pwd = FieldLength(mdb->pwd, sizeof mdb->pwd);
     if (uid > 0) {
         bool plain = NeedsNoBraces(mdb->uid, uid);
-        if (!(plain ? b->AppendPlain("Uid", mdb->uid, uid) : b->AppendBraced("Uid", mdb->uid, uid)))
-            return false;
+        if (!(plain ? b->AppendPlain("Uid", mdb->uid, uid) : b->AppendBraced("Uid", mdb->uid, uid))) return false;
     }
     if (pwd > 0 && !b->AppendBraced("Pwd", mdb->pwd, pwd)) return false;
     return true;
@@ -105,22 +102,22 @@ bool BuildDataSourceString(const MdbSet *mdb, Builder *b) {
 
 }  // namespace
 
-bool NamesDataSource(const MdbSet *mdb) {
-    return mdb != nullptr && FieldLength(mdb->dsn, sizeof mdb->dsn) > 0;
-}
+bool NamesDataSource(const MdbSet *mdb) { return mdb != nullptr && FieldLength(mdb->dsn, sizeof mdb->dsn) > 0; }
 
 bool BuildConnectionString(const char *path, const MdbSet *mdb, char *out, char *message) {
     Builder b{out, 0};
     out[0] = '\0';
     const bool dataSource = NamesDataSource(mdb);
     if (dataSource && !IsUsableDataSourceName(mdb->dsn, FieldLength(mdb->dsn, sizeof mdb->dsn))) {
-        StoreFailure(message, "データベース接続に失敗しました\r\n"
-                              "データソース名に使用できない文字が含まれています");
+        StoreFailure(message,
+                     "データベース接続に失敗しました\r\n"
+                     "データソース名に使用できない文字が含まれています");
         return false;
     }
     if (!ValuesAreSafe(dataSource ? nullptr : path, mdb)) {
-        StoreFailure(message, "データベース接続に失敗しました\r\n"
-                              "ファイル名、ユーザー名、パスワードに「;」は使用できません");
+        StoreFailure(message,
+                     "データベース接続に失敗しました\r\n"
+                     "ファイル名、ユーザー名、パスワードに「;」は使用できません");
         return false;
     }
     if (!(dataSource ? BuildDataSourceString(mdb, &b) : BuildFileString(path, mdb, &b))) {

@@ -47,8 +47,7 @@ int ColumnNamed(const char (&itemName)[32]) {
     size_t n = strnlen(itemName, sizeof itemName);
     if (n == 0) return 0;
     for (int c = 0; c < DescribedColumns(); ++c)
-        if (std::strlen(s.columnNames[c]) == n && std::memcmp(s.columnNames[c], itemName, n) == 0)
-            return c + 1;
+        if (std::strlen(s.columnNames[c]) == n && std::memcmp(s.columnNames[c], itemName, n) == 0) return c + 1;
     return 0;
 }
 
@@ -75,8 +74,7 @@ void MapColumnsToPositions(const EditTbl *editTbl) {
 
 }  // namespace
 
-bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
-                    char *message) {
+bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total, char *message) {
     *total = 0;
     if (!MdbConnect(path, mdb, message)) return false;
     if (!QuoteTableName(mdb, message)) return false;
@@ -90,8 +88,7 @@ bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb
         return false;
     }
     for (int c = 0; c < DescribedColumns(); ++c) {
-        if (!OdbcSucceeded(Odbc().bindTextColumn(s.statement, c + 1, s.values[c], kMdbValueSize,
-                                                 &s.valueLengths[c]))) {
+        if (!OdbcSucceeded(Odbc().bindTextColumn(s.statement, c + 1, s.values[c], kMdbValueSize, &s.valueLengths[c]))) {
             StatementError(message, "インターフェース設定に失敗しました");
             return false;
         }
@@ -116,8 +113,7 @@ bool MdbReadRecord(char *record, int capacity, bool *endOfData, char *message) {
     FieldList fields{};
     fields.count = DescribedColumns();
     for (int c = 0; c < kMaxItems; ++c)
-        fields.items[c] = c < fields.count ? (s.valueLengths[c] == kOdbcNullData ? "" : s.values[c])
-                                           : nullptr;
+        fields.items[c] = c < fields.count ? (s.valueLengths[c] == kOdbcNullData ? "" : s.values[c]) : nullptr;
     OutputOrder order;
     std::memcpy(order.items, s.columnOrder, sizeof order.items);
     JoinFields(fields, order, ',', kNoQuote, record, capacity);

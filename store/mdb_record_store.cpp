@@ -10,8 +10,7 @@ namespace {
 
 const MdbSet *AsMdbSet(const void *sub) { return static_cast<const MdbSet *>(sub); }
 
-bool DatabaseOpenUpload(const char *path, const char *, const EditTbl *editTbl, const void *sub,
-                        char *message) {
+bool DatabaseOpenUpload(const char *path, const char *, const EditTbl *editTbl, const void *sub, char *message) {
     return MdbOpenUpload(path, editTbl, AsMdbSet(sub), message);
 }
 
@@ -19,13 +18,12 @@ bool DatabaseWriteRecord(char *record, const EditTbl *editTbl, const void *sub, 
     return MdbWriteRecord(record, editTbl, AsMdbSet(sub), message);
 }
 
-bool DatabaseOpenDownload(const char *path, const EditTbl *editTbl, const void *sub,
-                          int32_t *total, char *, char *message) {
+bool DatabaseOpenDownload(const char *path, const EditTbl *editTbl, const void *sub, int32_t *total, char *,
+                          char *message) {
     return MdbOpenDownload(path, editTbl, AsMdbSet(sub), total, message);
 }
 
-StoreRead DatabaseReadRecord(char *record, int capacity, const EditTbl *, const void *,
-                             char *message) {
+StoreRead DatabaseReadRecord(char *record, int capacity, const EditTbl *, const void *, char *message) {
     bool end = false;
     if (!MdbReadRecord(record, capacity, &end, message)) return StoreRead::Failed;
     return end ? StoreRead::End : StoreRead::Record;
@@ -56,8 +54,14 @@ bool DatabaseCheckTarget(const StoreTarget &target, char *message) {
 
 // Failures post the store's own message (with the driver's diagnostic).
 extern const RecordStore kDatabaseStore = {
-    kStoreDatabase,      ".MDB",               nullptr,            DatabaseOpenUpload,
-    DatabaseWriteRecord, DatabaseOpenDownload, DatabaseReadRecord, DatabaseClose,
+    kStoreDatabase,
+    ".MDB",
+    nullptr,
+    DatabaseOpenUpload,
+    DatabaseWriteRecord,
+    DatabaseOpenDownload,
+    DatabaseReadRecord,
+    DatabaseClose,
     DatabaseCheckTarget,
 };
 

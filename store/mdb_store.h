@@ -20,8 +20,7 @@ bool MdbConnect(const char *path, const MdbSet *mdb, char *message);
 bool MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, char *message);
 // Splits `record` in place.
 bool MdbWriteRecord(char *record, const EditTbl *editTbl, const MdbSet *mdb, char *message);
-bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total,
-                     char *message);
+bool MdbOpenDownload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, int32_t *total, char *message);
 // True with the next record in `record` (capacity bytes), or true with an empty record and
 // *endOfData set once the rows are exhausted; false on a failure.
 bool MdbReadRecord(char *record, int capacity, bool *endOfData, char *message);
@@ -36,7 +35,6 @@ bool CheckDatabaseTarget(const MdbSet &mdb, const char *path, char *message);
 
 // `text`, CR LF and the latest ODBC diagnostic of the handles, into `message`
 // (kStoreMessageSize bytes); the text alone when the driver has no diagnostic.
-void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt,
-                  const char *text);
+void MdbErrorText(char *message, OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, const char *text);
 
 }  // namespace rukht

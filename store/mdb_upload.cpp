@@ -126,9 +126,8 @@ bool MdbOpenUpload(const char *path, const EditTbl *editTbl, const MdbSet *mdb, 
     for (int c = 0; c < DescribedColumns(); ++c) {
         s.values[c][0] = '\0';
         s.valueLengths[c] = kOdbcNullData;
-        if (!OdbcSucceeded(Odbc().bindTextParameter(s.statement, c + 1, s.columnTypes[c],
-                                                    s.columnSizes[c], s.decimalDigits[c],
-                                                    s.values[c], kMdbValueSize,
+        if (!OdbcSucceeded(Odbc().bindTextParameter(s.statement, c + 1, s.columnTypes[c], s.columnSizes[c],
+                                                    s.decimalDigits[c], s.values[c], kMdbValueSize,
                                                     &s.valueLengths[c]))) {
             StatementError(message, "インターフェース設定に失敗しました");
             return false;
@@ -153,10 +152,8 @@ bool MdbWriteRecord(char *record, const EditTbl *, const MdbSet *, char *message
         if (k == EmptyItem || k < 1 || k > s.columnCount || k > kMaxItems) continue;
         const char *item = fields.items[k - 1];
         if (item == nullptr || item[0] == '\0') continue;
-        if (s.columnTypes[j] == kOdbcTypeTimestamp)
-            AdjustTimestamp(item, s.values[j]);
-        else
-            std::snprintf(s.values[j], kMdbValueSize, "%s", item);
+        if (s.columnTypes[j] == kOdbcTypeTimestamp) AdjustTimestamp(item, s.values[j]);
+        else std::snprintf(s.values[j], kMdbValueSize, "%s", item);
         s.valueLengths[j] = kOdbcNts;
     }
     // A warning may mean a value was cut or changed on its way in: that is no clean insert.

@@ -36,7 +36,7 @@ struct StoreTarget {
     bool namedByTerminal;  // uploads only
     const char *folder;    // the transfer's folder argument (a workbook template starts there)
     const EditTbl *editTbl;
-    const void *sub;       // the kind's sub-record, null when absent
+    const void *sub;  // the kind's sub-record, null when absent
 };
 
 struct RecordStore {
@@ -47,17 +47,15 @@ struct RecordStore {
     bool (*bindLibrary)(bool load);
 
     // Upload. `sub` is the kind's own sub-record (CsvSet, MdbSet, XlsSet) or null when absent.
-    bool (*openUpload)(const char *path, const char *folder, const EditTbl *editTbl,
-                       const void *sub, char *message);
+    bool (*openUpload)(const char *path, const char *folder, const EditTbl *editTbl, const void *sub, char *message);
     // The record may be split in place.
     bool (*writeRecord)(char *record, const EditTbl *editTbl, const void *sub, char *message);
 
     // Download: sets *total; a menu also gives its barcode setting line (256 bytes).
-    bool (*openDownload)(const char *path, const EditTbl *editTbl, const void *sub,
-                         int32_t *total, char *barcodeLine, char *message);
+    bool (*openDownload)(const char *path, const EditTbl *editTbl, const void *sub, int32_t *total, char *barcodeLine,
+                         char *message);
     // Record: `record` (capacity bytes) holds the next record, possibly empty.
-    StoreRead (*readRecord)(char *record, int capacity, const EditTbl *editTbl, const void *sub,
-                            char *message);
+    StoreRead (*readRecord)(char *record, int capacity, const EditTbl *editTbl, const void *sub, char *message);
 
     // Closes whatever is open; harmless when nothing is. Called on every way out; `complete`
     // says that the transfer ended well (an upload: "END" came and every record was stored).

@@ -17,10 +17,8 @@ const char kWriteError[] = "レコード受信 : 書き込みエラー";
 const char kKeptNote[] = "受信済みのレコードは ";
 const char kNotReplacedNote[] = "ファイルの保存に失敗しました : 受信済みのレコードは ";
 
-bool TextUploadOpen(const char *path, const char *, const EditTbl *, const void *sub,
-                    char *message) {
-    return TextOpenUpload(&g_textStore, path, static_cast<const CsvSet *>(sub)) ||
-           StoreFailure(message, kOpenError);
+bool TextUploadOpen(const char *path, const char *, const EditTbl *, const void *sub, char *message) {
+    return TextOpenUpload(&g_textStore, path, static_cast<const CsvSet *>(sub)) || StoreFailure(message, kOpenError);
 }
 
 bool TextUploadWrite(char *record, const EditTbl *editTbl, const void *sub, char *message) {
@@ -36,31 +34,25 @@ bool DownloadOpenFailure(char *message) {
     return StoreFailure(message, text);
 }
 
-bool TextDownloadOpen(const char *path, const EditTbl *, const void *sub, int32_t *total,
-                      char *, char *message) {
+bool TextDownloadOpen(const char *path, const EditTbl *, const void *sub, int32_t *total, char *, char *message) {
     return TextOpenDownload(&g_textStore, path, static_cast<const CsvSet *>(sub), total) ||
            DownloadOpenFailure(message);
 }
 
-bool MenuDownloadOpen(const char *path, const EditTbl *, const void *, int32_t *total,
-                      char *barcodeLine, char *message) {
-    return MenuOpenDownload(&g_textStore, path, total, barcodeLine, kBarcodeLineSize) ||
-           DownloadOpenFailure(message);
+bool MenuDownloadOpen(const char *path, const EditTbl *, const void *, int32_t *total, char *barcodeLine,
+                      char *message) {
+    return MenuOpenDownload(&g_textStore, path, total, barcodeLine, kBarcodeLineSize) || DownloadOpenFailure(message);
 }
 
-StoreRead TextDownloadRead(char *record, int capacity, const EditTbl *editTbl,
-                           const void *sub, char *) {
-    return ReadStoreRecord(&g_textStore, record, capacity, editTbl,
-                           static_cast<const CsvSet *>(sub))
+StoreRead TextDownloadRead(char *record, int capacity, const EditTbl *editTbl, const void *sub, char *) {
+    return ReadStoreRecord(&g_textStore, record, capacity, editTbl, static_cast<const CsvSet *>(sub))
                ? StoreRead::Record
                : StoreRead::End;
 }
 
-StoreRead MenuDownloadRead(char *record, int capacity, const EditTbl *, const void *,
-                           char *) {
+StoreRead MenuDownloadRead(char *record, int capacity, const EditTbl *, const void *, char *) {
     // Menu lines go out unchanged, whatever item table or CSV options the job carries.
-    return ReadStoreRecord(&g_textStore, record, capacity, nullptr, nullptr) ? StoreRead::Record
-                                                                             : StoreRead::End;
+    return ReadStoreRecord(&g_textStore, record, capacity, nullptr, nullptr) ? StoreRead::Record : StoreRead::End;
 }
 
 // "<text><the file beside the target> に保存されています" into the message buffer: its whole path,
@@ -90,7 +82,7 @@ bool TextStoreClose(bool complete, char *message) {
 
 // A file to be written needs its folder; one to be sent must be there.
 bool TextCheckTarget(const StoreTarget &target, char *message) {
-    const bool openable = !target.upload                ? FileExists(target.path)
+    const bool openable = !target.upload           ? FileExists(target.path)
                           : target.namedByTerminal ? FolderExists(target.path)
                                                    : FileCanBeMade(target.path);
     return openable || StoreFailure(message, kOpenError);
@@ -99,8 +91,7 @@ bool TextCheckTarget(const StoreTarget &target, char *message) {
 }  // namespace
 
 extern const RecordStore kMenuStore = {
-    kStoreMenu,       "", nullptr, nullptr, nullptr, MenuDownloadOpen, MenuDownloadRead, TextStoreClose,
-    TextCheckTarget,
+    kStoreMenu, "", nullptr, nullptr, nullptr, MenuDownloadOpen, MenuDownloadRead, TextStoreClose, TextCheckTarget,
 };
 
 extern const RecordStore kTextStore = {

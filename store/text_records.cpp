@@ -45,12 +45,9 @@ int SplitFields(char *line, char separator, int quote, FieldList *fields) {
         char c = line[r];
         if (quote != kNoQuote && c == static_cast<char>(quote)) {
             ++r;  // the quote character is removed
-            if (!quoted)
-                quoted = true;
-            else if (line[r] == c)
-                line[w++] = line[r++];  // a doubled quote stays as data
-            else
-                quoted = false;
+            if (!quoted) quoted = true;
+            else if (line[r] == c) line[w++] = line[r++];  // a doubled quote stays as data
+            else quoted = false;
         } else if (c == separator && !quoted) {
             line[w++] = '\0';
             ++r;
@@ -101,14 +98,12 @@ void PutQuoted(Output *out, const char *item, char quote) {
 
 void PutPlain(Output *out, const char *item, char separator) {
     const char standIn = separator == ' ' ? '_' : ' ';
-    for (const char *p = item; *p != '\0' && out->room > 0; ++p)
-        out->Put(*p == separator ? standIn : *p);
+    for (const char *p = item; *p != '\0' && out->room > 0; ++p) out->Put(*p == separator ? standIn : *p);
 }
 
 }  // namespace
 
-void JoinFields(const FieldList &fields, const OutputOrder &order, char separator, int quote,
-                char *out, int capacity) {
+void JoinFields(const FieldList &fields, const OutputOrder &order, char separator, int quote, char *out, int capacity) {
     if (capacity <= 0) return;
     Output text{out, 0, capacity - 1};
     const int reserve = quote != kNoQuote ? 2 : 0;
@@ -119,10 +114,8 @@ void JoinFields(const FieldList &fields, const OutputOrder &order, char separato
         if (ItemIsEmpty(fields, number)) continue;
         if (text.room < reserve) break;
         const char *item = fields.items[number - 1];
-        if (quote != kNoQuote)
-            PutQuoted(&text, item, static_cast<char>(quote));
-        else
-            PutPlain(&text, item, separator);
+        if (quote != kNoQuote) PutQuoted(&text, item, static_cast<char>(quote));
+        else PutPlain(&text, item, separator);
     }
     out[text.length] = '\0';
 }
@@ -151,14 +144,12 @@ void CopyCut(const char *text, char *out, int capacity) {
 
 }  // namespace
 
-void RecordToLine(const char *record, const EditTbl *editTbl, const CsvSet *csv, char *out,
-                  int capacity) {
+void RecordToLine(const char *record, const EditTbl *editTbl, const CsvSet *csv, char *out, int capacity) {
     char work[kFileLineSize];
     CopyCut(record, work, sizeof work);
     FieldList fields;
     const int count = SplitFields(work, ',', kNoQuote, &fields);
-    JoinFields(fields, OrderFor(editTbl, count), SeparatorChar(csv), QuoteChar(csv), out,
-               capacity);
+    JoinFields(fields, OrderFor(editTbl, count), SeparatorChar(csv), QuoteChar(csv), out, capacity);
 }
 
 bool ReadFileLine(FILE *file, char *line) {
@@ -169,16 +160,13 @@ bool ReadFileLine(FILE *file, char *line) {
     } else if (n > 0 && line[n - 1] == '\r') {
         // A full piece that stops between CR and LF: the line end is still this line's.
         int next = std::getc(file);
-        if (next == '\n')
-            line[--n] = '\0';
-        else if (next != EOF)
-            std::ungetc(next, file);
+        if (next == '\n') line[--n] = '\0';
+        else if (next != EOF) std::ungetc(next, file);
     }
     return true;
 }
 
-int ReadLineRecord(FILE *file, int capacity, const EditTbl *editTbl, const CsvSet *csv,
-                   char *out) {
+int ReadLineRecord(FILE *file, int capacity, const EditTbl *editTbl, const CsvSet *csv, char *out) {
     char line[kFileLineSize];
     if (!ReadFileLine(file, line)) return 0;
     if (IsVerbatim(csv)) {

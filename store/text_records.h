@@ -37,15 +37,13 @@ bool IsVerbatim(const CsvSet *csv);
 int SplitFields(char *line, char separator, int quote, FieldList *fields);
 
 // Joins into `out` (at most capacity-1 characters) in the given order.
-void JoinFields(const FieldList &fields, const OutputOrder &order, char separator, int quote,
-                char *out, int capacity);
+void JoinFields(const FieldList &fields, const OutputOrder &order, char separator, int quote, char *out, int capacity);
 
 // The order of an EditTbl when given, else 1..itemCount.
 OutputOrder OrderFor(const EditTbl *editTbl, int itemCount);
 
 // Upload: one terminal record into a file line without its line end.
-void RecordToLine(const char *record, const EditTbl *editTbl, const CsvSet *csv, char *out,
-                  int capacity);
+void RecordToLine(const char *record, const EditTbl *editTbl, const CsvSet *csv, char *out, int capacity);
 
 // Reads one line of a text file in the text mode of the library's files: at most 1023
 // characters a piece (a longer line reads as several), line end (CR LF or LF) removed.
@@ -55,7 +53,6 @@ bool ReadFileLine(FILE *file, char *line);
 
 // Download: the next line of the file as a terminal record (out holds capacity bytes).
 // Returns 1 and the record, or 0 when the file has no further line.
-int ReadLineRecord(FILE *file, int capacity, const EditTbl *editTbl, const CsvSet *csv,
-                   char *out);
+int ReadLineRecord(FILE *file, int capacity, const EditTbl *editTbl, const CsvSet *csv, char *out);
 
 }  // namespace rukht

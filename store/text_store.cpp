@@ -51,8 +51,8 @@ bool PartialFileName(const char *target, int attempt, char *out, int capacity) {
     const size_t stem = static_cast<size_t>((dot != nullptr && dot != name ? dot : name + std::strlen(name)) - target);
     char mark[24] = ".partial";
     if (attempt > 1) std::snprintf(mark, sizeof mark, ".partial-%d", attempt);
-    const int n = std::snprintf(out, static_cast<size_t>(capacity), "%.*s%s%s", static_cast<int>(stem), target,
-                                mark, target + stem);
+    const int n = std::snprintf(out, static_cast<size_t>(capacity), "%.*s%s%s", static_cast<int>(stem), target, mark,
+                                target + stem);
     return n > 0 && n < capacity;
 }
 
@@ -131,10 +131,10 @@ bool OpenAppend(TextStore *store, const char *path) {
 // Where the record about to be written begins; -1 when a failed one is not cut back.
 int64_t RecordStart(const TextStore *store) {
     switch (store->endKnown) {
-        case RecordsEnd::Counted:
-        case RecordsEnd::Shared: return store->recordsEnd;
-        case RecordsEnd::Measured: return StreamFileSize(store->file);
-        case RecordsEnd::NotCut: break;
+    case RecordsEnd::Counted:
+    case RecordsEnd::Shared: return store->recordsEnd;
+    case RecordsEnd::Measured: return StreamFileSize(store->file);
+    case RecordsEnd::NotCut: break;
     }
     return -1;
 }
@@ -185,8 +185,7 @@ bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv) {
     return append ? OpenAppend(store, path) : OpenOverwrite(store, path);
 }
 
-bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
-                     const CsvSet *csv) {
+bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl, const CsvSet *csv) {
     if (store->file == nullptr) return false;
     char line[kFileLineSize];
     if (IsVerbatim(csv)) {
@@ -212,8 +211,7 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
     if (whole < 0) return false;
     if (store->endKnown == RecordsEnd::Shared)
         CutBackSharedFile(store, whole, std::string(startLine ? "\r\n" : "") + line + "\r\n");
-    else
-        CutStreamBack(store->file, whole);
+    else CutStreamBack(store->file, whole);
     return false;
 }
 
@@ -231,8 +229,7 @@ bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int
     return true;
 }
 
-bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *barcodeLine,
-                      int capacity) {
+bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *barcodeLine, int capacity) {
     if (!OpenForReading(store, path)) return false;
     char last[kFileLineSize];
     const int32_t lines = CountLines(store->file, last, 1, &store->crLine);
@@ -249,8 +246,7 @@ bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *
     return true;
 }
 
-int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *editTbl,
-                    const CsvSet *csv) {
+int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *editTbl, const CsvSet *csv) {
     if (store->file == nullptr || store->linesLeft == 0) return 0;
     if (!ReadLineRecord(store->file, capacity, editTbl, csv, out)) return 0;
     if (store->linesLeft > 0) --store->linesLeft;

@@ -52,8 +52,7 @@ bool TextOpenUpload(TextStore *store, const char *path, const CsvSet *csv);
 // disk before the terminal is told it was stored. False when it was not wholly written; the
 // file is then cut back to the end of the record before it (in an append that another program
 // wrote to meanwhile, to the end of the last whole line).
-bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl,
-                     const CsvSet *csv);
+bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTbl, const CsvSet *csv);
 
 // Download of a text file: *total is its number of lines, less the title row when
 // csv.withtitle has the bit 2 (the title row is then already read). False, with crLine set,
@@ -61,11 +60,9 @@ bool TextWriteRecord(TextStore *store, const char *record, const EditTbl *editTb
 bool TextOpenDownload(TextStore *store, const char *path, const CsvSet *csv, int32_t *total);
 // Download of a menu file: *total is its number of lines less 1; the last line, without its
 // line end, goes to barcodeLine (capacity bytes, cut to fit). Refused as TextOpenDownload.
-bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *barcodeLine,
-                      int capacity);
+bool MenuOpenDownload(TextStore *store, const char *path, int32_t *total, char *barcodeLine, int capacity);
 // The next record of an open download store (see ReadLineRecord); 0 at its end.
-int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *editTbl,
-                    const CsvSet *csv);
+int ReadStoreRecord(TextStore *store, char *out, int capacity, const EditTbl *editTbl, const CsvSet *csv);
 
 // The name under which an overwriting upload keeps its records beside `target` until it ends:
 // ".partial" before the extension of the file name ("STOCK.CSV" gives "STOCK.partial.CSV",

@@ -74,8 +74,7 @@ bool CountBookRows(int32_t *total, char *message) {
     }
 }
 
-bool OpenDownloadBook(const char *path, const EditTbl *editTbl, const XlsSet *xls,
-                      int32_t *total, char *message) {
+bool OpenDownloadBook(const char *path, const EditTbl *editTbl, const XlsSet *xls, int32_t *total, char *message) {
     Book().sheetCount = 0;
     Book().nextRow[0] = xls->startrow - 1;
     Book().firstRow = Book().nextRow[0];

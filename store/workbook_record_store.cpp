@@ -19,8 +19,7 @@ const XlsSet *Settings(const void *sub, char *message) {
     return static_cast<const XlsSet *>(sub);
 }
 
-bool OpenUpload(const char *path, const char *folder, const EditTbl *editTbl, const void *sub,
-                char *message) {
+bool OpenUpload(const char *path, const char *folder, const EditTbl *editTbl, const void *sub, char *message) {
     const XlsSet *xls = Settings(sub, message);
     return xls != nullptr && OpenUploadBook(path, folder, editTbl, xls, message);
 }
@@ -30,8 +29,7 @@ bool WriteRecord(char *record, const EditTbl *editTbl, const void *sub, char *me
     return xls != nullptr && WriteBookRecord(record, editTbl, xls, message);
 }
 
-bool OpenDownload(const char *path, const EditTbl *editTbl, const void *sub, int32_t *total,
-                  char *, char *message) {
+bool OpenDownload(const char *path, const EditTbl *editTbl, const void *sub, int32_t *total, char *, char *message) {
     const XlsSet *xls = Settings(sub, message);
     return xls != nullptr && OpenDownloadBook(path, editTbl, xls, total, message);
 }
@@ -65,8 +63,7 @@ bool Close(bool, char *message) { return CloseBook(message); }
 }  // namespace
 
 extern const RecordStore kWorkbookStore = {
-    kStoreWorkbook, ".XLS",     BindWorkbookLibrary, OpenUpload, WriteRecord,
-    OpenDownload,   ReadRecord, Close,               CheckTarget,
+    kStoreWorkbook, ".XLS", BindWorkbookLibrary, OpenUpload, WriteRecord, OpenDownload, ReadRecord, Close, CheckTarget,
 };
 
 }  // namespace rukht

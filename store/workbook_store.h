@@ -17,8 +17,7 @@ namespace rukht {
 
 // Prepares the workbook at `path` for writing: from the template xls.tmplatename (found
 // relative to `folder`) when one is named, else the existing workbook, else a new one.
-bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl,
-                    const XlsSet *xls, char *message);
+bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl, const XlsSet *xls, char *message);
 // Writes one record into the next row of its sheet; the record is split in place.
 bool WriteBookRecord(char *record, const EditTbl *editTbl, const XlsSet *xls, char *message);
 
@@ -32,8 +31,7 @@ bool WriteTitleRow(int sheet, const EditTbl *editTbl, const XlsSet *xls, char *m
 
 // Opens the workbook at `path` for reading, builds the read map of its first sheet and counts
 // its records into *total.
-bool OpenDownloadBook(const char *path, const EditTbl *editTbl, const XlsSet *xls,
-                      int32_t *total, char *message);
+bool OpenDownloadBook(const char *path, const EditTbl *editTbl, const XlsSet *xls, int32_t *total, char *message);
 // The next row as one comma-separated record (capacity bytes). Never fails: a cell that
 // cannot be read gives an empty field.
 bool ReadBookRecord(char *record, int capacity);

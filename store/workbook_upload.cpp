@@ -51,8 +51,7 @@ bool AddSheet(char *message) {
 bool ChooseNumberedSheet(const char *key, int *sheet, char *message) {
     int32_t number = ParseSheetNumber(key);
     if (number > kBookSheets) {
-        std::snprintf(message, kStoreMessageSize,
-                      "シート番号（%d）が制限値を超えるため、シートが作成できません",
+        std::snprintf(message, kStoreMessageSize, "シート番号（%d）が制限値を超えるため、シートが作成できません",
                       static_cast<int>(number));
         return false;
     }
@@ -77,10 +76,8 @@ bool ChooseNamedSheet(const char *key, int *sheet, char *message) {
     if (key[0] == '\0') return StoreFailure(message, "シート名が空のため、シートが選択できませんでした");
     int i = 0;
     const WorkbookState &book = Book();
-    while (i < book.sheetCount && book.sheetNames[i][0] != '\0' && !SameSheetName(book.sheetNames[i], key))
-        ++i;
-    if (i == kBookSheets)
-        return StoreFailure(message, "シート数が制限値を超えるため、新シートは作成できません");
+    while (i < book.sheetCount && book.sheetNames[i][0] != '\0' && !SameSheetName(book.sheetNames[i], key)) ++i;
+    if (i == kBookSheets) return StoreFailure(message, "シート数が制限値を超えるため、新シートは作成できません");
     if (i == Book().sheetCount && !AddSheet(message)) return false;
     if (!SelectSheet(i, message)) return false;
     if (Book().sheetNames[i][0] == '\0' && Xls().putSheetName(key) == 0)
@@ -97,8 +94,7 @@ bool WriteCell(const char *field) {
 
 }  // namespace
 
-bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl,
-                    const XlsSet *xls, char *message) {
+bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl, const XlsSet *xls, char *message) {
     for (int s = 0; s < kBookSheets; ++s) {
         Book().sheetNames[s][0] = '\0';
         Book().nextRow[s] = xls->startrow - 1;
@@ -116,8 +112,7 @@ bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl
         char templatePath[kPathSize];
         ResolveFilePath(folder != nullptr ? folder : "", templateName, templatePath, kPathSize);
         if (!FileExists(templatePath)) return StoreFailure(message, "テンプレートがありません");
-        if (!ReadBookLayout(templatePath, editTbl, xls))
-            return StoreFailure(message, "テンプレートが読めません");
+        if (!ReadBookLayout(templatePath, editTbl, xls)) return StoreFailure(message, "テンプレートが読めません");
         opened = Xls().openBook(path, templatePath, 0) != 0;
     } else if (FileExists(path)) {
         if (!ReadBookLayout(path, editTbl, xls)) return StoreFailure(message, "ファイルが読めません");
@@ -125,10 +120,8 @@ bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl
     } else {
         // Sheets added later to a new workbook take the same map as its first ten.
         for (int s = 0; s < kBookSheets; ++s) {
-            if (editTbl != nullptr)
-                SetOrderMap(s, editTbl->out_itno);
-            else
-                SetNumberedMap(s);
+            if (editTbl != nullptr) SetOrderMap(s, editTbl->out_itno);
+            else SetNumberedMap(s);
         }
         Book().sheetCount = kNewBookSheets;
         int version = xls->xls_type == 2 ? 95 : 97;
@@ -143,8 +136,7 @@ bool OpenUploadBook(const char *path, const char *folder, const EditTbl *editTbl
 }
 
 bool WriteTitleRow(int sheet, const EditTbl *editTbl, const XlsSet *xls, char *message) {
-    if (editTbl == nullptr || xls == nullptr || xls->startrow < 1 || editTbl->nametype != 2)
-        return true;
+    if (editTbl == nullptr || xls == nullptr || xls->startrow < 1 || editTbl->nametype != 2) return true;
     for (int c = 0; c < kBookColumns && Book().columnMap[sheet][c] != 0; ++c) {
         int item = Book().columnMap[sheet][c];
         if (item < 1 || item > kMaxItems) continue;

@@ -37,24 +37,20 @@ const char *CsvDownloadProblem(const CsvSet *csvSet) {
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName,
-                                            const ComSet *comSet, const EditTbl *editTbl,
-                                            const CsvSet *csvSet) {
-    return CheckedUpload(folder, fileName, comSet, editTbl, csvSet, CsvUploadProblem(csvSet),
-                         kStoreText);
+RUKHT_API int32_t RUKHT_CALL RukHTUploadCsv(const char *folder, const char *fileName, const ComSet *comSet,
+                                            const EditTbl *editTbl, const CsvSet *csvSet) {
+    return CheckedUpload(folder, fileName, comSet, editTbl, csvSet, CsvUploadProblem(csvSet), kStoreText);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTDownloadCsv(const char *htFileName, const char *folder,
-                                              const char *fileName, const ComSet *comSet,
-                                              const EditTbl *editTbl, const CsvSet *csvSet) {
-    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, csvSet,
-                           CsvDownloadProblem(csvSet), kStoreText);
+RUKHT_API int32_t RUKHT_CALL RukHTDownloadCsv(const char *htFileName, const char *folder, const char *fileName,
+                                              const ComSet *comSet, const EditTbl *editTbl, const CsvSet *csvSet) {
+    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, csvSet, CsvDownloadProblem(csvSet),
+                           kStoreText);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTDownloadMenu(const char *htFileName, const char *folder,
-                                               const char *fileName, const ComSet *comSet) {
-    return CheckedDownload(htFileName, folder, fileName, comSet, nullptr, nullptr, nullptr,
-                           kStoreMenu);
+RUKHT_API int32_t RUKHT_CALL RukHTDownloadMenu(const char *htFileName, const char *folder, const char *fileName,
+                                               const ComSet *comSet) {
+    return CheckedDownload(htFileName, folder, fileName, comSet, nullptr, nullptr, nullptr, kStoreMenu);
 }
 
 }  // extern "C"

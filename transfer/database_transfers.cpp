@@ -20,18 +20,15 @@ const char *MdbSetProblem(const MdbSet *mdbSet) {
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName,
-                                            const ComSet *comSet, const EditTbl *editTbl,
-                                            const MdbSet *mdbSet) {
-    return CheckedUpload(folder, fileName, comSet, editTbl, mdbSet, MdbSetProblem(mdbSet),
-                         kStoreDatabase);
+RUKHT_API int32_t RUKHT_CALL RukHTUploadMdb(const char *folder, const char *fileName, const ComSet *comSet,
+                                            const EditTbl *editTbl, const MdbSet *mdbSet) {
+    return CheckedUpload(folder, fileName, comSet, editTbl, mdbSet, MdbSetProblem(mdbSet), kStoreDatabase);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char *folder,
-                                              const char *fileName, const ComSet *comSet,
-                                              const EditTbl *editTbl, const MdbSet *mdbSet) {
-    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, mdbSet,
-                           MdbSetProblem(mdbSet), kStoreDatabase);
+RUKHT_API int32_t RUKHT_CALL RukHTDownloadMdb(const char *htFileName, const char *folder, const char *fileName,
+                                              const ComSet *comSet, const EditTbl *editTbl, const MdbSet *mdbSet) {
+    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, mdbSet, MdbSetProblem(mdbSet),
+                           kStoreDatabase);
 }
 
 }  // extern "C"

@@ -62,8 +62,7 @@ void ReportRecordFailure(int32_t answer) {
     }
 }
 
-void SendRecords(RukPortHandle port, const RecordStore &store, const EditTbl *editTbl,
-                 const void *sub) {
+void SendRecords(RukPortHandle port, const RecordStore &store, const EditTbl *editTbl, const void *sub) {
     HTStatus &status = Status();
     char record[kRecordSize];
     char message[kStoreMessageSize];
@@ -78,9 +77,8 @@ void SendRecords(RukPortHandle port, const RecordStore &store, const EditTbl *ed
         }
         if (record[0] == '\0') continue;  // empty records are neither sent nor counted
         WriteLogLine(LogDirection::Down, status.count + 1, record);
-        const int32_t answer =
-            RukHTPutTextData_Wait(port, record, '0' + status.count % 10, nullptr, kRecordTries,
-                                  kRecordRepeats, HTR_ACK | HTR_FUL);
+        const int32_t answer = RukHTPutTextData_Wait(port, record, '0' + status.count % 10, nullptr, kRecordTries,
+                                                     kRecordRepeats, HTR_ACK | HTR_FUL);
         if (answer != HTR_ACK) {
             ReportRecordFailure(answer);
             break;
@@ -92,27 +90,40 @@ void SendRecords(RukPortHandle port, const RecordStore &store, const EditTbl *ed
 
 void SendEnd(RukPortHandle port) {
     HTStatus &status = Status();
-    const int32_t answer =
-        RukHTPutRawData_Wait(port, "END", 0, nullptr, 1, kEndRepeats, HTR_ACK | HTR_BEL);
+    const int32_t answer = RukHTPutRawData_Wait(port, "END", 0, nullptr, 1, kEndRepeats, HTR_ACK | HTR_BEL);
     if (answer == HTR_ACK) return;
     switch (answer) {
-    case HTE_TIMEOUT: status.result = HTE_TIMEOUT; PostStatus("タイムアウト"); break;
-    case HTE_CANCEL: status.result = HTE_CANCEL; PostStatus(kUserAbortMessage); break;
-    case HTE_LOST: status.result = HTE_LOST; PostStatus(kLineLostMessage); break;
-    case HTR_BEL: status.result = HTR_BEL; PostStatus("ハンドシェイク BEL受信"); break;
-    default: status.result = HTE_FAIL; PostStatus(kExceptionMessage); break;
+    case HTE_TIMEOUT:
+        status.result = HTE_TIMEOUT;
+        PostStatus("タイムアウト");
+        break;
+    case HTE_CANCEL:
+        status.result = HTE_CANCEL;
+        PostStatus(kUserAbortMessage);
+        break;
+    case HTE_LOST:
+        status.result = HTE_LOST;
+        PostStatus(kLineLostMessage);
+        break;
+    case HTR_BEL:
+        status.result = HTR_BEL;
+        PostStatus("ハンドシェイク BEL受信");
+        break;
+    default:
+        status.result = HTE_FAIL;
+        PostStatus(kExceptionMessage);
+        break;
     }
 }
 
 // Sends title (and barcode setting) and records; HTStatus.result tells how it ended.
-void RunExchange(RukPortHandle port, const RecordStore &store, const char *htFileName,
-                 const char *barcodeLine, const EditTbl *editTbl, const void *sub) {
+void RunExchange(RukPortHandle port, const RecordStore &store, const char *htFileName, const char *barcodeLine,
+                 const EditTbl *editTbl, const void *sub) {
     HTStatus &status = Status();
     PostStatus("データダウンロード待ち.....");
     char title[kMaxLine + 1];
-    const char *name = htFileName != nullptr && htFileName[0] != '\0'
-                           ? htFileName
-                           : (store.kind == kStoreMenu ? "MENU" : "MASTER");
+    const char *name = htFileName != nullptr && htFileName[0] != '\0' ? htFileName
+                                                                      : (store.kind == kStoreMenu ? "MENU" : "MASTER");
     std::snprintf(title, sizeof title, "%s", name);
     SendHeaderLine(port, "TITLE", title);
     SleepMs(kAfterTitleMs);
@@ -129,9 +140,8 @@ void RunExchange(RukPortHandle port, const RecordStore &store, const char *htFil
 
 }  // namespace
 
-int32_t RunDownload(const char *htFileName, const char *folder, const char *fileName,
-                    const ComSet *comSet, const EditTbl *editTbl, const void *sub,
-                    StoreKind kind) {
+int32_t RunDownload(const char *htFileName, const char *folder, const char *fileName, const ComSet *comSet,
+                    const EditTbl *editTbl, const void *sub, StoreKind kind) {
     HTStatus &status = Status();
     editTbl = static_cast<const EditTbl *>(PresentSubRecord(editTbl));
     sub = PresentSubRecord(sub);

@@ -11,8 +11,7 @@ namespace rukht {
 
 // The common run behind RukHTDownloadMenu/Csv/Xls/Mdb, after their parameter checks. `sub`
 // is the kind's sub-record (null for a menu). comSet must not be null.
-int32_t RunDownload(const char *htFileName, const char *folder, const char *fileName,
-                    const ComSet *comSet, const EditTbl *editTbl, const void *sub,
-                    StoreKind kind);
+int32_t RunDownload(const char *htFileName, const char *folder, const char *fileName, const ComSet *comSet,
+                    const EditTbl *editTbl, const void *sub, StoreKind kind);
 
 }  // namespace rukht

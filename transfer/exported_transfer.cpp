@@ -16,18 +16,16 @@ const char *ParameterProblem(const ComSet *comSet, const char *subProblem) {
 
 }  // namespace
 
-int32_t CheckedUpload(const char *folder, const char *fileName, const ComSet *comSet,
-                      const EditTbl *editTbl, const void *sub, const char *subProblem,
-                      StoreKind kind) {
+int32_t CheckedUpload(const char *folder, const char *fileName, const ComSet *comSet, const EditTbl *editTbl,
+                      const void *sub, const char *subProblem, StoreKind kind) {
     TransferGuard guard;
     if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (const char *problem = ParameterProblem(comSet, subProblem)) return FailParameter(problem);
     return RunUpload(folder, fileName, comSet, editTbl, sub, kind);
 }
 
-int32_t CheckedDownload(const char *htFileName, const char *folder, const char *fileName,
-                        const ComSet *comSet, const EditTbl *editTbl, const void *sub,
-                        const char *subProblem, StoreKind kind) {
+int32_t CheckedDownload(const char *htFileName, const char *folder, const char *fileName, const ComSet *comSet,
+                        const EditTbl *editTbl, const void *sub, const char *subProblem, StoreKind kind) {
     TransferGuard guard;
     if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     if (const char *problem = ParameterProblem(comSet, subProblem)) return FailParameter(problem);

@@ -42,7 +42,7 @@ struct Installer {
 };
 
 Installer g_installer;
-int32_t g_context;        // the InstallerContext of the running download
+int32_t g_context;          // the InstallerContext of the running download
 bool g_installing = false;  // Hud_APInstall runs: the progress timer serves only it
 
 template <typename Fn>
@@ -121,10 +121,8 @@ int32_t RunInstall(const char *htName, const char *path, const ComSet *comSet) {
 bool LoadInstaller() {
     if (g_installer.library == nullptr) g_installer.library = LoadRuntimeLibrary("HUDUTY.dll");
     bool found = g_installer.library != nullptr && Find(&g_installer.comOpen, "Hud_ComOpen") &&
-                 Find(&g_installer.comClose, "Hud_ComClose") &&
-                 Find(&g_installer.apInstall, "Hud_APInstall") &&
-                 Find(&g_installer.suspend, "Hud_Suspend") &&
-                 Find(&g_installer.getProcess, "Hud_GetProcess");
+                 Find(&g_installer.comClose, "Hud_ComClose") && Find(&g_installer.apInstall, "Hud_APInstall") &&
+                 Find(&g_installer.suspend, "Hud_Suspend") && Find(&g_installer.getProcess, "Hud_GetProcess");
     if (!found) {
         UnloadInstaller();
         return false;
@@ -168,8 +166,7 @@ int32_t CheckHexProgram(const char *path, char *message) {
     return 0;
 }
 
-int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName,
-                        const ComSet *comSet) {
+int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName, const ComSet *comSet) {
     HTStatus &status = Status();
     if (!LoadInstaller()) {
         status.result = HTE_FAIL;
@@ -201,8 +198,7 @@ int32_t DownloadProgHex(const char *htName, const char *folder, const char *file
 }  // namespace rukht
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgHex(const char *htName, const char *folder,
-                                                             const char *fileName,
-                                                             const ComSet *comSet) {
+                                                             const char *fileName, const ComSet *comSet) {
     rukht::TransferGuard guard;
     if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     return rukht::DownloadProgHex(htName, folder, fileName, comSet);

@@ -9,8 +9,7 @@
 namespace rukht {
 
 // The download behind RukHTDownloadProgHex.
-int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName,
-                        const ComSet *comSet);
+int32_t DownloadProgHex(const char *htName, const char *folder, const char *fileName, const ComSet *comSet);
 
 // What a job's check makes sure of before the line: the installer library is there (else
 // HTE_FAIL, the download's message), and the program file (a resolved path) exists (else

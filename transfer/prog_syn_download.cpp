@@ -48,8 +48,7 @@ struct SynLayout {
 
 int32_t CountAt(FILE *file, int64_t offset, bool *ok) {
     unsigned char bytes[2];
-    *ok = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
-          std::fread(bytes, 1, 2, file) == 2;
+    *ok = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(bytes, 1, 2, file) == 2;
     return bytes[0] | bytes[1] << 8;
 }
 
@@ -182,8 +181,7 @@ int32_t OpenSynFiles(const char *path, ProgramFiles *files, int64_t *size, char 
     std::snprintf(message, kMessageSize, "%s", kOpenErrorText);
     files->program = OpenProgramFile(path);
     if (files->program == nullptr) return HTE_FILE;
-    if (SynCompanionPath(path, companionPath, sizeof companionPath))
-        files->companion = OpenProgramFile(companionPath);
+    if (SynCompanionPath(path, companionPath, sizeof companionPath)) files->companion = OpenProgramFile(companionPath);
     if (files->companion == nullptr) return HTE_FILE;
     *size = FileSize(path);
     SynLayout layout;
@@ -257,8 +255,7 @@ int32_t CheckSynProgram(const char *path, char *message) {
 
 // ---- The download -----------------------------------------------------------------------
 
-int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName,
-                        const ComSet *comSet) {
+int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName, const ComSet *comSet) {
     HTStatus &status = Status();
     BeginTransfer(0);
     if (comSet == nullptr) return FailBeforeLine(HTE_FAIL, kExceptionMessage);
@@ -301,8 +298,7 @@ int32_t DownloadProgSyn(const char *htName, const char *folder, const char *file
 }  // namespace rukht
 
 extern "C" RUKHT_API int32_t RUKHT_CALL RukHTDownloadProgSyn(const char *htName, const char *folder,
-                                                             const char *fileName,
-                                                             const ComSet *comSet) {
+                                                             const char *fileName, const ComSet *comSet) {
     rukht::TransferGuard guard;
     if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs
     return rukht::DownloadProgSyn(htName, folder, fileName, comSet);

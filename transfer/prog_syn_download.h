@@ -9,8 +9,7 @@
 namespace rukht {
 
 // The download behind RukHTDownloadProgSyn.
-int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName,
-                        const ComSet *comSet);
+int32_t DownloadProgSyn(const char *htName, const char *folder, const char *fileName, const ComSet *comSet);
 
 // The progress text of both program downloads: bytes done, bytes in all.
 extern const char kProgramProgressFormat[];

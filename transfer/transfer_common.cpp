@@ -43,8 +43,7 @@ bool OpenTransferLine(const ComSet &comSet, RukPortHandle *port) {
     return true;
 }
 
-const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
-                                 RukPortHandle *port) {
+const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet, RukPortHandle *port) {
     HTStatus &status = Status();
     BeginTransfer(total);
     const RecordStore *store = FindRecordStore(kind);

@@ -21,8 +21,7 @@ bool OpenTransferLine(const ComSet &comSet, RukPortHandle *port);
 // The start of every data transfer: BeginTransfer, the store of the kind found and its
 // run-time library bound, then OpenTransferLine. Null when it failed, with HTStatus.result
 // HTE_FAIL or HTE_OPEN, running 0 and nothing left to release.
-const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet,
-                                 RukPortHandle *port);
+const RecordStore *StartTransfer(StoreKind kind, int32_t total, const ComSet &comSet, RukPortHandle *port);
 
 // The store closed and its library released; harmless when nothing was opened. `complete`:
 // the transfer ended well. False, with the store's message (kStoreMessageSize bytes), when
@@ -43,7 +42,7 @@ const void *PresentSubRecord(const void *sub);
 // Posts the text with a number formatted into it ("%d", "%d ... %d").
 void PostFormatted(const char *format, int32_t first, int32_t second = 0);
 
-extern const char kExceptionMessage[];   // "例外エラー": a result no other message names
+extern const char kExceptionMessage[];  // "例外エラー": a result no other message names
 // A damaged packet, as a download posts it: "パケットフォーマットエラー" (HTE_FORMAT),
 // "パケットＣＲＣエラー" (HTE_CRC), "パケット例外エラー" (HTE_PACKET).
 extern const char kPacketFormatMessage[];
@@ -53,6 +52,6 @@ extern const char kLineLostMessage[];    // "通信回線が切断されまし�
 extern const char kPortInitMessage[];    // "通信ポート初期化中  ....."
 extern const char kPortOpenedMessage[];  // "通信ポート正常オープン"
 extern const char kLibraryMissingMessage[];
-extern const char kNoComSetMessage[];   // a null ComSet, refused like a parameter
+extern const char kNoComSetMessage[];  // a null ComSet, refused like a parameter
 
 }  // namespace rukht

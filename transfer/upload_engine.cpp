@@ -43,15 +43,11 @@ int32_t ReadTotal(const char *text) {
 // The first at sign of the announced text that is a character of its own: the second byte of
 // a double-byte character may be 0x40 too ("院" is 0x89 0x40), and splitting there would break
 // the name and lose the total.
-char *FindAtSign(char *text) {
-    return const_cast<char *>(FindCp932Character(text, std::strlen(text), "@"));
-}
+char *FindAtSign(char *text) { return const_cast<char *>(FindCp932Character(text, std::strlen(text), "@")); }
 
 void PostProgress(const HTStatus &status) {
-    if (status.total >= 0)
-        PostFormatted("レコード %d / %d 件 受信済み", status.count, status.total);
-    else
-        PostFormatted("レコード %d 件 受信済み", status.count);
+    if (status.total >= 0) PostFormatted("レコード %d / %d 件 受信済み", status.count, status.total);
+    else PostFormatted("レコード %d 件 受信済み", status.count);
 }
 
 // Posts why a receive ended the record loop; a damaged frame is answered with "BEL".
@@ -69,15 +65,9 @@ void ReportReceiveFailure(RukPortHandle port, HTStatus &status) {
         PostStatus("データ受信 : パケット例外エラー");
         RukHTPutRawData(port, "BEL");
         break;
-    case HTE_TIMEOUT:
-        PostStatus("データ受信 : タイムアウト");
-        break;
-    case HTE_CANCEL:
-        PostStatus(kUserAbortMessage);
-        break;
-    case HTE_LOST:
-        PostStatus(kLineLostMessage);
-        break;
+    case HTE_TIMEOUT: PostStatus("データ受信 : タイムアウト"); break;
+    case HTE_CANCEL: PostStatus(kUserAbortMessage); break;
+    case HTE_LOST: PostStatus(kLineLostMessage); break;
     default:
         status.result = HTE_FAIL;
         PostStatus(kReceiveExceptionMessage);
@@ -86,15 +76,14 @@ void ReportReceiveFailure(RukPortHandle port, HTStatus &status) {
 }
 
 // Receives and stores records until "END" or a failure; HTStatus.result tells which.
-void ReceiveRecords(RukPortHandle port, const RecordStore &store, const ComSet &comSet,
-                    const EditTbl *editTbl, const void *sub) {
+void ReceiveRecords(RukPortHandle port, const RecordStore &store, const ComSet &comSet, const EditTbl *editTbl,
+                    const void *sub) {
     HTStatus &status = Status();
     char record[kLineSize];
     char message[kStoreMessageSize];
     for (;;) {
         const int32_t command = comSet.protocol == 1 ? '0' + status.count % 10 : 0;
-        status.result = RukHTGetTextData_Retry(port, record, command, kRecordTries,
-                                               kRecordRetries, HTR_DATA | HTR_END);
+        status.result = RukHTGetTextData_Retry(port, record, command, kRecordTries, kRecordRetries, HTR_DATA | HTR_END);
         if (status.result == HTR_END) return;
         if (status.result != HTR_DATA) {
             ReportReceiveFailure(port, status);
@@ -116,11 +105,10 @@ void ReceiveRecords(RukPortHandle port, const RecordStore &store, const ComSet &
 }
 
 // Opens the store on `path`; false (HTE_FILE posted) when it cannot be opened.
-bool OpenStore(const RecordStore &store, const char *path, const char *folder,
-               const EditTbl *editTbl, const void *sub) {
+bool OpenStore(const RecordStore &store, const char *path, const char *folder, const EditTbl *editTbl,
+               const void *sub) {
     char message[kStoreMessageSize] = "";
-    if (store.openUpload != nullptr && store.openUpload(path, folder, editTbl, sub, message))
-        return true;
+    if (store.openUpload != nullptr && store.openUpload(path, folder, editTbl, sub, message)) return true;
     Status().result = HTE_FILE;
     PostStatus(message);
     return false;
@@ -155,13 +143,12 @@ void ParseAnnouncedName(const char *text, char *name, int32_t *total) {
     if (name[0] == '\0') std::snprintf(name, kLineSize, "%s", "Dummy");
 }
 
-int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char *folder,
-                        const char *fileName, int32_t sendcod, char *path, int capacity) {
+int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char *folder, const char *fileName,
+                        int32_t sendcod, char *path, int capacity) {
     HTStatus &status = Status();
     status.total = -1;
     char text[kLineSize] = "";
-    const int32_t answer =
-        RukHTPutRawData_Wait(port, sendcod == 2 ? "ENQ" : "VOL", '#', text, 1, 0, HTR_DATA);
+    const int32_t answer = RukHTPutRawData_Wait(port, sendcod == 2 ? "ENQ" : "VOL", '#', text, 1, 0, HTR_DATA);
     if (answer == HTE_CANCEL) {
         PostStatus(kUserAbortMessage);
         status.result = HTE_CANCEL;
@@ -193,8 +180,8 @@ int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char
     return 0;
 }
 
-int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet,
-                  const EditTbl *editTbl, const void *sub, StoreKind kind) {
+int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet, const EditTbl *editTbl,
+                  const void *sub, StoreKind kind) {
     HTStatus &status = Status();
     editTbl = static_cast<const EditTbl *>(PresentSubRecord(editTbl));
     sub = PresentSubRecord(sub);

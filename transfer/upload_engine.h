@@ -11,13 +11,13 @@ namespace rukht {
 
 // The common run behind RukHTUploadCsv/Xls/Mdb, after their parameter checks. `sub` is the
 // CsvSet, XlsSet or MdbSet of the kind (may count as absent). comSet must not be null.
-int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet,
-                  const EditTbl *editTbl, const void *sub, StoreKind kind);
+int32_t RunUpload(const char *folder, const char *fileName, const ComSet *comSet, const EditTbl *editTbl,
+                  const void *sub, StoreKind kind);
 
 // Requests the file name until the terminal announces it, sets HTStatus.total from what
 // follows the at sign, and yields the PC path (capacity bytes). 0, or HTE_CANCEL.
-int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char *folder,
-                        const char *fileName, int32_t sendcod, char *path, int capacity);
+int32_t ReceiveFileName(RukPortHandle port, const RecordStore &store, const char *folder, const char *fileName,
+                        int32_t sendcod, char *path, int capacity);
 
 // The announced text split into its name (reduced to a plain file name, "Dummy" when nothing
 // is left) and the total after the first at sign (-1 without one); a 0x40 that is the second

@@ -8,9 +8,7 @@ using namespace rukht;
 
 namespace {
 
-bool NamesMatchColumns(const EditTbl *editTbl) {
-    return editTbl != nullptr && editTbl->nametype == 2;
-}
+bool NamesMatchColumns(const EditTbl *editTbl) { return editTbl != nullptr && editTbl->nametype == 2; }
 
 // The checks both directions make; null when they pass.
 const char *XlsSetProblem(const XlsSet *xlsSet) {
@@ -21,8 +19,7 @@ const char *XlsSetProblem(const XlsSet *xlsSet) {
 
 // The rows both directions need, checked after the direction's own checks.
 const char *RowProblem(const EditTbl *editTbl, const XlsSet *xlsSet) {
-    if (NamesMatchColumns(editTbl) && xlsSet->titlerow < 1)
-        return "パラメータエラー：タイトル行が設定されていません";
+    if (NamesMatchColumns(editTbl) && xlsSet->titlerow < 1) return "パラメータエラー：タイトル行が設定されていません";
     if (xlsSet->startrow < 1) return "パラメータエラー：開始行が設定されていません";
     return nullptr;
 }
@@ -50,18 +47,15 @@ const char *XlsDownloadProblem(const EditTbl *editTbl, const XlsSet *xlsSet) {
 
 extern "C" {
 
-RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *fileName,
-                                            const ComSet *comSet, const EditTbl *editTbl,
-                                            const XlsSet *xlsSet) {
-    return CheckedUpload(folder, fileName, comSet, editTbl, xlsSet,
-                         XlsUploadProblem(editTbl, xlsSet), kStoreWorkbook);
+RUKHT_API int32_t RUKHT_CALL RukHTUploadXls(const char *folder, const char *fileName, const ComSet *comSet,
+                                            const EditTbl *editTbl, const XlsSet *xlsSet) {
+    return CheckedUpload(folder, fileName, comSet, editTbl, xlsSet, XlsUploadProblem(editTbl, xlsSet), kStoreWorkbook);
 }
 
-RUKHT_API int32_t RUKHT_CALL RukHTDownloadXls(const char *htFileName, const char *folder,
-                                              const char *fileName, const ComSet *comSet,
-                                              const EditTbl *editTbl, const XlsSet *xlsSet) {
-    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, xlsSet,
-                           XlsDownloadProblem(editTbl, xlsSet), kStoreWorkbook);
+RUKHT_API int32_t RUKHT_CALL RukHTDownloadXls(const char *htFileName, const char *folder, const char *fileName,
+                                              const ComSet *comSet, const EditTbl *editTbl, const XlsSet *xlsSet) {
+    return CheckedDownload(htFileName, folder, fileName, comSet, editTbl, xlsSet, XlsDownloadProblem(editTbl, xlsSet),
+                           kStoreWorkbook);
 }
 
 }  // extern "C"

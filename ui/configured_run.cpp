@@ -13,8 +13,7 @@ namespace rukht::ui {
 int32_t RunConfigured() {
     TransferGuard guard;
     if (!guard.acquired()) return HTE_FAIL;  // another thread's transfer runs: leave it alone
-    if (DialogHandle dialog = MainDialog())
-        Platform().SetProgressPosition(dialog, main_ids::kProgress, 0);
+    if (DialogHandle dialog = MainDialog()) Platform().SetProgressPosition(dialog, main_ids::kProgress, 0);
     ScopedProgressCallback installed(RunProgress);
     return DispatchConfigured(WorkingSetting());
 }

@@ -45,15 +45,15 @@ struct ControlRow {
     const char *caption;  // code page 932; null for none
     int x, y, width, height;
     uint32_t style;
-    int textLimit;        // edits: at most this many characters; 0 for no limit
-    const char *icon;     // Icon and IconButton: resource name ("UPARW"); null otherwise
+    int textLimit;     // edits: at most this many characters; 0 for no limit
+    const char *icon;  // Icon and IconButton: resource name ("UPARW"); null otherwise
 };
 
 struct DialogTable {
-    const char *resource;   // resource name of the dialog ("RukHtComDlg")
-    const char *title;      // window title, code page 932
-    int width, height;      // dialog units
-    const char *font;       // font face, code page 932, and its size in points
+    const char *resource;  // resource name of the dialog ("RukHtComDlg")
+    const char *title;     // window title, code page 932
+    int width, height;     // dialog units
+    const char *font;      // font face, code page 932, and its size in points
     int fontPoints;
     const char *smallIcon;  // resource name of the window's small icon
     const ControlRow *controls;
@@ -94,9 +94,9 @@ class DialogLogic {
 // ---- Choosers -------------------------------------------------------------------------------
 
 enum class FileChooserMode : uint8_t {
-    Open,               // an existing file; no read-only check box
-    Save,               // a file to write; its folder must exist
-    SaveAskOverwrite,   // as Save, and asks before an existing file is replaced
+    Open,              // an existing file; no read-only check box
+    Save,              // a file to write; its folder must exist
+    SaveAskOverwrite,  // as Save, and asks before an existing file is replaced
 };
 
 struct FileChooserRequest {
@@ -106,8 +106,8 @@ struct FileChooserRequest {
     const char *filters;
     const char *defaultExtension;  // without its dot ("CSV"); empty for none
     const char *initialFolder;
-    const char *initialName;       // may be empty
-    int resultCapacity;            // the chosen path has at most resultCapacity - 1 bytes
+    const char *initialName;  // may be empty
+    int resultCapacity;       // the chosen path has at most resultCapacity - 1 bytes
 };
 
 struct FolderChooserRequest {

@@ -142,9 +142,9 @@ const ControlRow kNameControls[] = {
 
 template <size_t Count>
 constexpr DialogTable MakeTable(const char *resource, const char *title, int width, int height,
-                          const ControlRow (&controls)[Count]) {
-    return DialogTable{resource, title, width, height, kDialogFont, kDialogFontPoints, kWindowIcon,
-                      controls, static_cast<int>(Count)};
+                                const ControlRow (&controls)[Count]) {
+    return DialogTable{
+        resource, title, width, height, kDialogFont, kDialogFontPoints, kWindowIcon, controls, static_cast<int>(Count)};
 }
 
 const DialogTable kMainTable = MakeTable("RukHtComDlg", "ルクハンディターミナル通信", 283, 241, kMainControls);

@@ -11,7 +11,7 @@
 namespace rukht::ui {
 namespace {
 
-constexpr int kFileChooserPath = 512;   // the completed starting path
+constexpr int kFileChooserPath = 512;    // the completed starting path
 constexpr int kFileChooserResult = 511;  // at most 510 characters and the NUL
 constexpr int kFolderChooserPath = 260;
 
@@ -33,8 +33,7 @@ int BuildFilterList(int32_t mask, char *out, int capacity, char *defaultExtensio
         std::snprintf(description, sizeof description, "%s (*%s)", row->label, row->extension);
         std::snprintf(pattern, sizeof pattern, "*%s", row->extension);
         if (!append(description) || !append(pattern)) break;
-        if (count++ == 0 && row->extension[0] == '.')
-            std::snprintf(defaultExtension, 8, "%s", row->extension + 1);
+        if (count++ == 0 && row->extension[0] == '.') std::snprintf(defaultExtension, 8, "%s", row->extension + 1);
     }
     out[length] = '\0';
     return count;

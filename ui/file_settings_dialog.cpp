@@ -34,8 +34,8 @@ constexpr int kMaxItems = 30;
 bool IsDataKind(const ComSetting &w) { return ((w.filetype & 0xff) & kDataKinds) != 0; }
 bool ItemEditingOn(const ComSetting &w) { return (w.dataitem_edit & 1) && (w.itemedit & 1); }
 
-const int kEditorControls[] = {kItemCount,   kNameType,  kInputItems,     kOutputItems, kInsertSelected,
-                               kInsertAll,   kInsertEmpty, kRemoveSelected, kRemoveAll, kMoveUp, kMoveDown};
+const int kEditorControls[] = {kItemCount,   kNameType,       kInputItems, kOutputItems, kInsertSelected, kInsertAll,
+                               kInsertEmpty, kRemoveSelected, kRemoveAll,  kMoveUp,      kMoveDown};
 
 void EnableAll(DialogHandle dialog, std::initializer_list<int> ids, bool enabled) {
     for (int id : ids) Platform().Enable(dialog, id, enabled);
@@ -201,7 +201,8 @@ class FileSettingsLogic : public DialogLogic {
         Platform().GetText(dialog, kFileName, w.filename, sizeof w.filename);
         const bool chosen = w.foldfile == kFileNameIsFolder
                                 ? ChooseFolder(w.filename) != 0
-                                : ChooseFile(w.filename, w.fileext_perm, w.direct == kDirectionUpload ? kChooseSave : kChooseOpen) != 0;
+                                : ChooseFile(w.filename, w.fileext_perm,
+                                             w.direct == kDirectionUpload ? kChooseSave : kChooseOpen) != 0;
         if (chosen) Platform().SetText(dialog, kFileName, w.filename);
     }
 
@@ -218,7 +219,8 @@ class FileSettingsLogic : public DialogLogic {
             return Refuse(dialog, "ファイル名を入力してください", kFileName);
         if (w.filename[0] != '\0' && w.foldfile == kFileNameIsFile && !CheckExtension(w.filename, w.fileext_perm))
             return Refuse(dialog, "指定されたファイル名は使用できません", kFileName);
-        if (w.xls.tmplatename[0] != '\0' && w.foldfile == kFileNameIsFile && !CheckExtension(w.xls.tmplatename, kFileXls))
+        if (w.xls.tmplatename[0] != '\0' && w.foldfile == kFileNameIsFile &&
+            !CheckExtension(w.xls.tmplatename, kFileXls))
             return Refuse(dialog, "指定されたテンプレート名は使用できません", kTemplateName);
         if (w.filetype == kFileMdb && w.mdb.tablename[0] == '\0')
             return Refuse(dialog, "テーブル名を指定してください", kTableName);

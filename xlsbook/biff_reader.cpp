@@ -36,7 +36,7 @@ struct SheetEntry {
 // The data of a record and its CONTINUE records, copied as they are read (the records
 // themselves are gone once the reader has moved on), and as Segments over the copies.
 class ContinuedParts {
-public:
+  public:
     void Clear() {
         bytes_.clear();
         ends_.clear();
@@ -61,7 +61,7 @@ public:
         return parts;
     }
 
-private:
+  private:
     std::string bytes_;
     std::vector<size_t> ends_;
 };
@@ -139,9 +139,7 @@ ReadStatus ReadGlobals(StreamBytes *stream, Book *book, GlobalsInfo *info, const
     enum { Kept, Dropped, InSst } last = Kept;
     while (!ended && w.Next(&r)) {
         switch (r.type) {
-        case rec::Eof:
-            ended = true;
-            break;
+        case rec::Eof: ended = true; break;
         case rec::BoundSheet: {
             SheetEntry e;
             if (!ReadSheetEntry(r, book->version, &e)) {
@@ -161,25 +159,19 @@ ReadStatus ReadGlobals(StreamBytes *stream, Book *book, GlobalsInfo *info, const
             info->sst.Add(r.data, r.size);
             last = InSst;
             break;
-        case rec::ExtSst:
-            last = Dropped;
-            break;
+        case rec::ExtSst: last = Dropped; break;
         case rec::Continue:
             if (last == InSst) info->sst.Add(r.data, r.size);
             else if (last == Kept) AppendRaw(&book->globals, r);
             break;
-        case rec::Format:
-            ReadFormat(r, book->version, info);
-            goto keep;
+        case rec::Format: ReadFormat(r, book->version, info); goto keep;
         case rec::Xf:
             if (r.size >= 6) {
                 info->xfFormat.push_back(GetU16(r.data + 2));
                 info->xfIsStyle.push_back((GetU16(r.data + 4) & 0x0004) != 0);
             }
             goto keep;
-        case rec::DateMode:
-            book->date1904 = r.size >= 2 && GetU16(r.data) == 1;
-            goto keep;
+        case rec::DateMode: book->date1904 = r.size >= 2 && GetU16(r.data) == 1; goto keep;
         case rec::Codepage:
             if (!biff8 && r.size >= 2) book->codePage = GetU16(r.data);
             goto keep;
@@ -224,14 +216,14 @@ void SetFormats(Book *book, GlobalsInfo *globals) {
 
 // The cell table of one worksheet as it is read.
 class CellReader {
-public:
+  public:
     CellReader(Book *book, Sheet *sheet, const std::vector<uint32_t> &sstIndex)
         : book_(book), sheet_(sheet), sstIndex_(sstIndex), biff8_(book->version == BiffVersion::Biff8) {}
 
     // True when the record belongs to the cell table (and was taken).
     bool Take(const Record &r);
 
-private:
+  private:
     Cell *At(const uint8_t *p, size_t column) {
         unsigned row = GetU16(p);
         if (column >= static_cast<size_t>(kMaxColumns)) return nullptr;  // not a valid cell: dropped
@@ -361,17 +353,20 @@ bool CellReader::Take(const Record &r) {
         break;
     case rec::Number:
         if (r.size >= 14)
-            if (Cell *c = At(p, GetU16(p + 2))) c->xf = GetU16(p + 4), c->kind = CellKind::Number, c->number = GetF64(p + 6);
+            if (Cell *c = At(p, GetU16(p + 2)))
+                c->xf = GetU16(p + 4), c->kind = CellKind::Number, c->number = GetF64(p + 6);
         break;
     case rec::Rk:
         if (r.size >= 10)
-            if (Cell *c = At(p, GetU16(p + 2))) c->xf = GetU16(p + 4), c->kind = CellKind::Number, c->number = RkValue(GetU32(p + 6));
+            if (Cell *c = At(p, GetU16(p + 2)))
+                c->xf = GetU16(p + 4), c->kind = CellKind::Number, c->number = RkValue(GetU32(p + 6));
         break;
     case rec::MulRk:
         if (r.size >= 12)
             for (size_t i = 0; i < (r.size - 6u) / 6; ++i)
                 if (Cell *c = At(p, GetU16(p + 2) + i))
-                    c->xf = GetU16(p + 4 + 6 * i), c->kind = CellKind::Number, c->number = RkValue(GetU32(p + 6 + 6 * i));
+                    c->xf = GetU16(p + 4 + 6 * i), c->kind = CellKind::Number,
+                    c->number = RkValue(GetU32(p + 6 + 6 * i));
         break;
     case rec::Blank:
         if (r.size >= 6)
@@ -419,9 +414,7 @@ bool CellReader::Take(const Record &r) {
             }
         break;
     case rec::Formula:
-    case rec::Formula4:
-        TakeFormula(r);
-        return true;
+    case rec::Formula4: TakeFormula(r); return true;
     case rec::String:
     case rec::SharedFormula:
     case rec::Array:
@@ -434,8 +427,7 @@ bool CellReader::Take(const Record &r) {
             if (c->formula != kNoFormula)
                 sheet_->formulas[c->formula].append(reinterpret_cast<const char *>(r.data) - 4, r.size + 4u);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     formulaRow_ = -1;
     return true;
@@ -453,8 +445,8 @@ bool CopySubstream(WindowWalker *w, std::string *out) {
     return false;
 }
 
-ReadStatus ReadSheet(StreamBytes *stream, const SheetEntry &e, const std::vector<uint32_t> &sstIndex,
-                     Book *book, const char **detail) {
+ReadStatus ReadSheet(StreamBytes *stream, const SheetEntry &e, const std::vector<uint32_t> &sstIndex, Book *book,
+                     const char **detail) {
     book->sheets.emplace_back();
     Sheet &sheet = book->sheets.back();
     sheet.name = book->version == BiffVersion::Biff8 || e.storedName.empty()
@@ -477,9 +469,7 @@ ReadStatus ReadSheet(StreamBytes *stream, const SheetEntry &e, const std::vector
     bool inTable = false, lastKept = false;
     while (w.Next(&r)) {
         switch (r.type) {
-        case rec::Eof:
-            AppendRaw(&sheet.tail, r);
-            return ReadStatus::Ok;
+        case rec::Eof: AppendRaw(&sheet.tail, r); return ReadStatus::Ok;
         case rec::Bof:  // an embedded chart: kept whole, after the cell table
             part = &sheet.tail;
             inTable = true;
@@ -500,8 +490,7 @@ ReadStatus ReadSheet(StreamBytes *stream, const SheetEntry &e, const std::vector
         case rec::Dimensions:  // made anew (or left out) when the book is written
             lastKept = false;
             continue;
-        default:
-            break;
+        default: break;
         }
         if (r.type == rec::Continue && lastKept) {
             AppendRaw(part, r);

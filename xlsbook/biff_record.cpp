@@ -86,7 +86,8 @@ ContinuedRecord::ContinuedRecord(std::string *out, uint16_t type, size_t limit)
     PutU16(out_, 0);
 }
 
-ContinuedRecord::ContinuedRecord(RecordOut *out, uint16_t type, size_t limit) : ContinuedRecord(out->bytes(), type, limit) {
+ContinuedRecord::ContinuedRecord(RecordOut *out, uint16_t type, size_t limit)
+    : ContinuedRecord(out->bytes(), type, limit) {
     records_ = out;
 }
 

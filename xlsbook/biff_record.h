@@ -15,19 +15,73 @@ namespace xlsbook {
 
 namespace rec {
 enum : uint16_t {
-    Formula = 0x0006, Eof = 0x000A, Note = 0x001C, Obj = 0x005D, MsoDrawing = 0x00EC, Txo = 0x01B6, CalcCount = 0x000C, CalcMode = 0x000D, Precision = 0x000E,
-    RefMode = 0x000F, Delta = 0x0010, Iteration = 0x0011, Protect = 0x0012, Password = 0x0013,
-    WindowProtect = 0x0019, FilePass = 0x002F, DateMode = 0x0022, PrintHeaders = 0x002A, PrintGridlines = 0x002B,
-    Font = 0x0031, Continue = 0x003C, Window1 = 0x003D, Backup = 0x0040, Codepage = 0x0042,
-    DefColWidth = 0x0055, WriteAccess = 0x005C, SaveRecalc = 0x005F, Guts = 0x0080,
-    WsBool = 0x0081, GridSet = 0x0082, Country = 0x008C, HideObj = 0x008D, BoundSheet = 0x0085,
-    MulRk = 0x00BD, MulBlank = 0x00BE, Mms = 0x00C1, DbCell = 0x00D7, BookBool = 0x00DA,
-    Xf = 0x00E0, InterfaceHdr = 0x00E1, InterfaceEnd = 0x00E2, Sst = 0x00FC, LabelSst = 0x00FD,
-    ExtSst = 0x00FF, RString = 0x00D6, TabId = 0x013D, UsesElfs = 0x0160, Dsf = 0x0161,
-    SupBook = 0x01AE, Dimensions = 0x0200, Blank = 0x0201, Number = 0x0203, Label = 0x0204,
-    BoolErr = 0x0205, String = 0x0207, Row = 0x0208, Index = 0x020B, Array = 0x0221,
-    DefaultRowHeight = 0x0225, Table = 0x0236, Window2 = 0x023E, Rk = 0x027E, Style = 0x0293,
-    Formula4 = 0x0406, Format = 0x041E, SharedFormula = 0x04BC, Bof = 0x0809,
+    Formula = 0x0006,
+    Eof = 0x000A,
+    Note = 0x001C,
+    Obj = 0x005D,
+    MsoDrawing = 0x00EC,
+    Txo = 0x01B6,
+    CalcCount = 0x000C,
+    CalcMode = 0x000D,
+    Precision = 0x000E,
+    RefMode = 0x000F,
+    Delta = 0x0010,
+    Iteration = 0x0011,
+    Protect = 0x0012,
+    Password = 0x0013,
+    WindowProtect = 0x0019,
+    FilePass = 0x002F,
+    DateMode = 0x0022,
+    PrintHeaders = 0x002A,
+    PrintGridlines = 0x002B,
+    Font = 0x0031,
+    Continue = 0x003C,
+    Window1 = 0x003D,
+    Backup = 0x0040,
+    Codepage = 0x0042,
+    DefColWidth = 0x0055,
+    WriteAccess = 0x005C,
+    SaveRecalc = 0x005F,
+    Guts = 0x0080,
+    WsBool = 0x0081,
+    GridSet = 0x0082,
+    Country = 0x008C,
+    HideObj = 0x008D,
+    BoundSheet = 0x0085,
+    MulRk = 0x00BD,
+    MulBlank = 0x00BE,
+    Mms = 0x00C1,
+    DbCell = 0x00D7,
+    BookBool = 0x00DA,
+    Xf = 0x00E0,
+    InterfaceHdr = 0x00E1,
+    InterfaceEnd = 0x00E2,
+    Sst = 0x00FC,
+    LabelSst = 0x00FD,
+    ExtSst = 0x00FF,
+    RString = 0x00D6,
+    TabId = 0x013D,
+    UsesElfs = 0x0160,
+    Dsf = 0x0161,
+    SupBook = 0x01AE,
+    Dimensions = 0x0200,
+    Blank = 0x0201,
+    Number = 0x0203,
+    Label = 0x0204,
+    BoolErr = 0x0205,
+    String = 0x0207,
+    Row = 0x0208,
+    Index = 0x020B,
+    Array = 0x0221,
+    DefaultRowHeight = 0x0225,
+    Table = 0x0236,
+    Window2 = 0x023E,
+    Rk = 0x027E,
+    Style = 0x0293,
+    Formula4 = 0x0406,
+    Format = 0x041E,
+    SharedFormula = 0x04BC,
+    Bof = 0x0809,
 };
 }  // namespace rec
 
@@ -45,7 +99,7 @@ struct Record {
 // Reads records one after another; Next() fails at the end and at a record whose length runs
 // past the stream (Truncated() tells which).
 class RecordWalker {
-public:
+  public:
     RecordWalker(const std::string &stream, size_t at) : stream_(stream), at_(at) {}
     bool Next(Record *record);
     bool Truncated() const { return truncated_; }
@@ -53,7 +107,7 @@ public:
     // Type of the record after the current one, 0 when there is none.
     uint16_t PeekType() const;
 
-private:
+  private:
     const std::string &stream_;
     size_t at_;
     bool truncated_ = false;
@@ -63,13 +117,13 @@ private:
 // Next() fails as RecordWalker's does, and where the bytes cannot be read (Failed()). A
 // record's data stays valid only until the next call of Next().
 class WindowWalker {
-public:
+  public:
     WindowWalker(StreamBytes *bytes, uint64_t at) : bytes_(bytes), at_(at) {}
     bool Next(Record *record);
     bool Truncated() const { return truncated_; }
     bool Failed() const { return failed_; }
 
-private:
+  private:
     bool Have(size_t n);  // the bytes [at_, at_ + n) in the window
     StreamBytes *bytes_;
     std::string window_;
@@ -91,7 +145,7 @@ void AppendRaw(std::string *out, const Record &record);
 // stream of many megabytes never has to be in memory whole. Without a sink everything stays
 // in `bytes`. Offset() is the stream offset of the next byte either way.
 class RecordOut {
-public:
+  public:
     using Sink = std::function<bool(std::string_view bytes)>;
     explicit RecordOut(std::string *bytes, Sink sink = nullptr) : bytes_(bytes), sink_(std::move(sink)) {}
     // A stream that is only measured: writers may count bytes instead of writing them (Skip),
@@ -116,7 +170,7 @@ public:
         return ok_;
     }
 
-private:
+  private:
     static const size_t kSpillBytes = 256 * 1024;
     void Pass() {
         ok_ = ok_ && sink_(*bytes_);
@@ -133,7 +187,7 @@ private:
 // Writes a record whose data may exceed the limit: the first part under `type`, the rest in
 // CONTINUE records. Callers that must choose the split points (strings) use NewContinue.
 class ContinuedRecord {
-public:
+  public:
     ContinuedRecord(std::string *out, uint16_t type, size_t limit);
     // The same into a RecordOut, which may pass on each record once it is full (and, while
     // only measuring, counts the data instead of keeping it).
@@ -147,7 +201,7 @@ public:
     // Where the next byte goes, counted from the start of the current record's header.
     size_t InRecord() const { return 4 + length_; }
 
-private:
+  private:
     RecordOut *records_ = nullptr;
     std::string *out_;
     size_t limit_;

@@ -44,7 +44,7 @@ const uint32_t kUnused = 0xFFFFFFFF;
 // order of first use. In a book whose cells were written one after the other that order is
 // the pool's own, which needs no table of its own (two for every string otherwise).
 class SstNumbering {
-public:
+  public:
     explicit SstNumbering(const Book &book) {
         if (book.version != BiffVersion::Biff8) return;
         identity_ = InPoolOrder(book);
@@ -66,7 +66,7 @@ public:
     uint32_t Of(uint32_t poolIndex) const { return identity_ ? poolIndex : index_[poolIndex]; }
     uint32_t EntryAt(size_t k) const { return identity_ ? static_cast<uint32_t>(k) : order_[k]; }
 
-private:
+  private:
     // The string of every plain text cell, in the order the cells are written, while `take`
     // returns true.
     template <typename Take>
@@ -100,7 +100,7 @@ struct SheetWriter {
     std::string *out;
     std::vector<bool> orphansLeft;
     std::vector<std::pair<uint32_t, uint32_t>> moved;  // old anchor, new anchor
-    std::vector<uint32_t> rks;                          // of one MULRK, reused
+    std::vector<uint32_t> rks;                         // of one MULRK, reused
     uint8_t scratch[8 + 6 * kMaxColumns + kMaxTextBytesBiff5];
     bool biff8() const { return book.version == BiffVersion::Biff8; }
 
@@ -161,7 +161,9 @@ struct SheetWriter {
     // Blanks next to each other in one MULBLANK, likewise RK numbers in one MULRK.
     size_t Blanks(uint32_t row, const std::vector<Cell> &cells, size_t i) {
         size_t j = i;
-        while (j + 1 < cells.size() && Plain(cells[j + 1], CellKind::Blank) && cells[j + 1].column == cells[j].column + 1) ++j;
+        while (j + 1 < cells.size() && Plain(cells[j + 1], CellKind::Blank) &&
+               cells[j + 1].column == cells[j].column + 1)
+            ++j;
         if (j == i) {
             CellStart(rec::Blank, 6, row, cells[i]);
         } else {
@@ -414,8 +416,9 @@ void WorkbookStream::Write(RecordOut *records, std::vector<uint32_t> *starts) co
     out->append(plan.globals, plan.sheetListAt, plan.sharedStringsAt - plan.sheetListAt);
     records->Spill();
     if (book.version == BiffVersion::Biff8)
-        AppendSharedStrings(records, book.strings, plan.sst.Count(), [&](size_t k) { return plan.sst.EntryAt(k); },
-                            plan.sst.References());
+        AppendSharedStrings(
+            records, book.strings, plan.sst.Count(), [&](size_t k) { return plan.sst.EntryAt(k); },
+            plan.sst.References());
     out->append(plan.globals, plan.sharedStringsAt, std::string::npos);
     AppendRecord(out, rec::Eof, nullptr, 0);
     records->Spill();

@@ -17,14 +17,14 @@ namespace xlsbook {
 // twice). Its size is known before the first byte is written, as the compound file's header,
 // which comes first, holds it. The book must not change while this exists.
 class WorkbookStream {
-public:
+  public:
     explicit WorkbookStream(const Book &book);
     ~WorkbookStream();
     uint64_t Size() const { return size_; }
     // False when `out`'s sink failed.
     bool WriteTo(RecordOut *out) const;
 
-private:
+  private:
     struct Plan;
     void Write(RecordOut *out, std::vector<uint32_t> *starts) const;
     const Book &book_;

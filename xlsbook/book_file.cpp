@@ -50,7 +50,7 @@ const char *MessageOf(int code) {
 // A workbook file read a piece at a time where the readers ask for it, through stdio (files
 // are at most kMaxFileBytes, so every offset fits a long).
 class FileBytes : public StreamBytes {
-public:
+  public:
     FileBytes(FILE *file, uint64_t size) : file_(file), size_(size) {}
     ~FileBytes() override { std::fclose(file_); }
     uint64_t Size() const override { return size_; }
@@ -68,7 +68,7 @@ public:
     // A read failed (the file shrank, the device failed): not a damaged book.
     bool Failed() const { return failed_; }
 
-private:
+  private:
     bool Broke() {
         failed_ = true;
         position_ = UINT64_MAX;
@@ -160,8 +160,9 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure, bool readOnly)
     }
     if (found != CompoundResult::Ok) {
         Fail(failure, XLS_E_FORMAT,
-             found == CompoundResult::NoStream ? "ブックのストリームがありません"
-             : found == CompoundResult::Damaged ? "複合ファイルが壊れています" : "複合ファイルではありません");
+             found == CompoundResult::NoStream  ? "ブックのストリームがありません"
+             : found == CompoundResult::Damaged ? "複合ファイルが壊れています"
+                                                : "複合ファイルではありません");
         return false;
     }
     const char *detail = "";
@@ -174,8 +175,10 @@ bool LoadBookFile(const char *path, Book *book, Failure *failure, bool readOnly)
         return false;
     }
     if (status != ReadStatus::Ok) {
-        Fail(failure, status == ReadStatus::Unsupported ? XLS_E_UNSUPPORTED
-                      : status == ReadStatus::Encrypted ? XLS_E_PASSWORD : XLS_E_FORMAT,
+        Fail(failure,
+             status == ReadStatus::Unsupported ? XLS_E_UNSUPPORTED
+             : status == ReadStatus::Encrypted ? XLS_E_PASSWORD
+                                               : XLS_E_FORMAT,
              detail);
         *book = Book();
         return false;

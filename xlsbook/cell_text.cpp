@@ -29,8 +29,7 @@ void EntryText(const Book &book, uint32_t index, std::string *text) {
 }  // namespace
 
 uint8_t BuiltinFormatParts(unsigned f) {
-    if ((f >= 14 && f <= 17) || (f >= 27 && f <= 31) || (f >= 34 && f <= 36) || (f >= 50 && f <= 58))
-        return kShowsDate;
+    if ((f >= 14 && f <= 17) || (f >= 27 && f <= 31) || (f >= 34 && f <= 36) || (f >= 50 && f <= 58)) return kShowsDate;
     if (f == 18 || f == 20 || f == 32) return kShowsTime;
     if (f == 46) return kShowsTime | kShowsSeconds | kElapsedHours;  // [h]:mm:ss
     if (f == 19 || f == 21 || f == 33 || f == 45 || f == 47) return kShowsTime | kShowsSeconds;
@@ -140,14 +139,12 @@ namespace {
 void FormatElapsed(double serial, uint8_t parts, std::string *out) {
     long long total = std::llround(serial * 86400.0);
     char text[64];
-    if (parts & kElapsedSeconds)
-        std::snprintf(text, sizeof text, "%lld", total);
+    if (parts & kElapsedSeconds) std::snprintf(text, sizeof text, "%lld", total);
     else if (parts & kElapsedMinutes)
         std::snprintf(text, sizeof text, (parts & kShowsSeconds) ? "%lld:%02lld" : "%lld", total / 60, total % 60);
     else if (parts & kShowsSeconds)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", total / 3600, total / 60 % 60);
+    else std::snprintf(text, sizeof text, "%lld:%02lld", total / 3600, total / 60 % 60);
     *out = text;
 }
 
@@ -183,7 +180,8 @@ bool FormatSerialDate(double serial, bool date1904, uint8_t parts, std::string *
     }
     if (parts & kShowsTime) {
         if (!out->empty()) *out += ' ';
-        int h = static_cast<int>(seconds / 3600), m = static_cast<int>(seconds / 60 % 60), s = static_cast<int>(seconds % 60);
+        int h = static_cast<int>(seconds / 3600), m = static_cast<int>(seconds / 60 % 60),
+            s = static_cast<int>(seconds % 60);
         if (parts & kShowsSeconds) std::snprintf(text, sizeof text, "%d:%02d:%02d", h, m, s);
         else std::snprintf(text, sizeof text, "%d:%02d", h, m);
         *out += text;

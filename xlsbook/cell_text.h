@@ -14,8 +14,12 @@ namespace xlsbook {
 // An elapsed-time format ("[h]:mm:ss", "[mm]:ss", "[s]") counts its first unit past the day:
 // one of the kElapsed flags names that unit, and no date is shown.
 enum DateParts : uint8_t {
-    kShowsDate = 1, kShowsTime = 2, kShowsSeconds = 4,
-    kElapsedHours = 8, kElapsedMinutes = 16, kElapsedSeconds = 32,
+    kShowsDate = 1,
+    kShowsTime = 2,
+    kShowsSeconds = 4,
+    kElapsedHours = 8,
+    kElapsedMinutes = 16,
+    kElapsedSeconds = 32,
 };
 uint8_t BuiltinFormatParts(unsigned formatIndex);
 // `code` is the format code with every non-ASCII character replaced by a blank. Keywords

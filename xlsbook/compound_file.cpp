@@ -74,7 +74,8 @@ bool AppendChainBytes(const Container &c, const std::vector<uint32_t> &sectors, 
                static_cast<uint64_t>(k + run) * c.sectorSize < end)
             ++run;
         const uint64_t runEnd = std::min<uint64_t>(end, static_cast<uint64_t>(k + run) * c.sectorSize);
-        const uint64_t at = (static_cast<uint64_t>(sectors[k]) + 1) * c.sectorSize + (offset - static_cast<uint64_t>(k) * c.sectorSize);
+        const uint64_t at = (static_cast<uint64_t>(sectors[k]) + 1) * c.sectorSize +
+                            (offset - static_cast<uint64_t>(k) * c.sectorSize);
         if (!AppendFileBytes(c, at, runEnd - offset, out)) return false;
         offset = runEnd;
     }
@@ -105,8 +106,7 @@ bool CollectFatSectors(const Container &c, const uint8_t *header, std::vector<ui
         block.clear();
         if (!AppendSector(c, difat, &block)) return false;
         const uint8_t *p = Bytes(block);
-        for (uint32_t i = 0; i < perSector && sectors->size() < fatCount; ++i)
-            sectors->push_back(GetU32(p + 4 * i));
+        for (uint32_t i = 0; i < perSector && sectors->size() < fatCount; ++i) sectors->push_back(GetU32(p + 4 * i));
         difat = GetU32(p + 4 * perSector);
     }
     return true;
@@ -316,7 +316,8 @@ CompoundResult OpenRootStream(StreamBytes *file, const char *const *names, int c
                 if (!reader.ReadStream(e, &stream->small_)) return CompoundResult::Damaged;
             } else {
                 auto chain = std::make_unique<CompoundStream::Chain>();
-                if (!reader.Take(e) || !CollectChain(c, e.start, e.size, &chain->sectors)) return CompoundResult::Damaged;
+                if (!reader.Take(e) || !CollectChain(c, e.start, e.size, &chain->sectors))
+                    return CompoundResult::Damaged;
                 chain->container.file = c.file;
                 chain->container.fileSize = c.fileSize;
                 chain->container.sectorSize = c.sectorSize;
@@ -344,8 +345,8 @@ CompoundResult OpenRootStream(StreamBytes *file, const char *const *names, int c
     return CompoundResult::NoStream;
 }
 
-CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count,
-                              std::string *stream, int *which, std::vector<CompoundEntry> *others) {
+CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count, std::string *stream,
+                              int *which, std::vector<CompoundEntry> *others) {
     MemoryBytes bytes(file);
     CompoundStream found;
     CompoundResult result = OpenRootStream(&bytes, names, count, &found, which, others);
@@ -403,7 +404,8 @@ void AddChildren(std::vector<Node> *nodes, uint32_t storage, std::vector<uint32_
         nodes->push_back(n);
         if (e.type == 1) AddChildren(nodes, kids.back(), {}, e.children);
     }
-    std::sort(kids.begin(), kids.end(), [&](uint32_t a, uint32_t b) { return SiblingBefore((*nodes)[a].name, (*nodes)[b].name); });
+    std::sort(kids.begin(), kids.end(),
+              [&](uint32_t a, uint32_t b) { return SiblingBefore((*nodes)[a].name, (*nodes)[b].name); });
     (*nodes)[storage].child = BuildTree(nodes, kids, 0, kids.size());
 }
 
@@ -442,7 +444,8 @@ void CompoundFileFrame(const char *name, size_t streamSize, std::string *head, s
     std::vector<Node> nodes(2);
     nodes[0].name = u"Root Entry";
     nodes[0].type = 5;
-    for (const char *p = name; *p != '\0' && nodes[1].name.size() < 31; ++p) nodes[1].name.push_back(static_cast<unsigned char>(*p));
+    for (const char *p = name; *p != '\0' && nodes[1].name.size() < 31; ++p)
+        nodes[1].name.push_back(static_cast<unsigned char>(*p));
     nodes[1].type = 2;
     const size_t padded = streamSize < kCutoff ? kCutoff : (streamSize + kSector - 1) / kSector * kSector;
     nodes[1].size = padded;
@@ -492,7 +495,8 @@ void CompoundFileFrame(const char *name, size_t streamSize, std::string *head, s
     for (;;) {
         uint32_t total = next + fatSectors + difatSectors;
         uint32_t needFat = (total + kPerFat - 1) / kPerFat;
-        uint32_t needDifat = needFat > kHeaderDifatEntries ? (needFat - kHeaderDifatEntries + kPerDifat - 1) / kPerDifat : 0;
+        uint32_t needDifat = needFat > kHeaderDifatEntries ? (needFat - kHeaderDifatEntries + kPerDifat - 1) / kPerDifat
+                                                           : 0;
         if (needFat == fatSectors && needDifat == difatSectors) break;
         fatSectors = needFat;
         difatSectors = needDifat;

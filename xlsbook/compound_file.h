@@ -28,13 +28,13 @@ enum class CompoundResult { Ok, NotCompound, Damaged, NoStream };
 // A stream of a compound file, read from the file a piece at a time when asked (a stream in
 // the mini stream, of less than 4096 bytes, is read whole when it is opened).
 class CompoundStream : public StreamBytes {
-public:
+  public:
     CompoundStream();
     ~CompoundStream() override;
     uint64_t Size() const override { return size_; }
     bool Read(uint64_t offset, size_t size, std::string *out) override;
 
-private:
+  private:
     friend CompoundResult OpenRootStream(StreamBytes *, const char *const *, int, CompoundStream *, int *,
                                          std::vector<CompoundEntry> *);
     struct Chain;
@@ -53,8 +53,8 @@ CompoundResult OpenRootStream(StreamBytes *file, const char *const *names, int c
                               int *which, std::vector<CompoundEntry> *others = nullptr);
 
 // The same for a file in memory, the stream read whole into `stream`.
-CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count,
-                              std::string *stream, int *which, std::vector<CompoundEntry> *others = nullptr);
+CompoundResult ReadRootStream(const std::string &file, const char *const *names, int count, std::string *stream,
+                              int *which, std::vector<CompoundEntry> *others = nullptr);
 
 // A version 3 compound file (512-byte sectors) whose root storage holds the one stream. The
 // stream is padded with zeros to at least 4096 bytes, so that no mini stream is needed.

@@ -41,8 +41,9 @@ void FillDecodeRow(unsigned row) {
         } else {
             // A byte that cannot follow the lead byte leaves it a broken character of its own.
             const char pair[2] = {static_cast<char>(row), static_cast<char>(b)};
-            g_decode[row][b] = rukht::IsCp932TrailByte(static_cast<unsigned char>(b)) ? DecodeAlone(std::string(pair, 2))
-                                                                                       : kInvalid;
+            g_decode[row][b] = rukht::IsCp932TrailByte(static_cast<unsigned char>(b))
+                                   ? DecodeAlone(std::string(pair, 2))
+                                   : kInvalid;
         }
     }
 }
@@ -56,7 +57,8 @@ void FillEncodeRow(unsigned row) {
         if ((c < 0xD800 || c > 0xDFFF) && rukht::Utf16ToCp932(std::u16string(1, c), &bytes)) {
             if (bytes.size() == 1) code = static_cast<unsigned char>(bytes[0]);
             else if (bytes.size() == 2 && rukht::IsCp932LeadByte(static_cast<unsigned char>(bytes[0])))
-                code = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+                code = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                             static_cast<unsigned char>(bytes[1]));
             else code = kUnusualCode;
         }
         g_encode[row][low] = code;
@@ -145,8 +147,7 @@ bool CharsToCp932(std::u16string_view chars, std::string *bytes, bool lossy) {
     if (!lossy) return false;
     bytes->clear();
     std::string one;
-    for (char16_t c : chars)
-        *bytes += rukht::Utf16ToCp932(std::u16string(1, c), &one) ? one : std::string("?");
+    for (char16_t c : chars) *bytes += rukht::Utf16ToCp932(std::u16string(1, c), &one) ? one : std::string("?");
     return true;
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 // The default font of Japanese Excel: MS P Gothic, 11 points.
 const char16_t kFontName[] = u"ＭＳ Ｐゴシック";
-const unsigned kFontHeight = 220;     // twips
-const unsigned kRowHeight = 270;      // twips, fits the font
+const unsigned kFontHeight = 220;  // twips
+const unsigned kRowHeight = 270;   // twips, fits the font
 const unsigned kShiftJisCharset = 128;
 
 void Record16(std::string *out, uint16_t type, unsigned value) {

@@ -11,7 +11,7 @@ const uint8_t kHighByte = 0x01, kExtended = 0x04, kRich = 0x08;
 
 // Reads bytes of a string table that is cut into record-sized segments.
 class SegmentReader {
-public:
+  public:
     explicit SegmentReader(const Segments &segments) : segments_(segments) {}
     bool AtEnd() {
         SkipEmpty();
@@ -55,7 +55,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const Segments &segments_;
     size_t index_ = 0;
     size_t at_ = 0;
@@ -153,8 +153,7 @@ bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars) {
     return true;
 }
 
-bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16string *chars,
-                       size_t *used) {
+bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16string *chars, size_t *used) {
     size_t at = static_cast<size_t>(lengthBytes) + 1;
     if (size < at) return false;
     uint32_t count = lengthBytes == 1 ? p[0] : GetU16(p);
@@ -238,7 +237,8 @@ bool ReadSharedStrings(const Segments &segments, StringPool *pool, std::vector<u
 void AppendSharedStrings(std::string *out, const StringPool &pool, const std::vector<uint32_t> &order,
                          uint32_t references) {
     RecordOut records(out);
-    AppendSharedStrings(&records, pool, order.size(), [&](size_t k) { return order[k]; }, references);
+    AppendSharedStrings(
+        &records, pool, order.size(), [&](size_t k) { return order[k]; }, references);
 }
 
 void AppendSharedStrings(RecordOut *records, const StringPool &pool, size_t count,
@@ -259,8 +259,7 @@ void AppendSharedStrings(RecordOut *records, const StringPool &pool, size_t coun
             // The header and the first character stay together in one record.
             if (sst.Room() < l.headerSize + (l.count ? l.charBytes : 0)) sst.NewContinue();
             if (i % bucket == 0)
-                index.emplace_back(static_cast<uint32_t>(records->Offset()),
-                                   static_cast<uint16_t>(sst.InRecord()));
+                index.emplace_back(static_cast<uint32_t>(records->Offset()), static_cast<uint16_t>(sst.InRecord()));
             if (e.size() <= sst.Room()) {  // the common case: the whole entry fits in the record
                 sst.Append(e.data(), e.size());
                 continue;

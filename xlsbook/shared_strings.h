@@ -28,8 +28,7 @@ bool DecodeUnicodeEntry(std::string_view entry, std::u16string *chars);
 
 // A unicode string inside one record: a length of `lengthBytes` (1 or 2), the option byte,
 // then the characters (runs and phonetic data skipped). `used` gets the bytes consumed.
-bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16string *chars,
-                       size_t *used);
+bool ReadUnicodeString(const uint8_t *p, size_t size, int lengthBytes, std::u16string *chars, size_t *used);
 // A string of a 2-byte length whose characters may run on from its record into CONTINUE
 // records (each starting with a new option byte), as long STRING records of formula results do.
 // False until the segments hold the whole string.

@@ -12,8 +12,8 @@ namespace xlsbook {
 // The capital of a small letter of those scripts; any other character as it is.
 inline char16_t FoldSheetNameCase(char16_t c) {
     auto in = [c](char16_t first, char16_t last) { return c >= first && c <= last; };
-    if (in(u'a', u'z') || (in(0xE0, 0xFE) && c != 0xF7) || (in(0x3B1, 0x3C9) && c != 0x3C2) ||
-        in(0x430, 0x44F) || in(0xFF41, 0xFF5A))
+    if (in(u'a', u'z') || (in(0xE0, 0xFE) && c != 0xF7) || (in(0x3B1, 0x3C9) && c != 0x3C2) || in(0x430, 0x44F) ||
+        in(0xFF41, 0xFF5A))
         return static_cast<char16_t>(c - 0x20);
     if (c == 0xFF) return 0x178;
     if (c == 0x3C2) return 0x3A3;  // final sigma

@@ -10,7 +10,7 @@
 namespace xlsbook {
 
 class StreamBytes {
-public:
+  public:
     virtual ~StreamBytes() = default;
     virtual uint64_t Size() const = 0;
     // Appends bytes [offset, offset + size) to `out`; false when they are not all there or
@@ -20,7 +20,7 @@ public:
 
 // Bytes in memory (which must outlive it).
 class MemoryBytes : public StreamBytes {
-public:
+  public:
     explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
     uint64_t Size() const override { return bytes_.size(); }
     bool Read(uint64_t offset, size_t size, std::string *out) override {
@@ -29,7 +29,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view bytes_;
 };
 

@@ -74,8 +74,7 @@ uint32_t StringPool::Add(std::string_view entry) {
         at = Find(entry, hash);
         if (slots_[at] != 0) return static_cast<uint32_t>(slots_[at]) - 1;
     }
-    if (blocks_.empty() ||
-        blocks_.back().size() + entry.size() > std::min(blocks_.back().capacity(), kBlock)) {
+    if (blocks_.empty() || blocks_.back().size() + entry.size() > std::min(blocks_.back().capacity(), kBlock)) {
         // A new block after the last one and the numbers its entry spans. Small books get
         // small blocks: each new one as large as all before, up to 1 MB.
         const size_t spanned = blocks_.empty() ? 0 : (blocks_.back().size() + kBlock - 1) / kBlock;
@@ -103,8 +102,7 @@ static std::vector<Row>::const_iterator LowerRow(const std::vector<Row> &rows, i
 
 Row *PutRow(Sheet *sheet, int row) {
     auto it = LowerRow(sheet->rows, row);
-    if (it != sheet->rows.end() && static_cast<int>(it->number) == row)
-        return &sheet->rows[it - sheet->rows.begin()];
+    if (it != sheet->rows.end() && static_cast<int>(it->number) == row) return &sheet->rows[it - sheet->rows.begin()];
     auto made = sheet->rows.insert(sheet->rows.begin() + (it - sheet->rows.begin()), Row());
     made->number = static_cast<uint32_t>(row);
     return &*made;

@@ -52,7 +52,7 @@ const uint32_t kNoRowRecord = 0xFFFFFFFF;
 struct Row {
     uint32_t number = 0;
     uint32_t record = kNoRowRecord;  // its original ROW record (height, format) in Sheet::rowRecords
-    std::vector<Cell> cells;  // sorted by column
+    std::vector<Cell> cells;         // sorted by column
     bool hasRecord() const { return record != kNoRowRecord; }
 };
 
@@ -85,7 +85,7 @@ struct Sheet {
 // Strings of the book, each stored once: BIFF8 entries are whole unicode strings as the SST
 // holds them (with their formatting runs), BIFF5 entries bytes of the book's code page.
 class StringPool {
-public:
+  public:
     uint32_t Add(std::string_view entry);
     std::string_view Get(uint32_t index) const;
     // A book that is only read is never written: its strings need not be stored once only, and
@@ -94,7 +94,7 @@ public:
     uint32_t Count() const { return static_cast<uint32_t>(starts_.size()); }
     size_t ByteSize() const { return size_; }
 
-private:
+  private:
     size_t Find(std::string_view entry, uint32_t hash) const;
     void Grow();
     // The entries one after the other, in blocks that never move, so that a growing pool never

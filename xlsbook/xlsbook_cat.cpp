@@ -19,7 +19,8 @@ std::string Utf8(const std::string &cp932) {
 
 std::string CellName(unsigned column, unsigned row) {
     std::string letters;
-    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    for (unsigned c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
     return letters + std::to_string(row + 1);
 }
 
@@ -30,8 +31,7 @@ std::string Utf8(const std::u16string &chars) {
         uint32_t c = chars[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < chars.size() && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
+        else if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -85,12 +85,12 @@ int main(int argc, char **argv) {
     std::printf("book %s\n", book.version == BiffVersion::Biff8 ? "excel97" : "excel95");
     for (size_t s = 0; s < book.sheets.size(); ++s) {
         const Sheet &sheet = book.sheets[s];
-        std::printf("sheet %zu %s%s\n", s, Utf8(sheet.name).c_str(), sheet.kind == SheetKind::Worksheet ? "" : " (not a worksheet)");
+        std::printf("sheet %zu %s%s\n", s, Utf8(sheet.name).c_str(),
+                    sheet.kind == SheetKind::Worksheet ? "" : " (not a worksheet)");
         for (const Row &row : sheet.rows)
             for (const Cell &c : row.cells)
                 std::printf("%s\t%s%s\t%s\n", CellName(c.column, row.number).c_str(),
-                            IsFormulaCell(sheet, c) ? "formula " : "", KindName(book, c),
-                            CellUtf8(book, c).c_str());
+                            IsFormulaCell(sheet, c) ? "formula " : "", KindName(book, c), CellUtf8(book, c).c_str());
     }
     return 0;
 }

@@ -41,19 +41,17 @@ static int AbsolutePath(const char *path, char *out, size_t size) {
 
 /* Called on every status message. The message is code page 932 text; this host shows only
    the counters. */
-static void RUKHT_CDECL ShowProgress(const char *message, int32_t result, int32_t count,
-                                     int32_t total) {
+static void RUKHT_CDECL ShowProgress(const char *message, int32_t result, int32_t count, int32_t total) {
     (void)message;
     (void)result;
-    if (total >= 0)
-        fprintf(stderr, "\r%d / %d records", (int)count, (int)total);
-    else
-        fprintf(stderr, "\r%d records", (int)count);
+    if (total >= 0) fprintf(stderr, "\r%d / %d records", (int)count, (int)total);
+    else fprintf(stderr, "\r%d records", (int)count);
 }
 
 static int Usage(void) {
-    fprintf(stderr, "usage: transfer_host upload DEVICE FOLDER\n"
-                    "       transfer_host download DEVICE FILE [NAME]\n");
+    fprintf(stderr,
+            "usage: transfer_host upload DEVICE FOLDER\n"
+            "       transfer_host download DEVICE FILE [NAME]\n");
     return 2;
 }
 
@@ -107,8 +105,7 @@ int main(int argc, char **argv) {
         char reason[1024];
         if (RukHTLastOsError(reason, (int32_t)sizeof reason) != 0)
             fprintf(stderr, "transfer_host: %s failed: %s\n", RukHTResultName(result), reason);
-        else
-            fprintf(stderr, "transfer_host: %s failed\n", RukHTResultName(result));
+        else fprintf(stderr, "transfer_host: %s failed\n", RukHTResultName(result));
     }
     return result == 0 ? 0 : 1;
 }

@@ -13,7 +13,7 @@ namespace rukht::gtk_dialogs {
 namespace {
 
 struct FilterPair {
-    std::string description;  // UTF-8
+    std::string description;            // UTF-8
     std::vector<std::string> patterns;  // case-folded
 };
 
@@ -117,7 +117,8 @@ bool RunFileChooser(GtkWindow *parent, const ui::FileChooserRequest &request, ch
     if (!folder.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
     if (save && !name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
     if (!save && !name.empty() && !folder.empty())
-        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), (folder + "/" + NativePath(request.initialName)).c_str());
+        gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser),
+                                      (folder + "/" + NativePath(request.initialName)).c_str());
 
     bool chosen = false;
     while (RunChooser(chooser) == GTK_RESPONSE_ACCEPT) {
@@ -129,7 +130,8 @@ bool RunFileChooser(GtkWindow *parent, const ui::FileChooserRequest &request, ch
             std::string question;
             Utf8ToCp932(path, &question);
             question += "は既に存在します。\r\n上書きしますか?";
-            if (RunMessageBox(GTK_WINDOW(chooser), question.c_str(), ToCp932(gtk_window_get_title(GTK_WINDOW(chooser))).c_str(),
+            if (RunMessageBox(GTK_WINDOW(chooser), question.c_str(),
+                              ToCp932(gtk_window_get_title(GTK_WINDOW(chooser))).c_str(),
                               MessageButtons::OkCancel) != kMessageOk)
                 continue;
         }

@@ -38,7 +38,8 @@ void OnClicked(GtkButton *button, Window *window) {
         window->pressRefused = false;
         if (GTK_IS_TOGGLE_BUTTON(button)) {  // the tick goes back: the click never happened
             ++window->quiet;
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)));
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button),
+                                         !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)));
             --window->quiet;
         }
         return;
@@ -224,7 +225,8 @@ Made MakeEdit(Control &control, const std::string &caption) {
         gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view), FALSE);
         gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 2);
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), caption.c_str(), -1);
-        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "insert-text", G_CALLBACK(OnBufferInsert), &control);
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "insert-text", G_CALLBACK(OnBufferInsert),
+                         &control);
         return {view, Scrolled(view, GTK_POLICY_EXTERNAL)};
     }
     GtkWidget *entry = gtk_entry_new();
@@ -269,48 +271,46 @@ Made MakeControl(Window &window, Control &control) {
     const ControlRow &layout = *control.layout;
     const std::string caption = ToUtf8(layout.caption ? layout.caption : "");
     switch (layout.kind) {
-        case ControlKind::IconButton: {  // the icon alone; the caption stays its text
-            GtkWidget *button = gtk_button_new();
-            gtk_widget_set_name(button, caption.c_str());
-            g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), &window);
-            return {button, button};
-        }
-        case ControlKind::PushButton:
-        case ControlKind::DefaultPushButton: {
-            GtkWidget *button = WithCutCaption(gtk_button_new_with_label(caption.c_str()));
-            g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), &window);
-            return {button, button};
-        }
-        case ControlKind::CheckBox: {
-            GtkWidget *box = WithCutCaption(gtk_check_button_new_with_label(caption.c_str()));
-            g_signal_connect(box, "toggled", G_CALLBACK(OnToggled), &window);
-            return {box, box};
-        }
-        case ControlKind::GroupBox: {
-            GtkWidget *frame = gtk_frame_new(caption.empty() ? nullptr : caption.c_str());
-            return {frame, frame};
-        }
-        case ControlKind::Label: {
-            GtkWidget *label = MakeLabel(layout, caption);
-            return {label, Clipped(label)};
-        }
-        case ControlKind::Edit:
-            return MakeEdit(control, caption);
-        case ControlKind::DropDownList: {
-            GtkWidget *combo = gtk_combo_box_text_new();
-            g_signal_connect(combo, "changed", G_CALLBACK(OnComboChanged), &window);
-            return {combo, combo};
-        }
-        case ControlKind::ItemList:
-            return MakeItemList(window, control);
-        case ControlKind::ProgressBar: {
-            GtkWidget *bar = gtk_progress_bar_new();
-            return {bar, bar};
-        }
-        case ControlKind::Icon: {
-            GtkWidget *image = gtk_image_new();
-            return {image, image};
-        }
+    case ControlKind::IconButton: {  // the icon alone; the caption stays its text
+        GtkWidget *button = gtk_button_new();
+        gtk_widget_set_name(button, caption.c_str());
+        g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), &window);
+        return {button, button};
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        GtkWidget *button = WithCutCaption(gtk_button_new_with_label(caption.c_str()));
+        g_signal_connect(button, "clicked", G_CALLBACK(OnClicked), &window);
+        return {button, button};
+    }
+    case ControlKind::CheckBox: {
+        GtkWidget *box = WithCutCaption(gtk_check_button_new_with_label(caption.c_str()));
+        g_signal_connect(box, "toggled", G_CALLBACK(OnToggled), &window);
+        return {box, box};
+    }
+    case ControlKind::GroupBox: {
+        GtkWidget *frame = gtk_frame_new(caption.empty() ? nullptr : caption.c_str());
+        return {frame, frame};
+    }
+    case ControlKind::Label: {
+        GtkWidget *label = MakeLabel(layout, caption);
+        return {label, Clipped(label)};
+    }
+    case ControlKind::Edit: return MakeEdit(control, caption);
+    case ControlKind::DropDownList: {
+        GtkWidget *combo = gtk_combo_box_text_new();
+        g_signal_connect(combo, "changed", G_CALLBACK(OnComboChanged), &window);
+        return {combo, combo};
+    }
+    case ControlKind::ItemList: return MakeItemList(window, control);
+    case ControlKind::ProgressBar: {
+        GtkWidget *bar = gtk_progress_bar_new();
+        return {bar, bar};
+    }
+    case ControlKind::Icon: {
+        GtkWidget *image = gtk_image_new();
+        return {image, image};
+    }
     }
     return {nullptr, nullptr};
 }
@@ -318,7 +318,7 @@ Made MakeControl(Window &window, Control &control) {
 // A drop-down list's height in its table is that of its opened list; closed, it is one line.
 int ClosedHeight(const Window &window, const ControlRow &layout) {
     return layout.kind == ControlKind::DropDownList ? Px(std::min(layout.height, 14), window.unitY)
-                                                  : Px(layout.height, window.unitY);
+                                                    : Px(layout.height, window.unitY);
 }
 
 void Place(Window &window, Control &control, int tableIndex) {
@@ -425,15 +425,18 @@ void BuildControls(Window &window) {
         if (row.id != kNoControlId) Tag(control.outer, row.id), Tag(control.widget, row.id);
         Place(window, control, i);
         if (row.icon != nullptr) {
-            GdkPixbuf *image = DrawIcon(row.icon, std::max(8, std::min({Px(row.width, window.unitX), Px(row.height, window.unitY), 36}) - 4));
-            if (image != nullptr && GTK_IS_IMAGE(control.widget)) gtk_image_set_from_pixbuf(GTK_IMAGE(control.widget), image);
+            GdkPixbuf *image = DrawIcon(
+                row.icon, std::max(8, std::min({Px(row.width, window.unitX), Px(row.height, window.unitY), 36}) - 4));
+            if (image != nullptr && GTK_IS_IMAGE(control.widget))
+                gtk_image_set_from_pixbuf(GTK_IMAGE(control.widget), image);
             if (image != nullptr && GTK_IS_BUTTON(control.widget)) {
                 gtk_button_set_image(GTK_BUTTON(control.widget), gtk_image_new_from_pixbuf(image));
                 gtk_button_set_always_show_image(GTK_BUTTON(control.widget), TRUE);
             }
             if (image != nullptr) g_object_unref(image);
         }
-        if (gtk_widget_get_can_focus(control.widget) || GTK_IS_COMBO_BOX(control.widget) || GTK_IS_SCROLLED_WINDOW(control.outer))
+        if (gtk_widget_get_can_focus(control.widget) || GTK_IS_COMBO_BOX(control.widget) ||
+            GTK_IS_SCROLLED_WINDOW(control.outer))
             focusChain = g_list_append(focusChain, control.outer);
         gtk_widget_show_all(control.outer);
     }
@@ -462,15 +465,17 @@ std::string DialogFontFamilies(const char *cp932Face) {
 // As the Win32 dialog manager does: the average width of the 52 Latin letters, rounded, and
 // the font's height; a dialog unit is a quarter of the one and an eighth of the other.
 void MeasureDialogUnits(Window &window) {
-    const std::string description =
-        DialogFontFamilies(window.layout->font) + " " + std::to_string(window.layout->fontPoints > 0 ? window.layout->fontPoints : 9);
+    const std::string description = DialogFontFamilies(window.layout->font) + " " +
+                                    std::to_string(window.layout->fontPoints > 0 ? window.layout->fontPoints : 9);
     PangoFontDescription *font = pango_font_description_from_string(description.c_str());
-    PangoLayout *sample = gtk_widget_create_pango_layout(window.window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    PangoLayout *sample = gtk_widget_create_pango_layout(window.window,
+                                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     pango_layout_set_font_description(sample, font);
     int width = 0, height = 0;
     pango_layout_get_pixel_size(sample, &width, &height);
     PangoFontMetrics *metrics = pango_context_get_metrics(pango_layout_get_context(sample), font, nullptr);
-    const int lineHeight = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics));
+    const int lineHeight = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
+                                        pango_font_metrics_get_descent(metrics));
     pango_font_metrics_unref(metrics);
     g_object_unref(sample);
     pango_font_description_free(font);
@@ -499,7 +504,8 @@ void InstallDialogStyle() {
     if (installed) return;
     installed = true;
     const std::string css =
-        "window.rukht-dialog, window.rukht-dialog * { font-family: " + CssFamilies() + "; font-size: 9pt; }\n"
+        "window.rukht-dialog, window.rukht-dialog * { font-family: " + CssFamilies() +
+        "; font-size: 9pt; }\n"
         "window.rukht-dialog button { padding: 0 1px; min-height: 0; min-width: 0; }\n"
         "window.rukht-dialog scrolledwindow viewport { background: transparent; }\n"
         "window.rukht-dialog scrollbar slider { min-height: 6px; }\n"

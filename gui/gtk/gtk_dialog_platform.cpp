@@ -159,8 +159,7 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
             else if (GTK_IS_BUTTON(w) && control->layout->kind == ui::ControlKind::IconButton) {
                 gtk_widget_set_name(w, utf8.c_str());
                 atk_object_set_name(gtk_widget_get_accessible(w), utf8.c_str());
-            }
-            else if (GTK_IS_BUTTON(w)) gtk_button_set_label(GTK_BUTTON(w), utf8.c_str());
+            } else if (GTK_IS_BUTTON(w)) gtk_button_set_label(GTK_BUTTON(w), utf8.c_str());
             else if (GTK_IS_FRAME(w)) gtk_frame_set_label(GTK_FRAME(w), utf8.c_str());
         });
     }
@@ -173,7 +172,8 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
             if (GTK_IS_LABEL(w)) cp932 = ToCp932(gtk_label_get_text(GTK_LABEL(w)));
             else if (GTK_IS_ENTRY(w)) cp932 = ToCp932(gtk_entry_get_text(GTK_ENTRY(w)));
             else if (GTK_IS_TEXT_VIEW(w)) cp932 = ViewText(w);
-            else if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w))) cp932 = ToCp932(gtk_button_get_label(GTK_BUTTON(w)));
+            else if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)))
+                cp932 = ToCp932(gtk_button_get_label(GTK_BUTTON(w)));
             else if (GTK_IS_BUTTON(w)) cp932 = ToCp932(gtk_widget_get_name(w));
         }
         CopyOut(cp932, out, capacity);
@@ -211,7 +211,8 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
         if (control == nullptr) return;
         Quietly(handle, [&] {
             control->entries.clear();
-            if (GTK_IS_COMBO_BOX_TEXT(control->widget)) gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(control->widget));
+            if (GTK_IS_COMBO_BOX_TEXT(control->widget))
+                gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(control->widget));
             if (control->store) gtk_list_store_clear(control->store);
         });
     }
@@ -297,8 +298,8 @@ class GtkDialogPlatform final : public ui::DialogPlatform {
         if (control == nullptr || control->store == nullptr) return false;
         if (index < 0 || index >= static_cast<int>(control->entries.size())) return false;
         GtkTreePath *path = PathOf(index);
-        const bool selected =
-            gtk_tree_selection_path_is_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(control->widget)), path);
+        const bool selected = gtk_tree_selection_path_is_selected(
+            gtk_tree_view_get_selection(GTK_TREE_VIEW(control->widget)), path);
         gtk_tree_path_free(path);
         return selected;
     }

@@ -5,8 +5,9 @@ namespace rukht::gtk_dialogs {
 
 int RunMessageBox(GtkWindow *parent, const char *cp932Text, const char *cp932Title, MessageButtons buttons) {
     const bool withCancel = buttons == MessageButtons::OkCancel;
-    GtkWidget *box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, withCancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-                                            GTK_BUTTONS_NONE, "%s", ToUtf8(cp932Text).c_str());
+    GtkWidget *box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
+                                            withCancel ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
+                                            "%s", ToUtf8(cp932Text).c_str());
     gtk_window_set_title(GTK_WINDOW(box), ToUtf8(cp932Title).c_str());
     gtk_window_set_position(GTK_WINDOW(box), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);

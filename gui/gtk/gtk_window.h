@@ -27,11 +27,11 @@ struct Window;
 struct Control {
     Window *window = nullptr;
     const ui::ControlRow *layout = nullptr;
-    GtkWidget *widget = nullptr;  // what the user acts on and what takes the focus
-    GtkWidget *outer = nullptr;   // what stands in the dialog (a scrolled window around views)
-    std::vector<Entry> entries;   // drop-down lists and item lists
-    GtkListStore *store = nullptr;  // item lists: the entries as shown
-    int limit = 0;                // edits: at most this many characters; 0 for none
+    GtkWidget *widget = nullptr;            // what the user acts on and what takes the focus
+    GtkWidget *outer = nullptr;             // what stands in the dialog (a scrolled window around views)
+    std::vector<Entry> entries;             // drop-down lists and item lists
+    GtkListStore *store = nullptr;          // item lists: the entries as shown
+    int limit = 0;                          // edits: at most this many characters; 0 for none
     int low = 0, high = 100, position = 0;  // progress bars
 };
 

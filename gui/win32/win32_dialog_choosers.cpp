@@ -78,7 +78,8 @@ bool RunFileChooser(HWND owner, const ui::FileChooserRequest &request, char *out
     chooser.lpstrInitialDir = Optional(folder);
     chooser.lpstrDefExt = Optional(extension);
     chooser.Flags = ChooserFlags(request.mode);
-    const BOOL chosen = request.mode == ui::FileChooserMode::Open ? GetOpenFileNameW(&chooser) : GetSaveFileNameW(&chooser);
+    const BOOL chosen = request.mode == ui::FileChooserMode::Open ? GetOpenFileNameW(&chooser)
+                                                                  : GetSaveFileNameW(&chooser);
     if (!chosen) return false;
     path.resize(std::wcslen(path.c_str()));
     return TakeChoice(path, request.resultCapacity, out, capacity);

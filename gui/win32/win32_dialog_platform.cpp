@@ -34,7 +34,8 @@ HINSTANCE LibraryModule() {
 
 HICON LoadDialogIcon(const char *name, int size) {
     if (name == nullptr) return nullptr;
-    return static_cast<HICON>(LoadImageW(LibraryModule(), WideText(name).c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return static_cast<HICON>(
+        LoadImageW(LibraryModule(), WideText(name).c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 namespace {
@@ -47,8 +48,8 @@ struct Dialog {
     const ui::DialogTable *layout = nullptr;
     ui::DialogLogic *logic = nullptr;
     HWND window = nullptr;
-    bool askingFocus = false;     // FocusLeaving is being asked: no second question meanwhile
-    std::vector<HICON> icons;     // destroyed with the dialog
+    bool askingFocus = false;  // FocusLeaving is being asked: no second question meanwhile
+    std::vector<HICON> icons;  // destroyed with the dialog
 };
 
 std::vector<HWND> &OpenDialogs() {
@@ -155,20 +156,20 @@ void Command(Dialog &dialog, WPARAM wParam, LPARAM lParam) {
         return;
     }
     switch (control->kind) {
-        case ui::ControlKind::PushButton:
-        case ui::ControlKind::DefaultPushButton:
-        case ui::ControlKind::IconButton:
-        case ui::ControlKind::CheckBox:
-            if (code == BN_CLICKED) dialog.logic->Command(handle, id, ui::Notification::Clicked);
-            break;
-        case ui::ControlKind::DropDownList:
-            if (code == CBN_SELCHANGE) dialog.logic->Command(handle, id, ui::Notification::SelectionChanged);
-            break;
-        case ui::ControlKind::ItemList:
-            if (code == LBN_SELCHANGE) dialog.logic->Command(handle, id, ui::Notification::SelectionChanged);
-            if (code == LBN_DBLCLK) dialog.logic->Command(handle, id, ui::Notification::DoubleClicked);
-            break;
-        default: break;
+    case ui::ControlKind::PushButton:
+    case ui::ControlKind::DefaultPushButton:
+    case ui::ControlKind::IconButton:
+    case ui::ControlKind::CheckBox:
+        if (code == BN_CLICKED) dialog.logic->Command(handle, id, ui::Notification::Clicked);
+        break;
+    case ui::ControlKind::DropDownList:
+        if (code == CBN_SELCHANGE) dialog.logic->Command(handle, id, ui::Notification::SelectionChanged);
+        break;
+    case ui::ControlKind::ItemList:
+        if (code == LBN_SELCHANGE) dialog.logic->Command(handle, id, ui::Notification::SelectionChanged);
+        if (code == LBN_DBLCLK) dialog.logic->Command(handle, id, ui::Notification::DoubleClicked);
+        break;
+    default: break;
     }
 }
 
@@ -185,18 +186,18 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     Dialog *dialog = DialogOf(window);
     if (dialog == nullptr) return FALSE;
     switch (message) {
-        case WM_COMMAND: Command(*dialog, wParam, lParam); return TRUE;
-        case WM_CLOSE:
-            if (!CancelRefused(window)) dialog->logic->Command(HandleOf(window), IDCANCEL, ui::Notification::Clicked);
-            return TRUE;
-        case WM_DESTROY: {
-            auto &open = OpenDialogs();
-            open.erase(std::remove(open.begin(), open.end(), window), open.end());
-            for (HICON icon : dialog->icons) DestroyIcon(icon);
-            dialog->icons.clear();
-            return FALSE;
-        }
-        default: return FALSE;
+    case WM_COMMAND: Command(*dialog, wParam, lParam); return TRUE;
+    case WM_CLOSE:
+        if (!CancelRefused(window)) dialog->logic->Command(HandleOf(window), IDCANCEL, ui::Notification::Clicked);
+        return TRUE;
+    case WM_DESTROY: {
+        auto &open = OpenDialogs();
+        open.erase(std::remove(open.begin(), open.end(), window), open.end());
+        for (HICON icon : dialog->icons) DestroyIcon(icon);
+        dialog->icons.clear();
+        return FALSE;
+    }
+    default: return FALSE;
     }
 }
 
@@ -207,9 +208,9 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         Dialog dialog;
         dialog.layout = &layout;
         dialog.logic = &logic;
-        const INT_PTR end = DialogBoxIndirectParamW(
-            LibraryModule(), reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), FocusedOwner(), DialogProc,
-            reinterpret_cast<LPARAM>(&dialog));
+        const INT_PTR end = DialogBoxIndirectParamW(LibraryModule(),
+                                                    reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
+                                                    FocusedOwner(), DialogProc, reinterpret_cast<LPARAM>(&dialog));
         return static_cast<int>(end);
     }
 
@@ -242,7 +243,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
         HICON image = LoadDialogIcon(icon, std::min<int>(place.right, place.bottom) >= 28 ? 32 : 16);
         if (image == nullptr) return;
         dialog->icons.push_back(image);
-        if (IsKind(handle, id, ui::ControlKind::Icon)) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+        if (IsKind(handle, id, ui::ControlKind::Icon))
+            SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
         else SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
     }
 
@@ -269,7 +271,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     }
 
     void SetCheck(DialogHandle handle, int id, bool checked) override {
-        if (HWND control = Control(handle, id)) SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (HWND control = Control(handle, id))
+            SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 
     bool IsChecked(DialogHandle handle, int id) override {
@@ -278,7 +281,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     }
 
     void ClearEntries(DialogHandle handle, int id) override {
-        if (HWND control = Control(handle, id)) SendMessageW(control, IsList(handle, id) ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+        if (HWND control = Control(handle, id))
+            SendMessageW(control, IsList(handle, id) ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
     }
 
     int InsertEntry(DialogHandle handle, int id, int index, const char *text, int32_t value) override {
@@ -304,7 +308,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     int EntryCount(DialogHandle handle, int id) override {
         HWND control = Control(handle, id);
         if (control == nullptr || !HasEntries(handle, id)) return 0;
-        return static_cast<int>(std::max<LRESULT>(0, SendMessageW(control, IsList(handle, id) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0)));
+        return static_cast<int>(
+            std::max<LRESULT>(0, SendMessageW(control, IsList(handle, id) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0)));
     }
 
     void GetEntryText(DialogHandle handle, int id, int index, char *out, int capacity) override {
@@ -314,7 +319,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
             const bool list = IsList(handle, id);
             const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, index, 0);
             std::wstring wide(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-            const LRESULT got = SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
+            const LRESULT got = SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, index,
+                                             reinterpret_cast<LPARAM>(wide.data()));
             wide.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
             text = Cp932Text(wide);
         }
@@ -324,7 +330,8 @@ class Win32DialogPlatform final : public ui::DialogPlatform {
     int32_t EntryValue(DialogHandle handle, int id, int index) override {
         HWND control = Control(handle, id);
         if (control == nullptr || index < 0 || index >= EntryCount(handle, id)) return -1;
-        return static_cast<int32_t>(SendMessageW(control, IsList(handle, id) ? LB_GETITEMDATA : CB_GETITEMDATA, index, 0));
+        return static_cast<int32_t>(
+            SendMessageW(control, IsList(handle, id) ? LB_GETITEMDATA : CB_GETITEMDATA, index, 0));
     }
 
     void SelectEntry(DialogHandle handle, int id, int index) override {

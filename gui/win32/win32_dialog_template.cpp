@@ -44,17 +44,17 @@ class TemplateWriter {
 
 WORD AtomOf(ControlKind kind) {
     switch (kind) {
-        case ControlKind::PushButton:
-        case ControlKind::DefaultPushButton:
-        case ControlKind::IconButton:
-        case ControlKind::CheckBox:
-        case ControlKind::GroupBox: return kButtonAtom;
-        case ControlKind::Edit: return kEditAtom;
-        case ControlKind::DropDownList: return kComboBoxAtom;
-        case ControlKind::ItemList: return kListBoxAtom;
-        case ControlKind::Label:
-        case ControlKind::Icon:
-        case ControlKind::ProgressBar: break;
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::IconButton:
+    case ControlKind::CheckBox:
+    case ControlKind::GroupBox: return kButtonAtom;
+    case ControlKind::Edit: return kEditAtom;
+    case ControlKind::DropDownList: return kComboBoxAtom;
+    case ControlKind::ItemList: return kListBoxAtom;
+    case ControlKind::Label:
+    case ControlKind::Icon:
+    case ControlKind::ProgressBar: break;
     }
     return kStaticAtom;
 }
@@ -95,18 +95,18 @@ void WriteControl(TemplateWriter &out, const ui::ControlRow &control) {
 DWORD ControlStyle(ControlKind kind, uint32_t style) {
     DWORD s = WS_CHILD | WS_VISIBLE;
     switch (kind) {
-        case ControlKind::PushButton: return s | BS_PUSHBUTTON | WS_TABSTOP;
-        case ControlKind::DefaultPushButton: return s | BS_DEFPUSHBUTTON | WS_TABSTOP;
-        case ControlKind::IconButton: return s | BS_PUSHBUTTON | BS_ICON | WS_TABSTOP;
-        case ControlKind::CheckBox: return s | BS_AUTOCHECKBOX | WS_TABSTOP;
-        case ControlKind::GroupBox: return s | BS_GROUPBOX;
-        case ControlKind::Label: return s | SS_LEFT | SS_NOPREFIX;
-        case ControlKind::Edit: return s | EditStyle(style);
-        case ControlKind::DropDownList: return s | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-        case ControlKind::ItemList:
-            return s | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
-        case ControlKind::ProgressBar: return s | WS_BORDER;
-        case ControlKind::Icon: return s | SS_ICON | SS_CENTERIMAGE;
+    case ControlKind::PushButton: return s | BS_PUSHBUTTON | WS_TABSTOP;
+    case ControlKind::DefaultPushButton: return s | BS_DEFPUSHBUTTON | WS_TABSTOP;
+    case ControlKind::IconButton: return s | BS_PUSHBUTTON | BS_ICON | WS_TABSTOP;
+    case ControlKind::CheckBox: return s | BS_AUTOCHECKBOX | WS_TABSTOP;
+    case ControlKind::GroupBox: return s | BS_GROUPBOX;
+    case ControlKind::Label: return s | SS_LEFT | SS_NOPREFIX;
+    case ControlKind::Edit: return s | EditStyle(style);
+    case ControlKind::DropDownList: return s | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    case ControlKind::ItemList:
+        return s | LBS_EXTENDEDSEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+    case ControlKind::ProgressBar: return s | WS_BORDER;
+    case ControlKind::Icon: return s | SS_ICON | SS_CENTERIMAGE;
     }
     return s;
 }

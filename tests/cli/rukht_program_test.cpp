@@ -71,15 +71,19 @@ TEST(RukhtProgram, CtrlCAndSigtermCancelTheTransfer) {
         int status;
         const char *said;
         bool job;  // rukht run of a settings file instead of rukht upload
-    } cases[] = {{SIGINT, 130, "interrupted", false}, {SIGTERM, 143, "terminated", false},
+    } cases[] = {{SIGINT, 130, "interrupted", false},
+                 {SIGTERM, 143, "terminated", false},
                  {SIGINT, 130, "interrupted", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.said) + (c.job ? ", rukht run" : ""));
         Folder folder;
         const std::string job = folder.File("job.RHS");
         if (c.job) {
-            ASSERT_EQ(clitest::Rukht("settings write " + job + " direct=1 filetype=16 foldfile=2 itemedit=2 "
-                                     "comset.mode=1 filename=" + folder.path()).status,
+            ASSERT_EQ(clitest::Rukht("settings write " + job +
+                                     " direct=1 filetype=16 foldfile=2 itemedit=2 "
+                                     "comset.mode=1 filename=" +
+                                     folder.path())
+                          .status,
                       0);
         }
         clitest::Sim sim("upload=ignore=all");
@@ -202,7 +206,8 @@ TEST(RukhtProgram, TheSimulatedTerminalIsFoundBesideRukhtOrOnPath) {
         FILE *pipe = popen(line.c_str(), "r");
         std::string output;
         char buffer[4096];
-        for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
         const int wait = pipe != nullptr ? pclose(pipe) : -1;
         *status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
         return output;

@@ -29,9 +29,9 @@ TEST(RukhtSettings, WriteThenShowGivesTheValuesBackAndKeepsThePasswordHidden) {
 
     Outcome show = Rukht("settings show " + job);
     ASSERT_EQ(show.status, 0) << show.output;
-    for (const std::string line : {"direct = 2\n", "filetype = 32\n", "filename = /srv/stock.mdb\n",
-                                   u8"ht_fname = マスタ\n", "edittbl.out_itno[1] = 9999\n",
-                                   "mdb.tablename = STOCK\n", "mdb.pwd = (protected)\n", "comset.baud = 1\n"})
+    for (const std::string line :
+         {"direct = 2\n", "filetype = 32\n", "filename = /srv/stock.mdb\n", u8"ht_fname = マスタ\n",
+          "edittbl.out_itno[1] = 9999\n", "mdb.tablename = STOCK\n", "mdb.pwd = (protected)\n", "comset.baud = 1\n"})
         EXPECT_NE(show.output.find(line), std::string::npos) << line << show.output;
     EXPECT_EQ(show.output.find("s3cret"), std::string::npos);
     EXPECT_EQ(show.output.find("VERSION"), std::string::npos);
@@ -57,8 +57,9 @@ TEST(RukhtSettings, AFileLargerThanAnySettingsFileIsRefusedAtOnce) {
     Folder folder;
     const std::string big = folder.File("big.RHS");
     WriteFile(big, "direct\t1\r\n" + std::string(64 * 1024, '#'));
-    for (const std::string &command : std::vector<std::string>{"settings show /dev/zero", "run /dev/zero", "settings show " + big,
-                                      "settings write " + folder.File("new.RHS") + " --from /dev/zero direct=1"}) {
+    for (const std::string &command :
+         std::vector<std::string>{"settings show /dev/zero", "run /dev/zero", "settings show " + big,
+                                  "settings write " + folder.File("new.RHS") + " --from /dev/zero direct=1"}) {
         SCOPED_TRACE(command);
         const Outcome run = Rukht(command);
         EXPECT_EQ(run.status, 5) << run.output;
@@ -81,9 +82,10 @@ TEST(RukhtSettings, HelpAndTheFromOptionTakeTheUsualForms) {
 
 TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
     Folder folder;
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=1 "
-                                     "dataitem_edit=1 edittbl.out_itno[0]=2 edittbl.out_itno[1]=1 "
-                                     "filename=stock.csv csv.openmode=2")
+    ASSERT_EQ(RukhtIn(folder.path(),
+                      "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=1 "
+                      "dataitem_edit=1 edittbl.out_itno[0]=2 edittbl.out_itno[1]=1 "
+                      "filename=stock.csv csv.openmode=2")
                   .status,
               0);
     Sim terminal("upload=name=STOCK,count=2");
@@ -99,8 +101,9 @@ TEST(RukhtRun, UploadJobFromASettingsFileIntoTheCurrentFolder) {
 TEST(RukhtRun, DownloadJobSendsTheFilesRecords) {
     Folder folder;
     WriteFile(folder.File("master.csv"), "A001,10\r\nB002,20\r\n");
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 comset.mode=1 itemedit=2 "
-                                     "ht_fname=MASTER filename=master.csv")
+    ASSERT_EQ(RukhtIn(folder.path(),
+                      "settings write job.RHS direct=2 filetype=16 comset.mode=1 itemedit=2 "
+                      "ht_fname=MASTER filename=master.csv")
                   .status,
               0);
     const std::string received = folder.File("received.txt");
@@ -137,7 +140,7 @@ struct Job {
     std::string settings;  // KEY=VALUE arguments besides the line's
     std::string scenario;  // of the simulated terminal; RECEIVED stands for the file it fills
     std::function<void(const Folder &)> check;
-    const char *summary;   // the result line
+    const char *summary;  // the result line
 };
 
 TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
@@ -157,14 +160,15 @@ TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
          [](const Folder &f) { EXPECT_TRUE(std::filesystem::exists(f.File("book.xls"))); }, "result 0, 2 of 2 records"},
         {"workbook download", "direct=2 filetype=64 itemedit=2 ht_fname=MASTER filename=book.xls",
          "download=title=MASTER,output=RECEIVED",
-         [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); }, "result 0, 2 of 2 records"},
+         [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); },
+         "result 0, 2 of 2 records"},
         {"database upload", "direct=1 filetype=32 itemedit=2 mdb.tablename=stock filename=" + database.path(),
          "upload=name=STOCK,records=RECORDS",
          [&](const Folder &) { EXPECT_EQ(database.Sql("SELECT code, qty FROM stock;"), "A001|10\nB002|20\n"); },
          "result 0, 2 of 2 records"},
         {"database download", "direct=2 filetype=32 itemedit=2 mdb.tablename=stock filename=" + database.path(),
-         "download=output=RECEIVED",
-         [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); }, "result 0, 2 of 2 records"},
+         "download=output=RECEIVED", [&](const Folder &) { EXPECT_EQ(WithoutEmptyItems(FileText(received)), records); },
+         "result 0, 2 of 2 records"},
         {".SYN program", "direct=2 filetype=1 httype=1 ht_fname=HT01 filename=APP.SYN", "syn-download", nullptr,
          "result 0, 204 of 204 bytes"},
         {".HEX program", "direct=2 filetype=1 httype=4 filename=APP.HEX", "hex-install", nullptr,
@@ -176,8 +180,8 @@ TEST(RukhtRun, EveryKindOfJobRunsFromItsSettingsFile) {
         std::filesystem::remove(received);
         ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS comset.mode=1 " + job.settings).status, 0);
         std::string scenario = job.scenario;
-        for (const auto &[name, path] : {std::pair<std::string, std::string>{"RECEIVED", received},
-                                         {"RECORDS", folder.File("records.txt")}})
+        for (const auto &[name, path] :
+             {std::pair<std::string, std::string>{"RECEIVED", received}, {"RECORDS", folder.File("records.txt")}})
             if (const size_t at = scenario.find(name); at != std::string::npos) scenario.replace(at, name.size(), path);
         Sim terminal(scenario);
         const Outcome run = RukhtIn(folder.path(), "run -q --device " + terminal.device() + " job.RHS");
@@ -226,9 +230,8 @@ TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
     EXPECT_EQ(RukhtIn(folder.path(), "run none.RHS").status, 5);
     EXPECT_EQ(RukhtIn(folder.path(), "run").status, 2);
     WriteFile(folder.File("master.csv"), "A001,10\r\n");
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 filename=master.csv itemedit=2")
-                  .status,
-              0);
+    ASSERT_EQ(
+        RukhtIn(folder.path(), "settings write job.RHS direct=2 filetype=16 filename=master.csv itemedit=2").status, 0);
     Outcome run = RukhtIn(folder.path(), "run --device /nonexistent/port job.RHS");
     EXPECT_EQ(run.status, 3) << run.output;  // the port cannot be opened
     // The default record's line is the infrared adapter's.
@@ -248,8 +251,9 @@ TEST(RukhtRun, UnreadableFileAndFailedTransferExitStatus) {
 // job that went ahead would end with status 3, not 5.
 TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
     const std::string csvJob = "direct=1 filetype=16 comset.mode=1 itemedit=2 filename=out.csv csv.openmode=";
-    const std::string bookJob = "direct=1 filetype=64 comset.mode=1 itemedit=2 xls.xls_type=1 xls.spsheet=1 "
-                                "xls.startrow=1 filename=out.csv";
+    const std::string bookJob =
+        "direct=1 filetype=64 comset.mode=1 itemedit=2 xls.xls_type=1 xls.spsheet=1 "
+        "xls.startrow=1 filename=out.csv";
     const struct {
         const char *what;
         std::string job;
@@ -295,8 +299,9 @@ TEST(RukhtRun, UploadJobReplacesAnExistingFileOnlyWithOverwrite) {
 TEST(RukhtRun, FileNamedByTheTerminalDoesNotReplaceOneThatIsThere) {
     Folder folder;
     WriteFile(folder.File("STOCK.CSV"), "kept\r\n");
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=2 "
-                                     "foldfile=2 filename= csv.openmode=2")
+    ASSERT_EQ(RukhtIn(folder.path(),
+                      "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=2 "
+                      "foldfile=2 filename= csv.openmode=2")
                   .status,
               0);
     {

@@ -31,7 +31,8 @@ std::string XlrdView(const std::string &book) {
     const std::string command =
         "/usr/bin/python3 -c \"import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
         "print(' '.join('%s:%d' % (s.name, s.nrows) for s in b.sheets() if s.nrows)); "
-        "print(b.sheet_by_index(0).cell_value(0, 0))\" '" + book + "' 2>&1";
+        "print(b.sheet_by_index(0).cell_value(0, 0))\" '" +
+        book + "' 2>&1";
     std::string out;
     FILE *pipe = popen(command.c_str(), "r");
     char buffer[1024];
@@ -94,8 +95,8 @@ TEST(StoreOptions, DatabaseTableUploadAndDownload) {
     EXPECT_EQ(sent.status, 0) << sent.errors;
 
     // The same table through a data source of the user's odbc.ini: the store connects to it.
-    clitest::WriteFile(std::getenv("ODBCINI"), "[stock]\nDriver = Microsoft Access Driver (*.mdb)\nDatabase = " +
-                                                   database.path() + "\n");
+    clitest::WriteFile(std::getenv("ODBCINI"),
+                       "[stock]\nDriver = Microsoft Access Driver (*.mdb)\nDatabase = " + database.path() + "\n");
     Folder again;
     EXPECT_EQ(Download(again, {"--dsn=stock", "--table", "stock"}, &sent), kSample);
     EXPECT_EQ(sent.status, 0) << sent.errors;

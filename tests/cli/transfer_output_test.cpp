@@ -49,8 +49,10 @@ TEST(TransferOutput, ResultOnStandardOutputProgressOnStandardError) {
 TEST(TransferOutput, ConfiguredRunShowsItsStatusLines) {
     Folder folder;
     const std::string settings = folder.File("job.RHS");
-    ASSERT_EQ(clitest::Rukht("settings write " + settings + " direct=1 filetype=16 comset.mode=1 itemedit=2 "
-                             "csv.openmode=2 filename=" + folder.File("out.csv"))
+    ASSERT_EQ(clitest::Rukht("settings write " + settings +
+                             " direct=1 filetype=16 comset.mode=1 itemedit=2 "
+                             "csv.openmode=2 filename=" +
+                             folder.File("out.csv"))
                   .status,
               0);
     Sim sim("upload=name=RUN");
@@ -91,8 +93,8 @@ TEST(TransferOutput, TimeoutGivesUpOnASilentTerminal) {
 TEST(TransferOutput, LogRecordsTheRun) {
     Folder folder;
     Sim sim("upload=name=LOGGED");
-    const Outcome run = RukhtApart({"upload", "-q", "-d", sim.device(), "--folder", folder.path(), "--log",
-                                    folder.File("run.log")});
+    const Outcome run = RukhtApart(
+        {"upload", "-q", "-d", sim.device(), "--folder", folder.path(), "--log", folder.File("run.log")});
     EXPECT_EQ(sim.Finish(), 0);
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::string log = FileText(folder.File("run.log"));
@@ -115,7 +117,8 @@ TEST(TransferOutput, MissingCompanionOfASynProgramIsNamed) {
     Folder folder;
     clitest::WriteFile(folder.File("APP.SYN"), std::string(200, 'P'));
     // The files are checked before the line is opened: the device need not exist.
-    const Outcome run = RukhtApart({"download", "-d", folder.File("no-line"), "--folder", folder.path(), "--program", "APP.SYN"});
+    const Outcome run = RukhtApart(
+        {"download", "-d", folder.File("no-line"), "--folder", folder.path(), "--program", "APP.SYN"});
     EXPECT_EQ(run.status, 5) << run.errors;
     EXPECT_NE(run.errors.find(u8"プログラムファイルオープンエラー"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("companion " + folder.File("APP.ini") + " is missing"), std::string::npos) << run.errors;

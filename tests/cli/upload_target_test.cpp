@@ -99,10 +99,18 @@ TEST(UploadTarget, OverwriteEndedEarlyLeavesTheOldFile) {
     } cases[] = {
         {"Ctrl-C before any record", {"FILE"}, 1, u8"データ受信待ち", SIGINT, false},
         {"killed after two records", {"FILE"}, 3, u8"レコード 2 / 3 件 受信済み", SIGKILL, true},
-        {"Ctrl-C after two records, UTF-8", {"--encoding", "utf-8", "FILE"}, 3, u8"レコード 2 / 3 件 受信済み",
-         SIGINT, true},
-        {"Ctrl-C after two records, the terminal's name", {"--folder", "FOLDER"}, 3,
-         u8"レコード 2 / 3 件 受信済み", SIGINT, true},
+        {"Ctrl-C after two records, UTF-8",
+         {"--encoding", "utf-8", "FILE"},
+         3,
+         u8"レコード 2 / 3 件 受信済み",
+         SIGINT,
+         true},
+        {"Ctrl-C after two records, the terminal's name",
+         {"--folder", "FOLDER"},
+         3,
+         u8"レコード 2 / 3 件 受信済み",
+         SIGINT,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
@@ -180,8 +188,8 @@ TEST(UploadTarget, DownloadOfATextNotValidInItsEncodingSendsNothing) {
         SCOPED_TRACE(c.reason);
         Folder folder;
         clitest::WriteFile(folder.File("in.csv"), c.text);
-        const Outcome run = RukhtApart({"download", "--encoding", c.encoding, "-d", "/nonexistent-rukht-tty",
-                                        folder.File("in.csv")});
+        const Outcome run = RukhtApart(
+            {"download", "--encoding", c.encoding, "-d", "/nonexistent-rukht-tty", folder.File("in.csv")});
         EXPECT_EQ(run.status, 5) << run.errors;
         EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find("nothing was sent"), std::string::npos) << run.errors;

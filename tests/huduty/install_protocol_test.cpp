@@ -67,7 +67,7 @@ struct InstallRun {
 };
 
 InstallRun Install(MemoryLine &line, uint32_t silenceMs = 600, HudPumpStep pump = nullptr,
-            hud::InstallControl *control = nullptr) {
+                   hud::InstallControl *control = nullptr) {
     hud::InstallLine ops{&line, Write, Read, Clear};
     hud::InstallControl own{silenceMs, 3, 1, pump, false};
     if (control == nullptr) control = &own;
@@ -165,8 +165,7 @@ TEST(InstallPacket, ExactBytes) {
     size_t size = hud::BuildPacket('D', 7, payload, 1, packet);
     ASSERT_EQ(size, 8u);
     uint16_t crc = hud::Crc16(packet + 1, 5);
-    const uint8_t expected[] = {0x02, 'D', 7, 1, 0, 0x41, static_cast<uint8_t>(crc >> 8),
-                                static_cast<uint8_t>(crc)};
+    const uint8_t expected[] = {0x02, 'D', 7, 1, 0, 0x41, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
     EXPECT_EQ(std::vector<uint8_t>(packet, packet + size), std::vector<uint8_t>(expected, expected + 8));
     // CRC-16/CCITT-FALSE check value
     EXPECT_EQ(hud::Crc16(reinterpret_cast<const uint8_t *>("123456789"), 9), 0x29B1);

@@ -16,7 +16,6 @@ TEST(InstallerLibrary, ExportsExactlyItsEntryPoints) {
         if (std::sscanf(line, "%*s %c %399s", &type, name) == 2) names.insert(name);
     }
     pclose(pipe);
-    EXPECT_EQ(names, (std::set<std::string>{"Hud_APInstall", "Hud_ComClose", "Hud_ComOpen",
-                                            "Hud_GetProcess", "Hud_SetMessagePump",
-                                            "Hud_SetPortDevice", "Hud_Suspend"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Hud_APInstall", "Hud_ComClose", "Hud_ComOpen", "Hud_GetProcess",
+                                            "Hud_SetMessagePump", "Hud_SetPortDevice", "Hud_Suspend"}));
 }

@@ -59,8 +59,8 @@ TEST(IntelHex, EveryDamageIsFoundOnItsLine) {
         {":0401000001020304F\n:00000001FF\n", HexError::Digits, 1},
         {":0501000001020304F0\n:00000001FF\n", HexError::Length, 1},  // says 5, holds 4
         {":0401000601020304EB\n:00000001FF\n", HexError::Type, 1},
-        {":03000004000100F8\n:00000001FF\n", HexError::Length, 1},   // type 04 must hold 2
-        {":0100000100FE\n", HexError::Length, 1},                    // EOF must hold nothing
+        {":03000004000100F8\n:00000001FF\n", HexError::Length, 1},  // type 04 must hold 2
+        {":0100000100FE\n", HexError::Length, 1},                   // EOF must hold nothing
         {":0401000001020304F1\n", HexError::MissingEnd, 2},
         {"", HexError::MissingEnd, 1},
         {":00000001FF\n:0401000001020304F1\n", HexError::AfterEnd, 2},

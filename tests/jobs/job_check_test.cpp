@@ -151,8 +151,8 @@ TEST_F(JobCheck, EachFailedCheckGivesItsResultAndTheTransfersMessage) {
         std::string message;
         bool beforeTheLine;  // the transfer itself refuses it before the line (compared below)
     } cases[] = {
-        {"no separator", with(Job(1, 16, folder.File("OUT.CSV")), [](ComSetting &s) { s.csv.textsep = 0; }),
-         HTE_FAIL, "パラメータエラー：区切り文字が設定されていません", true},
+        {"no separator", with(Job(1, 16, folder.File("OUT.CSV")), [](ComSetting &s) { s.csv.textsep = 0; }), HTE_FAIL,
+         "パラメータエラー：区切り文字が設定されていません", true},
         {"no title choice", with(Job(2, 16, folder.File("IN.CSV")), [](ComSetting &s) { s.csv.withtitle = 0; }),
          HTE_FAIL, "パラメータエラー：タイトル有無が指定されていません", true},
         {"no sheet division", with(Job(1, 64, folder.File("OUT.XLS")), [](ComSetting &s) { s.xls.spsheet = 0; }),
@@ -162,10 +162,11 @@ TEST_F(JobCheck, EachFailedCheckGivesItsResultAndTheTransfersMessage) {
         {"CSV file in a folder that is gone", Job(1, 16, gone + "/OUT.CSV"), HTE_FILE, "ファイルオープンエラー", false},
         {"the terminal's file in a folder that is gone", goneFolder, HTE_FILE, "ファイルオープンエラー", false},
         {"a folder named as the file", Job(1, 16, folder.path()), HTE_FILE, "ファイルオープンエラー", false},
-        {"workbook in a folder that is gone", Job(1, 64, gone + "/OUT.XLS"), HTE_FILE, "ファイルが作成できません", false},
-        {"workbook template missing", missingTemplate, HTE_FILE, "テンプレートがありません", false},
-        {"database missing", Job(1, 32, folder.File("NO.MDB")), HTE_FILE, "指定されたデータベースファイルは存在しません",
+        {"workbook in a folder that is gone", Job(1, 64, gone + "/OUT.XLS"), HTE_FILE, "ファイルが作成できません",
          false},
+        {"workbook template missing", missingTemplate, HTE_FILE, "テンプレートがありません", false},
+        {"database missing", Job(1, 32, folder.File("NO.MDB")), HTE_FILE,
+         "指定されたデータベースファイルは存在しません", false},
         {"CSV file to send missing", Job(2, 16, folder.File("NO.CSV")), HTE_FILE, "ファイルオープンエラー", false},
         {"menu missing", Job(2, 2, folder.File("NO.PDT")), HTE_FILE, "ファイルオープンエラー", false},
         {"workbook to send missing", Job(2, 64, folder.File("NO.XLS")), HTE_FILE, "ファイルがありません", false},

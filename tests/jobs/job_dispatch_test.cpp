@@ -32,18 +32,15 @@ int32_t RUKHT_CALL Record(const char *name, const char *a, const char *b, const 
     return 7;
 }
 
-#define UPLOAD(fn, Store)                                                                       \
-    [](const char *a, const char *b, const ComSet *l, const EditTbl *t, const Store *s) RUKHT_CALL { \
-        return Record(fn, a, b, nullptr, l, t, s);                                               \
-    }
-#define DOWNLOAD(fn, Store)                                                                                    \
-    [](const char *a, const char *b, const char *c, const ComSet *l, const EditTbl *t, const Store *s) RUKHT_CALL { \
-        return Record(fn, a, b, c, l, t, s);                                                                    \
-    }
-#define PLAIN(fn)                                                                    \
-    [](const char *a, const char *b, const char *c, const ComSet *l) RUKHT_CALL {     \
-        return Record<void>(fn, a, b, c, l, nullptr, nullptr);                        \
-    }
+#define UPLOAD(fn, Store)                                                               \
+    [](const char *a, const char *b, const ComSet *l, const EditTbl *t, const Store *s) \
+        RUKHT_CALL { return Record(fn, a, b, nullptr, l, t, s); }
+#define DOWNLOAD(fn, Store)                                                                            \
+    [](const char *a, const char *b, const char *c, const ComSet *l, const EditTbl *t, const Store *s) \
+        RUKHT_CALL { return Record(fn, a, b, c, l, t, s); }
+#define PLAIN(fn)                                                    \
+    [](const char *a, const char *b, const char *c, const ComSet *l) \
+        RUKHT_CALL { return Record<void>(fn, a, b, c, l, nullptr, nullptr); }
 
 const TransferCalls kRecorders{
     UPLOAD("UploadCsv", CsvSet),     UPLOAD("UploadMdb", MdbSet),     UPLOAD("UploadXls", XlsSet),
@@ -97,7 +94,7 @@ TEST(DispatchConfigured, OneTransferPerDirectionAndKindWithItsArguments) {
     };
     for (const DispatchCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << "direct " << c.direct << " filetype " << c.filetype << " httype "
-                                        << c.httype << " foldfile " << c.foldfile);
+                                          << c.httype << " foldfile " << c.foldfile);
         ComSetting s = Record(c.direct, c.filetype);
         s.httype = c.httype;
         s.foldfile = c.foldfile;

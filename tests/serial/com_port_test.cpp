@@ -58,8 +58,8 @@ TEST(PortDevices, MapsOnlyPortsOneToEight) {
 TEST(PortDevices, APathIsMeasuredNoFurtherThanItsLimit) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE)), size = 2000;
     const size_t length = (size + page - 1) / page * page;
-    char *pages = static_cast<char *>(mmap(nullptr, length + page, PROT_READ | PROT_WRITE,
-                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char *pages = static_cast<char *>(
+        mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(pages, MAP_FAILED);
     ASSERT_EQ(mprotect(pages + length, page, PROT_NONE), 0);
     char *unterminated = pages + length - size;
@@ -87,7 +87,10 @@ TEST(ComPort, PortNumberOutsideOneToEightTouchesNoDevice) {
 TEST(ComPort, DirectLineRates) {
     SimPort sim("ignore 100000\n");
     SerialFaults faults;
-    const struct { int32_t asked; uint32_t line; } cases[] = {
+    const struct {
+        int32_t asked;
+        uint32_t line;
+    } cases[] = {
         {4800, 9600}, {9600, 9600}, {19200, 19200}, {38400, 38400}, {57600, 57600}, {115200, 115200}, {0, 9600},
     };
     for (const auto &c : cases) {
@@ -276,8 +279,9 @@ void RecordingSleepUntil(uint64_t deadline) {
 // 2 ms after the last byte the line carried, whether the terminal sent it or the host did; a
 // write after 2 ms or more of quiet waits for nothing.
 TEST(ComPort, WritesComeTwoMillisecondsAfterTheLinesLastByte) {
-    SimPort sim("expect GO\nsend R1\r\nexpect ACK\nsend R2\r\nexpect ACK\nsend R3\r\nexpect ACK\n"
-                "send R4\r\nexpect ACK\nexpect ACK\nexpect ACK\n");
+    SimPort sim(
+        "expect GO\nsend R1\r\nexpect ACK\nsend R2\r\nexpect ACK\nsend R3\r\nexpect ACK\n"
+        "send R4\r\nexpect ACK\nexpect ACK\nexpect ACK\n");
     SerialFaults faults;
     rukht::ClockBackend clock = rukht::PlatformClock();
     clock.sleepUntilMicros = RecordingSleepUntil;

@@ -9,8 +9,8 @@
 namespace {
 
 struct Event {
-    bool sent;        // false: received
-    size_t count;     // bytes sent
+    bool sent;     // false: received
+    size_t count;  // bytes sent
     uint64_t atMicros;
 };
 
@@ -29,11 +29,12 @@ TEST(LineActivity, NextWriteComesTwoMillisecondsAfterTheLastByte) {
         // 66 bytes at 38400: 17187.5 us.
         {"a frame at 38400", 38400, {{true, 66, 1000}}, 1000 + 17188 + 1 + 2000},
         {"a send after a receive", 115200, {{false, 0, 5000}, {true, 4, 5100}}, 5100 + 348 + 1 + 2000},
-        {"a receive while the send is still on the wire", 38400, {{true, 66, 1000}, {false, 0, 9000}},
+        {"a receive while the send is still on the wire",
+         38400,
+         {{true, 66, 1000}, {false, 0, 9000}},
          1000 + 17188 + 1 + 2000},
         {"a receive after the send", 115200, {{true, 4, 1000}, {false, 0, 9000}}, 9000 + 1 + 2000},
-        {"sends queue up behind one another", 115200, {{true, 4, 1000}, {true, 4, 1100}},
-         1000 + 348 + 348 + 1 + 2000},
+        {"sends queue up behind one another", 115200, {{true, 4, 1000}, {true, 4, 1100}}, 1000 + 348 + 348 + 1 + 2000},
         {"nothing sent adds no wire time", 115200, {{false, 0, 1000}, {true, 0, 1500}}, 1000 + 1 + 2000},
     };
     for (const auto &c : cases) {
@@ -41,10 +42,8 @@ TEST(LineActivity, NextWriteComesTwoMillisecondsAfterTheLastByte) {
         rukht::LineActivity activity;
         activity.SetBaudRate(c.rate);
         for (const Event &e : c.events) {
-            if (e.sent)
-                activity.Sent(e.count, e.atMicros);
-            else
-                activity.Received(e.atMicros);
+            if (e.sent) activity.Sent(e.count, e.atMicros);
+            else activity.Received(e.atMicros);
         }
         EXPECT_EQ(activity.NextWriteAt(), c.nextWrite);
     }

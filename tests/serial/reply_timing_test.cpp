@@ -26,8 +26,8 @@ std::vector<Line> Same(size_t count, Line line) { return std::vector<Line>(count
 
 TEST(ReplyTiming, SleepsThroughTheLineUntilJustBeforeItsEarliestEnd) {
     std::vector<Line> mixed = Same(8, {66, 300, true});
-    mixed[2] = {40, 900, true};   // the shortest line
-    mixed[5] = {70, 150, true};   // the soonest start
+    mixed[2] = {40, 900, true};  // the shortest line
+    mixed[5] = {70, 150, true};  // the soonest start
     std::vector<Line> olderForgotten = Same(3, {10, 0, true});
     for (const Line &line : Same(8, {66, 300, true})) olderForgotten.push_back(line);
     std::vector<Line> foundWhole = Same(8, {66, 300, true});
@@ -71,7 +71,8 @@ TEST(ReplyTiming, SleepsThroughTheLineUntilJustBeforeItsEarliestEnd) {
         timing.SetBaudRate(c.rate);
         for (const Line &line : c.lines) {
             const uint64_t wire = static_cast<uint64_t>(line.length) * 10 * 1000000 / c.rate;
-            timing.LineEnded(line.length, static_cast<uint64_t>(static_cast<int64_t>(kWriteEnds) + line.leadMicros) + wire,
+            timing.LineEnded(line.length,
+                             static_cast<uint64_t>(static_cast<int64_t>(kWriteEnds) + line.leadMicros) + wire,
                              line.seenArriving, kWriteEnds);
         }
         EXPECT_EQ(timing.SleepUntil(c.now, kWriteEnds), c.until ? c.until : c.now);

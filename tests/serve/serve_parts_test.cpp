@@ -45,7 +45,8 @@ TEST_F(JobsFile, ReadsPortsWithCommentsQuotesAndPathsFromItsOwnFolder) {
         "# cradles of the stock room\n"
         "\n"
         "1 /dev/null up.RHS out   # the first one\r\n"
-        "  8\t\"/dev/zero\"  \"" + dir.File("up.RHS") + "\" \"with space\"\n",
+        "  8\t\"/dev/zero\"  \"" +
+            dir.File("up.RHS") + "\" \"with space\"\n",
         &problems);
     EXPECT_TRUE(problems.empty()) << problems[0].Format("jobs");
     ASSERT_EQ(jobs.size(), 2u);

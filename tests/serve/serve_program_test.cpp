@@ -185,7 +185,8 @@ TEST_F(Serve, AWorkerThatKeepsDyingIsStartedAgainAfterALongerWaitEachTime) {
 TEST_F(Serve, ABadJobsFileIsRefusedWithItsLineNumbersBeforeAnythingStarts) {
     const std::string out = dir.Folder("out");
     sim::Terminal &t = AddTerminal();
-    WriteJobs(JobLine(1, t.DevicePath(), out) + "9 /dev/null up.RHS out\n" + JobLine(2, "/dev/null", dir.File("nowhere")));
+    WriteJobs(JobLine(1, t.DevicePath(), out) + "9 /dev/null up.RHS out\n" +
+              JobLine(2, "/dev/null", dir.File("nowhere")));
     std::string output;
     EXPECT_EQ(RunRukht({"serve", "--check", dir.File("jobs")}, &output), 1);
     EXPECT_NE(output.find("jobs:2: port 9 is not a port from 1 to 8"), std::string::npos) << output;
@@ -328,7 +329,8 @@ class OpenCounter {
     long Count() {
         alignas(inotify_event) char events[4096];
         for (ssize_t n; (n = read(fd_, events, sizeof events)) > 0;)
-            for (ssize_t at = 0; at < n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(events + at)->len)
+            for (ssize_t at = 0; at < n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(events + at)->len)
                 opens_ += (reinterpret_cast<inotify_event *>(events + at)->mask & IN_OPEN) != 0;
         return opens_;
     }
@@ -432,10 +434,16 @@ TEST_F(Serve, AWorkerWhoseServeHasAlreadyEndedStopsAtOnce) {
 TEST_F(Serve, DatabaseAndWorkbookJobsStoreTheirOwnWay) {
     rukht_test::AccessDatabase db;  // registers the driver for this process and the serve's
     db.Sql("CREATE TABLE t (CODE TEXT, QTY INTEGER);");
-    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"filename", db.path()}, {"mdb.mdb_type", "1"},
+    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"},
+                                        {"foldfile", "1"},
+                                        {"filename", db.path()},
+                                        {"mdb.mdb_type", "1"},
                                         {"mdb.tablename", "t"}});
-    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"}, {"xls.xls_type", "1"}, {"xls.spsheet", "1"},
-                                          {"xls.startrow", "1"}, {"xls.titlerow", "0"}});
+    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"},
+                                          {"xls.xls_type", "1"},
+                                          {"xls.spsheet", "1"},
+                                          {"xls.startrow", "1"},
+                                          {"xls.titlerow", "0"}});
     const std::string out = dir.Folder("out");
     sim::Terminal &a = AddTerminal(), &b = AddTerminal();
     WriteJobs("1 " + a.DevicePath() + " db.RHS " + out + "\n2 " + b.DevicePath() + " book.RHS " + out + "\n");
@@ -481,8 +489,11 @@ std::vector<std::string> WorkbookRows(const std::string &path, const std::string
 // A workbook job stopped during its transfer files a workbook of its own that holds every
 // record acknowledged, and only those.
 TEST_F(Serve, AWorkbookJobStoppedDuringItsTransferFilesTheAcknowledgedRecords) {
-    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"}, {"xls.xls_type", "1"}, {"xls.spsheet", "1"},
-                                          {"xls.startrow", "1"}, {"xls.titlerow", "0"}});
+    WriteUploadJob(dir.File("book.RHS"), {{"filetype", "64"},
+                                          {"xls.xls_type", "1"},
+                                          {"xls.spsheet", "1"},
+                                          {"xls.startrow", "1"},
+                                          {"xls.titlerow", "0"}});
     const std::string out = dir.Folder("out");
     const std::vector<std::string> records = Records("W", 300);
     JournalLine cancelled;
@@ -498,8 +509,11 @@ TEST_F(Serve, AWorkbookJobStoppedDuringItsTransferFilesTheAcknowledgedRecords) {
 TEST_F(Serve, ADatabaseJobStoppedDuringItsTransferKeepsTheAcknowledgedRows) {
     rukht_test::AccessDatabase db;
     db.Sql("CREATE TABLE t (CODE TEXT, JAN TEXT, QTY INTEGER);");
-    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"filename", db.path()},
-                                        {"mdb.mdb_type", "1"}, {"mdb.tablename", "t"}});
+    WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"},
+                                        {"foldfile", "1"},
+                                        {"filename", db.path()},
+                                        {"mdb.mdb_type", "1"},
+                                        {"mdb.tablename", "t"}});
     const std::string out = dir.Folder("out");
     const std::vector<std::string> records = Records("M", 300);
     JournalLine cancelled;

@@ -76,7 +76,9 @@ class RawHost {
         struct pollfd p = {fd_, POLLIN, 0};
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (got.size() < count) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
             char buffer[256];
             ssize_t n = read(fd_, buffer, sizeof buffer);
@@ -118,9 +120,9 @@ TEST(SimTerminal, ScriptAnswersAndFailsOnTheUnexpected) {
 }
 
 uint64_t NowNs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // The host sends a request at `sentNs` and reads the answer as it comes. On a paced line no
@@ -324,7 +326,8 @@ TEST(SimProgram, DownloadWritesEachRecordAsItIsStored) {
     int fd = mkstemp(outputPath);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 5000 --scenario download=output=") + outputPath;
+    std::string command = std::string("./rukht-sim --linger 0 --expect-timeout 5000 --scenario download=output=") +
+                          outputPath;
     FILE *sim = popen(command.c_str(), "r");
     ASSERT_NE(sim, nullptr);
     char device[256] = "";

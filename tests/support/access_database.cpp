@@ -15,10 +15,9 @@
 namespace rukht_test {
 
 AccessDatabase::AccessDatabase() : folder_(temp_.path()) {
-    std::ofstream(folder_ + "/odbcinst.ini")
-        << "[Microsoft Access Driver (*.mdb)]\n"
-        << "Description = SQLite standing in for the Access driver\n"
-        << "Driver = " << RUKHT_SQLITE_ODBC_DRIVER << "\n";
+    std::ofstream(folder_ + "/odbcinst.ini") << "[Microsoft Access Driver (*.mdb)]\n"
+                                             << "Description = SQLite standing in for the Access driver\n"
+                                             << "Driver = " << RUKHT_SQLITE_ODBC_DRIVER << "\n";
     path_ = folder_ + "/STOCK.MDB";
     std::ofstream(folder_ + "/odbc.ini") << "[" << kDataSource << "]\n"
                                          << "Driver = Microsoft Access Driver (*.mdb)\n"
@@ -33,8 +32,7 @@ AccessDatabase::~AccessDatabase() = default;
 std::string AccessDatabase::Sql(const std::string &sql) const {
     const std::string script = folder_ + "/script.sql";
     std::ofstream(script) << sql << "\n";
-    std::string command = "sqlite3 -batch -bail -nullvalue '<NULL>' '" + path_ + "' < '" + script +
-                          "' 2>&1";
+    std::string command = "sqlite3 -batch -bail -nullvalue '<NULL>' '" + path_ + "' < '" + script + "' 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot run sqlite3";

@@ -11,7 +11,7 @@
 namespace rukht_test {
 
 class AccessDatabase {
-public:
+  public:
     static constexpr const char *kDataSource = "RukhtStock";
 
     // Points the driver manager at the private odbcinst.ini (before any ODBC call of the
@@ -26,7 +26,7 @@ public:
     // by '|', NULL shown as <NULL>. Fails the test when sqlite3 reports an error.
     std::string Sql(const std::string &sql) const;
 
-private:
+  private:
     rukht::testing::TempFolder temp_;
     std::string folder_;
     std::string path_;

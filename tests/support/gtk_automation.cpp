@@ -329,4 +329,3 @@ bool SaveScreenCapture(const std::string &pngPath) {
 }
 
 }  // namespace rukht::automation
-

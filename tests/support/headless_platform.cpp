@@ -31,8 +31,8 @@ std::string CutToCharacters(const std::string &text, int characters) {
 }
 
 bool TakesFocus(ControlKind kind) {
-    return kind != ControlKind::Label && kind != ControlKind::GroupBox &&
-           kind != ControlKind::ProgressBar && kind != ControlKind::Icon;
+    return kind != ControlKind::Label && kind != ControlKind::GroupBox && kind != ControlKind::ProgressBar &&
+           kind != ControlKind::Icon;
 }
 
 }  // namespace
@@ -72,8 +72,7 @@ std::vector<int32_t> HeadlessDialog::EntryValues(int id) const {
 
 std::string HeadlessDialog::SelectedText(int id) const {
     const Control *control = Find(id);
-    if (!control || control->selected < 0 || control->selected >= static_cast<int>(control->entries.size()))
-        return {};
+    if (!control || control->selected < 0 || control->selected >= static_cast<int>(control->entries.size())) return {};
     return control->entries[control->selected].text;
 }
 
@@ -120,8 +119,7 @@ bool HeadlessDialog::Type(int id, const std::string &text) {
     if (control->layout->kind != ControlKind::Edit || (control->layout->style & kStyleReadOnly)) return false;
     std::string typed = text;
     if (control->layout->style & kStyleDigits)
-        typed.erase(std::remove_if(typed.begin(), typed.end(), [](char c) { return c < '0' || c > '9'; }),
-                    typed.end());
+        typed.erase(std::remove_if(typed.begin(), typed.end(), [](char c) { return c < '0' || c > '9'; }), typed.end());
     control->text = CutToCharacters(typed, control->limit);
     return true;
 }
@@ -146,8 +144,7 @@ bool HeadlessDialog::SelectOnly(int id, const std::vector<int> &indices) {
     if (!FocusOn(id)) return false;
     Control *control = Find(id);
     for (size_t i = 0; i < control->entries.size(); ++i)
-        control->entries[i].selected =
-            std::find(indices.begin(), indices.end(), static_cast<int>(i)) != indices.end();
+        control->entries[i].selected = std::find(indices.begin(), indices.end(), static_cast<int>(i)) != indices.end();
     logic_->Command(HandleOf(this), id, Notification::SelectionChanged);
     return true;
 }
@@ -214,7 +211,9 @@ void HeadlessPlatform::EndDialog(DialogHandle handle, int value) {
 }
 
 void HeadlessPlatform::CenterDialog(DialogHandle handle) { DialogOf(handle)->centred_ = true; }
-void HeadlessPlatform::SetSmallIcon(DialogHandle handle, const char *icon) { DialogOf(handle)->smallIcon_ = icon ? icon : ""; }
+void HeadlessPlatform::SetSmallIcon(DialogHandle handle, const char *icon) {
+    DialogOf(handle)->smallIcon_ = icon ? icon : "";
+}
 
 void HeadlessPlatform::SetControlIcon(DialogHandle handle, int id, const char *icon) {
     if (auto *control = DialogOf(handle)->Find(id)) control->icon = icon ? icon : "";

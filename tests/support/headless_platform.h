@@ -34,11 +34,11 @@ class HeadlessDialog {
     bool Checked(int id) const;
     std::vector<std::string> Entries(int id) const;
     std::vector<int32_t> EntryValues(int id) const;
-    int Selected(int id) const;                   // drop-down lists
-    std::string SelectedText(int id) const;       // drop-down lists; empty for none
+    int Selected(int id) const;                      // drop-down lists
+    std::string SelectedText(int id) const;          // drop-down lists; empty for none
     std::vector<int> SelectedEntries(int id) const;  // item lists
     int Focus() const { return focus_; }
-    int Progress(int id) const;                   // as shown: clamped to the range
+    int Progress(int id) const;  // as shown: clamped to the range
     std::string SmallIcon() const { return smallIcon_; }
     std::string ControlIcon(int id) const;
     int TextLimit(int id) const;

@@ -91,8 +91,8 @@ int16_t DescribeCol(OdbcHandle stmt, int column, rukht::OdbcColumn *out) {
     FAIL_IF_CHOSEN("describeCol");
     return Real().describeCol(stmt, column, out);
 }
-int16_t BindTextParameter(OdbcHandle stmt, int number, int16_t type, uint32_t size,
-                          int16_t digits, char *value, int capacity, int32_t *length) {
+int16_t BindTextParameter(OdbcHandle stmt, int number, int16_t type, uint32_t size, int16_t digits, char *value,
+                          int capacity, int32_t *length) {
     ++g_spy.calls;
     FAIL_IF_CHOSEN("bindTextParameter");
     return Real().bindTextParameter(stmt, number, type, size, digits, value, capacity, length);
@@ -127,8 +127,8 @@ int16_t Cancel(OdbcHandle stmt) {
     FAIL_IF_CHOSEN("cancel");
     return Real().cancel(stmt);
 }
-int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int32_t *native,
-              char *message, int capacity, int16_t *length) {
+int16_t Error(OdbcHandle env, OdbcHandle dbc, OdbcHandle stmt, char *state, int32_t *native, char *message,
+              int capacity, int16_t *length) {
     ++g_spy.calls;
     return Real().error(env, dbc, stmt, state, native, message, capacity, length);
 }
@@ -156,11 +156,10 @@ int16_t FreeEnvironment(OdbcHandle env) {
 }
 
 const rukht::OdbcCalls kSpyCalls = {
-    AllocEnvironment,  SetOdbcVersion3, AllocConnection, DriverConnect,  IdentifierQuote,
-    DbmsName,          AllocStatement,  Prepare,         ExecDirect,     NumResultCols,
-    DescribeCol,       BindTextParameter, Execute,       BindLongColumn, BindTextColumn,
-    Fetch,             Cancel,          Error,           FreeStatement,  Disconnect,
-    FreeConnection,    FreeEnvironment,
+    AllocEnvironment, SetOdbcVersion3, AllocConnection, DriverConnect,   IdentifierQuote, DbmsName,
+    AllocStatement,   Prepare,         ExecDirect,      NumResultCols,   DescribeCol,     BindTextParameter,
+    Execute,          BindLongColumn,  BindTextColumn,  Fetch,           Cancel,          Error,
+    FreeStatement,    Disconnect,      FreeConnection,  FreeEnvironment,
 };
 
 }  // namespace

@@ -40,10 +40,8 @@ pid_t Start(const std::vector<std::string> &arguments, const std::string &out, c
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err.empty())
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char *> argv;
     for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
@@ -100,8 +98,8 @@ Outcome RukhtIn(const std::string &folder, const std::string &arguments, const s
     const std::string out = files.File("output");
     const std::string program = (std::filesystem::current_path() / "rukht").string();
     const ChildEnvironment env(environment);
-    const pid_t pid = Start({"/bin/sh", "-c", "cd '" + folder + "' && exec '" + program + "' " + arguments},
-                            out, "", env.get());
+    const pid_t pid = Start({"/bin/sh", "-c", "cd '" + folder + "' && exec '" + program + "' " + arguments}, out, "",
+                            env.get());
     if (pid == 0) return run;
     run.status = ExitStatus(WaitForChild(pid, "rukht " + arguments));
     run.output = FileText(out);
@@ -139,8 +137,9 @@ Sim::Sim(const std::string &scenario, const std::vector<std::string> &environmen
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, line[1], 1);
-    std::vector<const char *> argv = {"./rukht-sim", "--linger", "0", "--expect-timeout", "3000",
-                                      "--link", link.c_str(), "--transcript", transcript.c_str()};
+    std::vector<const char *> argv = {"./rukht-sim",      "--linger",     "0",
+                                      "--expect-timeout", "3000",         "--link",
+                                      link.c_str(),       "--transcript", transcript.c_str()};
     for (const std::string &option : options) argv.push_back(option.c_str());
     for (const char *last : {"--scenario", scenario.c_str(), static_cast<const char *>(nullptr)}) argv.push_back(last);
     const ChildEnvironment env(environment);

@@ -81,9 +81,7 @@ using Folder = rukht::testing::TempFolder;
 
 // The tests' whole files (support/temp_folder.h) under the names these tests use.
 inline std::string FileText(const std::string &path) { return rukht::testing::ReadBytes(path); }
-inline void WriteFile(const std::string &path, const std::string &text) {
-    rukht::testing::WriteBytes(path, text);
-}
+inline void WriteFile(const std::string &path, const std::string &text) { rukht::testing::WriteBytes(path, text); }
 int LineCount(const std::string &text);
 // Records as the terminal stored them: the lines without the trailing empty items a workbook
 // row or a table row brings along.

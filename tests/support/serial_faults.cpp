@@ -109,7 +109,7 @@ bool Write(SerialDevice *d, const void *data, size_t length) {
 bool PurgeReceive(SerialDevice *d) { return !Vanished() && Real().purgeReceive(d); }
 bool Close(SerialDevice *d) { return Real().close(d) && !Vanished(); }
 
-const SerialBackend kWrapper = {Open, SetQueueSizes, GetTimeouts, SetTimeouts, ApplyLine,
+const SerialBackend kWrapper = {Open, SetQueueSizes, GetTimeouts, SetTimeouts,  ApplyLine,
                                 Read, WaitReadable,  Write,       PurgeReceive, Close};
 
 }  // namespace
@@ -121,10 +121,11 @@ std::string GapViolation(const std::vector<RecordedWrite> &writes, uint32_t baud
         const RecordedWrite &w = writes[i];
         const uint64_t lastReceived = w.lastReceivedMicros;
         if (lastReceived != 0 && w.atMicros < lastReceived + kGapMicros)
-            return "write " + std::to_string(i) + " came " + std::to_string(static_cast<int64_t>(w.atMicros - lastReceived)) +
-                   " us after the last byte received";
+            return "write " + std::to_string(i) + " came " +
+                   std::to_string(static_cast<int64_t>(w.atMicros - lastReceived)) + " us after the last byte received";
         if (i > 0 && w.atMicros < sentUntil + kGapMicros)
-            return "write " + std::to_string(i) + " came " + std::to_string(static_cast<int64_t>(w.atMicros - sentUntil)) +
+            return "write " + std::to_string(i) + " came " +
+                   std::to_string(static_cast<int64_t>(w.atMicros - sentUntil)) +
                    " us after the wire carried the writes before it";
         const uint64_t wire = w.bytes.size() * 10u * 1000000u / baudRate;
         sentUntil = std::max(sentUntil, w.atMicros) + wire;

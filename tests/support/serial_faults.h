@@ -20,17 +20,17 @@ namespace rukht::testing {
 
 struct FaultPlan {
     // Read calls are counted from 1; 0 means "never".
-    int failReadFrom = 0;    // these read calls fail (a wait just before one ends at once, as
+    int failReadFrom = 0;         // these read calls fail (a wait just before one ends at once, as
     int failReadCount = 1 << 30;  // ... a failing device's poll does); this many of them
-    int emptyReadFrom = 0;   // these read calls return nothing, as when nothing has arrived
+    int emptyReadFrom = 0;        // these read calls return nothing, as when nothing has arrived
     int emptyReadCount = 1 << 30;
-    size_t maxReadBytes = 0;       // nonzero: no read returns more (short reads)
-    long corruptByte = -1;         // the nth received byte (from 0) is XORed with corruptMask
+    size_t maxReadBytes = 0;  // nonzero: no read returns more (short reads)
+    long corruptByte = -1;    // the nth received byte (from 0) is XORed with corruptMask
     unsigned char corruptMask = 0x01;
-    int failApplyFrom = 0;   // applyLine calls from this one on fail (counted from 1)
+    int failApplyFrom = 0;  // applyLine calls from this one on fail (counted from 1)
     bool failOpen = false;
     bool failWrites = false;
-    bool vanished = false;   // every call on an open device fails, as after unplugging it
+    bool vanished = false;  // every call on an open device fails, as after unplugging it
 };
 
 struct RecordedWrite {

@@ -50,11 +50,21 @@ std::vector<std::string> FilesIn(const std::string &folder) {
 
 void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::string, std::string>> &more) {
     const char *lines[][2] = {
-        {"VERSION", "RukHTCom V1.00.00"}, {"httype", "1"},       {"comset.port", "1"},
-        {"comset.baud", "1"},             {"comset.mode", "1"},  {"comset.sendcod", "1"},
-        {"comset.crctype", "1"},          {"comset.protocol", "1"}, {"direct", "1"},
-        {"filetype", "16"},               {"foldfile", "2"},     {"itemedit", "2"},
-        {"csv.withtitle", "1"},           {"csv.openmode", "2"}, {"csv.textsep", "16"},
+        {"VERSION", "RukHTCom V1.00.00"},
+        {"httype", "1"},
+        {"comset.port", "1"},
+        {"comset.baud", "1"},
+        {"comset.mode", "1"},
+        {"comset.sendcod", "1"},
+        {"comset.crctype", "1"},
+        {"comset.protocol", "1"},
+        {"direct", "1"},
+        {"filetype", "16"},
+        {"foldfile", "2"},
+        {"itemedit", "2"},
+        {"csv.withtitle", "1"},
+        {"csv.openmode", "2"},
+        {"csv.textsep", "16"},
         {"csv.textquote", "1"},
     };
     std::string text;

@@ -44,8 +44,7 @@ void WriteUploadJob(const std::string &path, const std::vector<std::pair<std::st
 std::vector<std::string> Records(const std::string &prefix, int count);
 
 sim::Scenario FreshUpload(sim::UploadOptions options);
-sim::UploadOptions UploadOf(const std::string &name, const std::vector<std::string> &records,
-                            unsigned pauseMs = 0);
+sim::UploadOptions UploadOf(const std::string &name, const std::vector<std::string> &records, unsigned pauseMs = 0);
 
 class ServeProgram {
   public:

@@ -68,18 +68,15 @@ const ServerReasons &ReasonsOf(ServerKind kind) {
     // psqlODBC prepares on the server only when the columns are asked for.
     static const ServerReasons postgres = {
         "データベース接続に失敗しました\r\n08001 ", "password authentication failed",
-        "列数の取得に失敗しました\r\n42P01 ",        "\"nosuch\" does not exist",
-        "データの追加に失敗しました\r\n22P05 ",      "has no equivalent in encoding \"LATIN1\""};
-    static const ServerReasons maria = {
-        "データベース接続に失敗しました\r\n28000 ", "Access denied for user",
-        "ステートメントの準備に失敗しました\r\n42S02 ", "nosuch' doesn't exist",
-        "データの追加に失敗しました\r\n22007 ",      "Incorrect string value"};
+        "列数の取得に失敗しました\r\n42P01 ",       "\"nosuch\" does not exist",
+        "データの追加に失敗しました\r\n22P05 ",     "has no equivalent in encoding \"LATIN1\""};
+    static const ServerReasons maria = {"データベース接続に失敗しました\r\n28000 ",     "Access denied for user",
+                                        "ステートメントの準備に失敗しました\r\n42S02 ", "nosuch' doesn't exist",
+                                        "データの追加に失敗しました\r\n22007 ",         "Incorrect string value"};
     return kind == ServerKind::PostgreSQL ? postgres : maria;
 }
 
-const char *NameOf(ServerKind kind) {
-    return kind == ServerKind::PostgreSQL ? "PostgreSQL" : "MariaDB";
-}
+const char *NameOf(ServerKind kind) { return kind == ServerKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; }
 
 std::string ServerDatabase::SharedState(ServerKind kind) {
     return kind == ServerKind::PostgreSQL ? RUKHT_PG_STATE : RUKHT_MARIADB_STATE;
@@ -93,8 +90,7 @@ ServerDatabase::ServerDatabase(const std::string &state)
       socket_(StateValue(state, "socket")),
       port_(StateValue(state, "port")),
       password_(StateValue(state, "password")),
-      client_(kind_ == ServerKind::PostgreSQL ? StateValue(state, "bin") + "/psql"
-                                              : StateValue(state, "client")) {
+      client_(kind_ == ServerKind::PostgreSQL ? StateValue(state, "bin") + "/psql" : StateValue(state, "client")) {
     if (socket_.empty())
         ADD_FAILURE() << "no database server in " << state
                       << " (the CTest fixture db_servers starts it: run these tests with ctest)";
@@ -102,9 +98,7 @@ ServerDatabase::ServerDatabase(const std::string &state)
     setenv("ODBCINI", (state_ + "/odbc.ini").c_str(), 1);
 }
 
-std::string ServerDatabase::Source() const {
-    return kind_ == ServerKind::PostgreSQL ? "RukhtPg" : "RukhtMy";
-}
+std::string ServerDatabase::Source() const { return kind_ == ServerKind::PostgreSQL ? "RukhtPg" : "RukhtMy"; }
 std::string ServerDatabase::SourceWithLogin() const { return Source() + "Login"; }
 std::string ServerDatabase::SourceLatin1() const { return Source() + "Latin1"; }
 std::string ServerDatabase::SourceUnicode() const { return Source() + "Unicode"; }
@@ -117,13 +111,12 @@ std::string ServerDatabase::Sql(const std::string &sql, const std::string &datab
     bool ok;
     if (kind_ == ServerKind::PostgreSQL) {
         ok = Run("PGPASSWORD='" + password_ + "' PGCLIENTENCODING=UTF8 '" + client_ +
-                     "' -X -q -A -t -F '|' -P null='<NULL>' -v ON_ERROR_STOP=1 -h '" + socket_ +
-                     "' -p " + port_ + " -U " + kServerUser + " -d " + database + " -f '" + script + "'",
+                     "' -X -q -A -t -F '|' -P null='<NULL>' -v ON_ERROR_STOP=1 -h '" + socket_ + "' -p " + port_ +
+                     " -U " + kServerUser + " -d " + database + " -f '" + script + "'",
                  &out);
     } else {
-        ok = Run("MYSQL_PWD='" + password_ + "' '" + client_ + "' --no-defaults -S '" + socket_ +
-                     "' -u " + kServerUser + " --default-character-set=utf8mb4 -N -B -r " + database +
-                     " < '" + script + "'",
+        ok = Run("MYSQL_PWD='" + password_ + "' '" + client_ + "' --no-defaults -S '" + socket_ + "' -u " +
+                     kServerUser + " --default-character-set=utf8mb4 -N -B -r " + database + " < '" + script + "'",
                  &out);
         if (ok) out = AsPsqlRows(out);
     }
@@ -131,14 +124,12 @@ std::string ServerDatabase::Sql(const std::string &sql, const std::string &datab
     return out;
 }
 
-std::string ServerDatabase::OwnTable(const std::string &columns,
-                                     const std::string &database) const {
+std::string ServerDatabase::OwnTable(const std::string &columns, const std::string &database) const {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string id = test ? std::string(test->test_suite_name()) + "." + test->name() : "none";
     char name[32];
     std::snprintf(name, sizeof name, "t_%016zx", std::hash<std::string>()(id));
-    Sql(std::string("DROP TABLE IF EXISTS ") + name + "; CREATE TABLE " + name + " " + columns + ";",
-        database);
+    Sql(std::string("DROP TABLE IF EXISTS ") + name + "; CREATE TABLE " + name + " " + columns + ";", database);
     return name;
 }
 

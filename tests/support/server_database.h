@@ -39,7 +39,7 @@ struct ServerReasons {
 const ServerReasons &ReasonsOf(ServerKind kind);
 
 class ServerDatabase {
-public:
+  public:
     // The fixture's server of that kind. Points this process's driver manager at its odbc.ini
     // and odbcinst.ini (before any ODBC call).
     explicit ServerDatabase(ServerKind kind);
@@ -69,7 +69,7 @@ public:
     // made anew with the column list given; its name, at most 31 bytes.
     std::string OwnTable(const std::string &columns, const std::string &database = "rukht") const;
 
-private:
+  private:
     ServerKind kind_ = ServerKind::PostgreSQL;
     std::string state_;
     std::string socket_;
@@ -81,7 +81,7 @@ private:
 // A server of one test's own, made in a temporary folder and removed with it; the test may
 // halt it (as a crash would) and resume it.
 class OwnServer {
-public:
+  public:
     explicit OwnServer(ServerKind kind);
     ~OwnServer();
     OwnServer(const OwnServer &) = delete;
@@ -91,7 +91,7 @@ public:
     bool Halt() const;
     bool Resume() const;
 
-private:
+  private:
     rukht::testing::TempFolder folder_;
     std::string script_;
     std::string state_;

@@ -14,9 +14,7 @@ namespace {
 
 std::vector<std::string> g_messages;
 
-void RUKHT_CDECL OnStatus(const char *message, int32_t, int32_t, int32_t) {
-    g_messages.emplace_back(message);
-}
+void RUKHT_CDECL OnStatus(const char *message, int32_t, int32_t, int32_t) { g_messages.emplace_back(message); }
 
 uint32_t g_cancelStart = 0;
 uint32_t g_cancelAfter = 0;

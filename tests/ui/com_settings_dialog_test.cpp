@@ -16,8 +16,8 @@ using namespace rukht::ui;
 
 namespace {
 
-constexpr int kModel = 1006, kPort = 1000, kMode = 1005, kBaud = 1001, kCrc = 1003, kSendCode = 1002,
-              kProtocol = 1004, kOk = 1035;
+constexpr int kModel = 1006, kPort = 1000, kMode = 1005, kBaud = 1001, kCrc = 1003, kSendCode = 1002, kProtocol = 1004,
+              kOk = 1035;
 using Texts = std::vector<std::string>;
 
 // Opens the communication settings from the main dialog on `host`, where `act` plays the user.
@@ -38,7 +38,7 @@ TEST(ComSettingsDialog, ListsOfferWhatTheMasksAllowAndOkStoresTheChoices) {
     script.On("ComPropertiesDlg", [](HeadlessDialog &d) {
         EXPECT_TRUE(d.Centred());
         EXPECT_EQ(d.Entries(kModel), (Texts{"Ｍｏｄｅｌ８０００", "ＰＨＬ１０００", "ＰＨＬ２６００"}));
-        EXPECT_EQ(d.Entries(kPort).size(), 8u);  // ALL_CHOICES offers every row
+        EXPECT_EQ(d.Entries(kPort).size(), 8u);              // ALL_CHOICES offers every row
         EXPECT_EQ(d.Entries(kBaud), Texts{"１１５２００"});  // the default record's mask 1
         EXPECT_EQ(d.Entries(kCrc), (Texts{"タイプ１（標準）", "タイプ２"}));
         EXPECT_EQ(d.EntryValues(kPort), (std::vector<int32_t>{1, 2, 4, 8, 16, 32, 64, 128}));
@@ -71,7 +71,7 @@ TEST(ComSettingsDialog, ChangingTheModelRefillsTheLineListsAndCancelKeepsIt) {
         d.Choose(kModel, std::string("Ｍｏｄｅｌ８０００"));
         EXPECT_EQ(d.Entries(kMode), (Texts{"ＲＳ２３２Ｃ", "ＩＲ－７０５"}));
         EXPECT_EQ(d.SelectedText(kMode), "ＲＳ２３２Ｃ");  // still permitted: kept
-        EXPECT_EQ(d.SelectedText(kPort), "ＣＯＭ１");    // the list's choice was not stored
+        EXPECT_EQ(d.SelectedText(kPort), "ＣＯＭ１");      // the list's choice was not stored
         EXPECT_EQ(WorkingSetting().httype, 1);
         EXPECT_EQ(WorkingSetting().comset_perm.mode & 3, 3);
         d.Choose(kBaud, 0);
@@ -88,9 +88,9 @@ TEST(ComSettingsDialog, ACurrentValueOutsideTheListShowsTheFirstEntryAndOkStores
     script.On("RukHtComDlg", [](HeadlessDialog &d) {
         ComSetting &w = WorkingSetting();
         w.comset_perm.port = 4 | 8;
-        w.comset.port = 1;      // not offered
+        w.comset.port = 1;  // not offered
         w.comset_perm.crctype = 3;
-        w.comset.crctype = 3;   // both offered rows match: the last is selected
+        w.comset.crctype = 3;  // both offered rows match: the last is selected
         d.Press(1012);
     });
     script.On("ComPropertiesDlg", [](HeadlessDialog &d) {

@@ -19,9 +19,12 @@ using namespace rukht::ui;
 namespace {
 
 TEST(ProgressPercent, TruncatesTowardZeroAndLeavesTheBarWithoutCountOrTotal) {
-    struct Case { int32_t count, total; int percent; };
-    const Case cases[] = {{1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {5, 3, 166}, {1, 1000, 0},
-                          {0, 3, -1}, {2, -1, -1}, {2, 0, -1}};
+    struct Case {
+        int32_t count, total;
+        int percent;
+    };
+    const Case cases[] = {{1, 3, 33},   {2, 3, 66}, {3, 3, 100}, {5, 3, 166},
+                          {1, 1000, 0}, {0, 3, -1}, {2, -1, -1}, {2, 0, -1}};
     for (const Case &c : cases) EXPECT_EQ(ProgressPercent(c.count, c.total), c.percent) << c.count << "/" << c.total;
 }
 

@@ -11,8 +11,8 @@ using namespace rukht::ui;
 namespace {
 
 TEST(DialogTables, IdsAreUniqueAndControlsLieInsideTheirDialog) {
-    for (const DialogTable *layout : {&MainDialogTable(), &ComSettingsDialogTable(), &FileSettingsDialogTable(),
-                                   &ItemNameDialogTable()}) {
+    for (const DialogTable *layout :
+         {&MainDialogTable(), &ComSettingsDialogTable(), &FileSettingsDialogTable(), &ItemNameDialogTable()}) {
         SCOPED_TRACE(layout->resource);
         std::set<int> ids;
         for (int i = 0; i < layout->controlCount; ++i) {

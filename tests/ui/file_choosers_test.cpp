@@ -57,7 +57,8 @@ TEST(ChooseFile, FiltersAndDefaultExtensionFollowTheMask) {
     };
     const Case cases[] = {
         {4144,
-         {"ＣＳＶ(カンマ区切り) (*.CSV)", "*.CSV", "テキスト(カンマ区切り) (*.TXT)", "*.TXT", "すべてのファイル (**)", "**"},
+         {"ＣＳＶ(カンマ区切り) (*.CSV)", "*.CSV", "テキスト(カンマ区切り) (*.TXT)", "*.TXT", "すべてのファイル (**)",
+          "**"},
          "CSV"},
         {256, {"設定ファイル (*.RHS)", "*.RHS"}, "RHS"},
         {64, {"Ｅｘｃｅｌ (*.XLS)", "*.XLS"}, "XLS"},

@@ -20,11 +20,10 @@ using namespace rukht::ui;
 namespace {
 
 constexpr int kDirect = 1027, kFileType = 1028, kHtName = 1010, kOk = 1035, kCancel = 2, kFoldFile = 1029,
-              kFileName = 1030, kBrowse = 1014, kWithTitle = 1031, kOpenMode = 1042, kTextSep = 1008,
-              kTextQuote = 1037, kMdbType = 1013, kTable = 1021, kUser = 1041, kPassword = 1039, kXlsType = 1006,
-              kTitleRow = 1040, kStartRow = 1026, kTemplate = 1012, kBrowseTemplate = 1036, kSpSheet = 1022,
-              kShSelectItem = 1025, kShSelect = 1038, kItemEdit = 1032, kCount = 1033, kNameType = 1034,
-              kInput = 1015, kOutput = 1016;
+              kFileName = 1030, kBrowse = 1014, kWithTitle = 1031, kOpenMode = 1042, kTextSep = 1008, kTextQuote = 1037,
+              kMdbType = 1013, kTable = 1021, kUser = 1041, kPassword = 1039, kXlsType = 1006, kTitleRow = 1040,
+              kStartRow = 1026, kTemplate = 1012, kBrowseTemplate = 1036, kSpSheet = 1022, kShSelectItem = 1025,
+              kShSelect = 1038, kItemEdit = 1032, kCount = 1033, kNameType = 1034, kInput = 1015, kOutput = 1016;
 const std::vector<int> kCsvGroup = {kWithTitle, kOpenMode, kTextSep, kTextQuote};
 const std::vector<int> kXlsGroup = {kXlsType, kSpSheet, kTitleRow, kStartRow, kTemplate, kBrowseTemplate};
 const std::vector<int> kMdbGroup = {kMdbType, kTable, kUser, kPassword};
@@ -143,7 +142,7 @@ TEST(FileSettingsDialog, SeparatorWithoutConversionSwitchesItemEditingOffAndBack
         EXPECT_TRUE(d.Enabled(kItemEdit));
         ExpectEnabled(d, kEditor, false);  // itemedit stays 2 ...
         d.Choose(kItemEdit, std::string("編集する"));
-        ExpectEnabled(d, kEditor, true);   // ... until it is changed
+        ExpectEnabled(d, kEditor, true);  // ... until it is changed
     });
 }
 
@@ -178,7 +177,8 @@ TEST(FileSettingsDialog, OkRefusesWithTheMessageAndTheFocusOfTheFirstFault) {
          },
          [](HeadlessDialog &d) { d.Type(kTemplate, "/data/t.txt"); }, "指定されたテンプレート名は使用できません",
          kTemplate},
-        {"Access without a table name", [](ComSetting &h) {
+        {"Access without a table name",
+         [](ComSetting &h) {
              h.filetype = 32;
              h.fileext_perm = 128;
              std::strcpy(h.filename, "/data/DB.MDB");

@@ -17,9 +17,8 @@ using namespace rukht::ui;
 
 namespace {
 
-constexpr int kOk = 1035, kCount = 1033, kInput = 1015, kOutput = 1016, kInsertSelected = 1017,
-              kInsertAll = 1018, kInsertEmpty = 1011, kRemoveSelected = 1019, kRemoveAll = 1020, kUp = 1023,
-              kDown = 1024;
+constexpr int kOk = 1035, kCount = 1033, kInput = 1015, kOutput = 1016, kInsertSelected = 1017, kInsertAll = 1018,
+              kInsertEmpty = 1011, kRemoveSelected = 1019, kRemoveAll = 1020, kUp = 1023, kDown = 1024;
 using Texts = std::vector<std::string>;
 using Numbers = std::vector<int32_t>;
 using Indices = std::vector<int>;
@@ -113,9 +112,9 @@ TEST(ItemOrderEditor, UpAndDownMoveEachSelectedBlockByOnePlace) {
         Numbers order, selectedAfter;
     };
     const Case cases[] = {
-        {kUp, {0, 1, 3}, {1, 2, 4, 3, 5}, {0, 1, 2}},     // the block at the top stays
+        {kUp, {0, 1, 3}, {1, 2, 4, 3, 5}, {0, 1, 2}},  // the block at the top stays
         {kUp, {2, 3}, {1, 3, 4, 2, 5}, {1, 2}},
-        {kDown, {3, 4}, {1, 2, 3, 4, 5}, {3, 4}},         // at the bottom: stays
+        {kDown, {3, 4}, {1, 2, 3, 4, 5}, {3, 4}},  // at the bottom: stays
         {kDown, {0, 2}, {2, 1, 4, 3, 5}, {1, 3}},
     };
     for (const Case &c : cases) {
@@ -158,9 +157,7 @@ TEST(ItemOrderEditor, LoweringTheCountTurnsHigherItemsIntoEmptyColumns) {
     });
     EXPECT_EQ(host.selcnt, 5);
     EXPECT_EQ(Order(host), (Numbers{9999, 2, 9999, 5}));
-    InEditor(&host, [](HeadlessDialog &d) {
-        EXPECT_EQ(d.Entries(kOutput), (Texts{"空き", " 2", "空き", " 5"}));
-    });
+    InEditor(&host, [](HeadlessDialog &d) { EXPECT_EQ(d.Entries(kOutput), (Texts{"空き", " 2", "空き", " 5"})); });
 }
 
 TEST(ItemOrderEditor, DoubleClickRenamesTheItemInBothLists) {

@@ -29,8 +29,8 @@ namespace sim = rukht::sim;
 namespace {
 
 constexpr int kRun = 1035, kExit = 2, kLoad = 1000, kSave = 1001, kTypeLabel = 1016, kComSettings = 1012,
-              kFileSettings = 1011, kDirectLabel = 1013, kFileTypeLabel = 1014, kFileName = 1015,
-              kAutoStart = 1036, kAutoClose = 1037, kStatus = 1002, kProgress = 1009, kAbort = 1025;
+              kFileSettings = 1011, kDirectLabel = 1013, kFileTypeLabel = 1014, kFileName = 1015, kAutoStart = 1036,
+              kAutoClose = 1037, kStatus = 1002, kProgress = 1009, kAbort = 1025;
 const std::vector<int> kIdle = {kRun, kExit, kComSettings, kFileSettings, kAutoStart, kAutoClose};
 const char kEmptyOrder[] = "[ファイル設定]で出力項目を指定してください";
 const char kOverwrite[] = "ファイルを上書きしてもよろしいですか？";

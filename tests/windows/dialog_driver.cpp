@@ -148,13 +148,13 @@ bool TypeKey(const char *key) {
 
 const char *ClassOf(ui::ControlKind kind) {
     switch (kind) {
-        case ui::ControlKind::Edit: return "Edit";
-        case ui::ControlKind::DropDownList: return "ComboBox";
-        case ui::ControlKind::ItemList: return "ListBox";
-        case ui::ControlKind::ProgressBar: return "msctls_progress32";
-        case ui::ControlKind::Label:
-        case ui::ControlKind::Icon: return "Static";
-        default: return "Button";
+    case ui::ControlKind::Edit: return "Edit";
+    case ui::ControlKind::DropDownList: return "ComboBox";
+    case ui::ControlKind::ItemList: return "ListBox";
+    case ui::ControlKind::ProgressBar: return "msctls_progress32";
+    case ui::ControlKind::Label:
+    case ui::ControlKind::Icon: return "Static";
+    default: return "Button";
     }
 }
 
@@ -209,9 +209,9 @@ void CheckLineLists(HWND dialog) {
     const struct {
         int id;
         const OptionRow *table;
-    } lists[] = {{com_ids::kModel, rukht::kHtTypeOptions}, {com_ids::kPort, rukht::kPortOptions},
-                 {com_ids::kMode, rukht::kModeOptions},    {com_ids::kBaud, rukht::kBaudOptions},
-                 {com_ids::kCrcType, rukht::kCrcTypeOptions}, {com_ids::kSendCode, rukht::kSendCodeOptions},
+    } lists[] = {{com_ids::kModel, rukht::kHtTypeOptions},     {com_ids::kPort, rukht::kPortOptions},
+                 {com_ids::kMode, rukht::kModeOptions},        {com_ids::kBaud, rukht::kBaudOptions},
+                 {com_ids::kCrcType, rukht::kCrcTypeOptions},  {com_ids::kSendCode, rukht::kSendCodeOptions},
                  {com_ids::kProtocol, rukht::kProtocolOptions}};
     int faults = 0;
     for (const auto &list : lists) {
@@ -245,8 +245,9 @@ void Picture(HWND dialog, const std::string &folder, const char *name) {
     BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
     GdiFlush();
     const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
-                          0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    BITMAPFILEHEADER file{0x4D42,
+                          static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height), 0,
+                          0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
     std::ofstream out(folder + "\\" + name + ".bmp", std::ios::binary);
     out.write(reinterpret_cast<const char *>(&file), sizeof file);
     out.write(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
@@ -257,9 +258,7 @@ void Picture(HWND dialog, const std::string &folder, const char *name) {
     ReleaseDC(nullptr, screen);
 }
 
-int Progress(HWND dialog) {
-    return static_cast<int>(Ask(GetDlgItem(dialog, main_ids::kProgress), PBM_GETPOS));
-}
+int Progress(HWND dialog) { return static_cast<int>(Ask(GetDlgItem(dialog, main_ids::kProgress), PBM_GETPOS)); }
 
 int ProgressHigh(HWND dialog) {
     return static_cast<int>(Ask(GetDlgItem(dialog, main_ids::kProgress), PBM_GETRANGE, FALSE));
@@ -312,7 +311,8 @@ void DriveUpload(const Session &session) {
         Picture(file, session.pictures, "file-settings-dialog");
         HWND items = GetDlgItem(file, ui::file_ids::kInputItems);
         Ask(items, LB_SETSEL, TRUE, 0);
-        PostMessageW(file, WM_COMMAND, MAKEWPARAM(ui::file_ids::kInputItems, LBN_DBLCLK), reinterpret_cast<LPARAM>(items));
+        PostMessageW(file, WM_COMMAND, MAKEWPARAM(ui::file_ids::kInputItems, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(items));
         HWND name = FindDialog(ui::ItemNameDialogTable());
         Check(name != nullptr, "a double click on an item opens 名称変更");
         if (name != nullptr) {
@@ -329,20 +329,23 @@ void DriveUpload(const Session &session) {
     int fullest = 0, high = 0;
     std::vector<std::string> statuses;
     bool pictured = false;
-    WaitFor([&] {
-        const int position = Progress(main);
-        high = ProgressHigh(main);
-        fullest = position > fullest ? position : fullest;
-        const std::string status = Text(GetDlgItem(main, main_ids::kStatusText));
-        if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
-        if (!pictured && high > 0 && position * 2 >= high) {
-            Picture(main, session.pictures, "main-dialog");
-            pictured = true;
-        }
-        return !RunEnabled(main) ? false : fullest > 0;
-    }, 60000);
+    WaitFor(
+        [&] {
+            const int position = Progress(main);
+            high = ProgressHigh(main);
+            fullest = position > fullest ? position : fullest;
+            const std::string status = Text(GetDlgItem(main, main_ids::kStatusText));
+            if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+            if (!pictured && high > 0 && position * 2 >= high) {
+                Picture(main, session.pictures, "main-dialog");
+                pictured = true;
+            }
+            return !RunEnabled(main) ? false : fullest > 0;
+        },
+        60000);
     Check(fullest > 0 && fullest <= high, "the progress bar moved during the upload");
-    Check(statuses.size() >= 2, "the status box changed during the upload (" + std::to_string(statuses.size()) + " texts)");
+    Check(statuses.size() >= 2,
+          "the status box changed during the upload (" + std::to_string(statuses.size()) + " texts)");
     const std::string last = Text(GetDlgItem(main, main_ids::kStatusText));
     Check(last == "ファイル受信 : 正常終了", "the status box ends with \"" + last + "\"");
     Press(main, main_ids::kExit);
@@ -377,17 +380,20 @@ void DriveKeyboard() {
     Check(WaitFor([&] { return Focused(main, main_ids::kRun); }), "実行 has the focus when the dialog opens");
     Check(TypeKey("space"), "Space typed");
     bool running = false, abortFocused = false;
-    WaitFor([&] {
-        if (!RunEnabled(main)) {
-            running = true;
-            abortFocused = abortFocused || Focused(main, main_ids::kAbort);
-        }
-        return running && RunEnabled(main);
-    }, 60000);
+    WaitFor(
+        [&] {
+            if (!RunEnabled(main)) {
+                running = true;
+                abortFocused = abortFocused || Focused(main, main_ids::kAbort);
+            }
+            return running && RunEnabled(main);
+        },
+        60000);
     Check(running, "Space on 実行 ran the upload");
     Check(abortFocused, "中断 has the focus during the run");
     Check(WaitFor([&] { return Focused(main, main_ids::kRun); }, 5000), "実行 has the focus after the run");
-    Check(TypeKey("Tab") && WaitFor([&] { return Focused(main, main_ids::kExit); }, 5000), "Tab moves the focus to 終了");
+    Check(TypeKey("Tab") && WaitFor([&] { return Focused(main, main_ids::kExit); }, 5000),
+          "Tab moves the focus to 終了");
     Check(TypeKey("Escape"), "Escape typed");
     Check(Gone(main), "Escape ends the main dialog");
 }
@@ -462,7 +468,8 @@ int main(int argc, char **argv) {
         ComSetting second = UploadRecord(cancelPort, cancelled);
         RukHTComFunc(&second);
         const std::string cancelMessage = StatusResult(&result);
-        Check(result == HTE_CANCEL, "中断 ended the upload as cancelled (" + std::to_string(result) + ", " + cancelMessage + ")");
+        Check(result == HTE_CANCEL,
+              "中断 ended the upload as cancelled (" + std::to_string(result) + ", " + cancelMessage + ")");
         const long kept = LinesOf(cancelled);
         Check(kept > 0 && kept < 400, "the cancelled upload kept what was acknowledged (" + std::to_string(kept) + ")");
     }
@@ -472,7 +479,8 @@ int main(int argc, char **argv) {
     const int32_t keysEnd = RukHTComFunc(&keys);
     const std::string keysMessage = StatusResult(&result);
     Check(keysEnd == 2048, "the keyboard's Escape closed the dialog as 終了 (" + std::to_string(keysEnd) + ")");
-    Check(result == 0 && LinesOf(typed) == 30, "the upload run from the keyboard stored its 30 records (" + keysMessage + ")");
+    Check(result == 0 && LinesOf(typed) == 30,
+          "the upload run from the keyboard stored its 30 records (" + keysMessage + ")");
 
     WaitForSingleObject(driver, 60000);
     std::printf("%d faults\n", g_faults);

@@ -119,8 +119,7 @@ std::map<std::string, int> ExportedNames(HMODULE module) {
     const auto *nameRvas = reinterpret_cast<const DWORD *>(base + dir->AddressOfNames);
     const auto *ordinals = reinterpret_cast<const WORD *>(base + dir->AddressOfNameOrdinals);
     for (DWORD i = 0; i < dir->NumberOfNames; ++i)
-        names[reinterpret_cast<const char *>(base + nameRvas[i])] =
-            static_cast<int>(dir->Base + ordinals[i]);
+        names[reinterpret_cast<const char *>(base + nameRvas[i])] = static_cast<int>(dir->Base + ordinals[i]);
     return names;
 }
 
@@ -182,21 +181,18 @@ ComSet kLine = {1, 1, 1, 1, 1, 1};
 const CsvSet kCsv = {1, 0, 2, 0, 1, 0, 1, 0};
 
 int UploadCsv(const char *folder, const char *file) {
-    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *,
-                                     const CsvSet *);
+    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *, const CsvSet *);
     return Report("upload-csv", Function<Fn>("RukHTUploadCsv")(folder, file, &kLine, nullptr, &kCsv));
 }
 
 int DownloadCsv(const char *file) {
-    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *,
-                                     const EditTbl *, const CsvSet *);
-    return Report("download-csv",
-                  Function<Fn>("RukHTDownloadCsv")("", "", file, &kLine, nullptr, &kCsv));
+    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const char *, const ComSet *, const EditTbl *,
+                                     const CsvSet *);
+    return Report("download-csv", Function<Fn>("RukHTDownloadCsv")("", "", file, &kLine, nullptr, &kCsv));
 }
 
 int UploadXls(const char *folder, const char *file) {
-    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *,
-                                     const XlsSet *);
+    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *, const XlsSet *);
     XlsSet xls{};
     xls.xls_type = 1;  // Excel 97/2000, no template, one sheet, data from row 1
     xls.spsheet = 1;
@@ -208,8 +204,7 @@ int UploadXls(const char *folder, const char *file) {
 }
 
 int UploadMdb(const char *database, const char *table) {
-    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *,
-                                     const MdbSet *);
+    using Fn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *, const MdbSet *);
     MdbSet mdb{};
     mdb.mdb_type = 1;
     std::snprintf(mdb.tablename, sizeof mdb.tablename, "%s", table);
@@ -265,8 +260,7 @@ void RUKHT_CDECL CountProgress(const char *, int32_t, int32_t count, int32_t) {
 int RunSetting(const char *file) {
     using EnableFn = ComSetting *(RUKHT_CALL *)(ComSetting *);
     using RunFn = int32_t(RUKHT_CALL *)(const ComSetting *, ProgressCallback);
-    using UploadFn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *,
-                                           const CsvSet *);
+    using UploadFn = int32_t(RUKHT_CALL *)(const char *, const char *, const ComSet *, const EditTbl *, const CsvSet *);
     static ComSetting job, before;
     Function<EnableFn>("RukHTComSetEnable")(&job);
     job.direct = 1;  // upload into a CSV file that it replaces, items as the terminal sends them
@@ -321,8 +315,8 @@ int RunJob(const char *file) {
                 static_cast<long>(result), static_cast<long>(report.result), static_cast<long>(report.records),
                 static_cast<long>(report.total), static_cast<long>(report.announced), report.name);
     const bool held = nowhere == HTE_FILE && std::strcmp(report.message, "ファイル受信 : 正常終了") == 0 &&
-                      checked == 0 && result == 0 && report.result == 0 && report.records == 3 &&
-                      report.total == 3 && report.announced == 1 && std::strcmp(report.name, "STOCK") == 0;
+                      checked == 0 && result == 0 && report.result == 0 && report.records == 3 && report.total == 3 &&
+                      report.announced == 1 && std::strcmp(report.name, "STOCK") == 0;
     return held ? 0 : 1;
 }
 
@@ -376,10 +370,11 @@ int RawSerial() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
-                         "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
-                         "settings FILE | download-hex FOLDER FILE | run-setting FILE | run-job FILE | "
-                         "serial\n");
+    std::fprintf(stderr,
+                 "usage: dll_host exports DLL LIST | upload-csv FOLDER FILE | "
+                 "download-csv FILE | upload-xls FOLDER FILE | upload-mdb DATABASE TABLE | "
+                 "settings FILE | download-hex FOLDER FILE | run-setting FILE | run-job FILE | "
+                 "serial\n");
     return 2;
 }
 

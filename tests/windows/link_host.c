@@ -33,7 +33,7 @@ int main(void) {
         setting.filetype = 2;
         if (RukHTCheckJob(&setting, NULL, &report) != RUKHT_DIALOG_CLOSED || report.total != -1) ++faults;
     }
-    printf("version %s, %s, idle total %ld: %d faults\n", version ? version : "(null)",
-           name ? name : "(null)", (long)total, faults);
+    printf("version %s, %s, idle total %ld: %d faults\n", version ? version : "(null)", name ? name : "(null)",
+           (long)total, faults);
     return faults == 0 ? 0 : 1;
 }

@@ -81,7 +81,8 @@ std::string HandMadeStream() {
     d = Cell3(1, 2, 15), AppendUnicodeString(&d, u"ラベル", 2), AppendRecord(&s, rec::Label, d);
     d = Cell3(1, 3, 15), AppendUnicodeString(&d, u"rich", 2), PutU16(&d, 0), AppendRecord(&s, rec::RString, d);
     d = Cell3(2, 0, 15), AppendRecord(&s, rec::Blank, d);
-    d.clear(), PutU16(&d, 2), PutU16(&d, 1), PutU16(&d, 15), PutU16(&d, 16), PutU16(&d, 2), AppendRecord(&s, rec::MulBlank, d);
+    d.clear(), PutU16(&d, 2), PutU16(&d, 1), PutU16(&d, 15), PutU16(&d, 16), PutU16(&d, 2),
+        AppendRecord(&s, rec::MulBlank, d);
     d = Cell3(3, 0, 15), PutU8(&d, 1), PutU8(&d, 0), AppendRecord(&s, rec::BoolErr, d);
     d = Cell3(3, 1, 15), PutU8(&d, 0x07), PutU8(&d, 1), AppendRecord(&s, rec::BoolErr, d);
     AppendRecord(&s, rec::Formula, Formula(4, 0, 15, SpecialResult(0, 0)));
@@ -102,11 +103,13 @@ std::string Text(const Book &book, int row, int column) {
 }
 
 void ExpectCells(const Book &book) {
-    const struct { int row, column; const char *text; } cases[] = {
-        {0, 0, "3.5"}, {0, 1, "12.34"}, {0, 2, "7"}, {0, 3, "8"}, {0, 4, "9"},
-        {1, 0, "共有"}, {1, 1, ""}, {1, 2, "ラベル"}, {1, 3, "rich"},
-        {2, 0, ""}, {2, 1, ""}, {2, 2, ""}, {3, 0, "TRUE"}, {3, 1, "#DIV/0!"},
-        {4, 0, "結果"}, {4, 1, "TRUE"}, {4, 2, "#N/A"}, {4, 3, "2024/1/15"},
+    const struct {
+        int row, column;
+        const char *text;
+    } cases[] = {
+        {0, 0, "3.5"},  {0, 1, "12.34"},   {0, 2, "7"},    {0, 3, "8"},    {0, 4, "9"},    {1, 0, "共有"},
+        {1, 1, ""},     {1, 2, "ラベル"},  {1, 3, "rich"}, {2, 0, ""},     {2, 1, ""},     {2, 2, ""},
+        {3, 0, "TRUE"}, {3, 1, "#DIV/0!"}, {4, 0, "結果"}, {4, 1, "TRUE"}, {4, 2, "#N/A"}, {4, 3, "2024/1/15"},
     };
     for (const auto &c : cases) EXPECT_EQ(Text(book, c.row, c.column), c.text) << c.row << "," << c.column;
     EXPECT_EQ(Text(book, 5, 44), "<none>");

@@ -122,7 +122,7 @@ TEST(CellText, RkNumbersRoundTripExactly) {
     }
     uint32_t rk;
     EXPECT_TRUE(EncodeRk(12.34, &rk));
-    EXPECT_EQ(rk & 3u, 3u);  // integer / 100
+    EXPECT_EQ(rk & 3u, 3u);                    // integer / 100
     EXPECT_FALSE(EncodeRk(0.123456789, &rk));  // needs all 64 bits
     EXPECT_FALSE(EncodeRk(536870912.5, &rk));
 }

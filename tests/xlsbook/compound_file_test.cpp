@@ -126,7 +126,7 @@ TEST(CompoundFile, OtherStreamsAndStoragesComeBackAsTheyWere) {
     others[1].children[1].children.resize(1);
     others[1].children[1].children[0].name = u"dir";
     others[1].children[1].children[0].data = Pattern(9000);  // large: own sectors
-    others[2].name = u"Book";  // a stale second workbook stream is left out on reading
+    others[2].name = u"Book";                                // a stale second workbook stream is left out on reading
     others[2].data = "old";
     std::string stream = Pattern(6000), head, tail;
     CompoundFileFrame("Workbook", stream.size(), &head, &tail, &others);

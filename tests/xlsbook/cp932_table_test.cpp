@@ -54,9 +54,11 @@ TEST(Cp932Table, EveryUtf16UnitEncodesAsThePlatformEncodesIt) {
 }
 
 TEST(Cp932Table, TextsConvertAsThePlatformConvertsThem) {
-    const std::string valid = "A\x95\x69\x96\xBC" "1-2\x94\xD4 \xB6\xC5\\~";  // "A品名1-2番 ｶﾅ\~"
-    for (const std::string &bytes : {valid, std::string(), valid + "\x81", "\x81\x20" + valid,
-                                     valid + "\x85\x40", std::string("\xFD\xFE\xFF\x80\xA0", 5)})
+    const std::string valid =
+        "A\x95\x69\x96\xBC"
+        "1-2\x94\xD4 \xB6\xC5\\~";  // "A品名1-2番 ｶﾅ\~"
+    for (const std::string &bytes : {valid, std::string(), valid + "\x81", "\x81\x20" + valid, valid + "\x85\x40",
+                                     std::string("\xFD\xFE\xFF\x80\xA0", 5)})
         ExpectDecodesAsPlatform(bytes);
     const std::u16string pair = u"\U0001F600";  // past U+FFFF: no form in code page 932
     for (const std::u16string &chars : {std::u16string(u"品名12番ｶﾅ"), std::u16string(u"Blätt汇总"), u"x" + pair,

@@ -19,7 +19,7 @@ using namespace xlstest;
 namespace {
 
 class BothVersions : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void TearDown() override { XlsCloseBook(0); }
     int LastRow() const { return GetParam() == 97 ? 65535 : 16383; }
     TempDir dir;
@@ -35,9 +35,9 @@ TEST_P(BothVersions, WrittenBookReadsBackThroughUsAndXlrd) {
     Put(0, 0, "品名");
     Put(1, 0, "12");
     Put(2, 0, "-3.25");
-    Put(3, 0, "0123", false);   // text: keeps its leading zero
+    Put(3, 0, "0123", false);  // text: keeps its leading zero
     Put(4, 0, "1e3");
-    Put(5, 0, "12a");           // no number: a text cell
+    Put(5, 0, "12a");               // no number: a text cell
     Put(6, 0, "1234567890123456");  // 16 digits would be rounded: kept as text
     Put(0, 1, "ｶﾅ半角と全角ＡＢＣ");
     ASSERT_TRUE(XlsSheetNo(2));
@@ -69,11 +69,12 @@ TEST_P(BothVersions, WrittenBookReadsBackThroughUsAndXlrd) {
     ASSERT_TRUE(XlsCloseBook(0));
 
     std::string last = std::to_string(LastRow());
-    EXPECT_EQ(Probe("cells " + path), (std::vector<std::string>{
-        GetParam() == 97 ? "biff|80" : "biff|50",
-        u8"sheet|データ", u8"0,0|text|品名", "0,1|number|12.0", "0,2|number|-3.25", "0,3|text|0123",
-        "0,4|number|1000.0", "0,5|text|12a", "0,6|text|1234567890123456", u8"1,0|text|ｶﾅ半角と全角ＡＢＣ",
-        "sheet|Sheet2", "sheet|Sheet3", last + ",255|number|7.0", u8"sheet|追加", "0,0|text|x"}));
+    EXPECT_EQ(Probe("cells " + path),
+              (std::vector<std::string>{GetParam() == 97 ? "biff|80" : "biff|50", u8"sheet|データ", u8"0,0|text|品名",
+                                        "0,1|number|12.0", "0,2|number|-3.25", "0,3|text|0123", "0,4|number|1000.0",
+                                        "0,5|text|12a", "0,6|text|1234567890123456", u8"1,0|text|ｶﾅ半角と全角ＡＢＣ",
+                                        "sheet|Sheet2", "sheet|Sheet3", last + ",255|number|7.0", u8"sheet|追加",
+                                        "0,0|text|x"}));
 }
 
 TEST_P(BothVersions, CallsPastTheFormatLimitsFail) {
@@ -87,13 +88,26 @@ TEST_P(BothVersions, CallsPastTheFormatLimitsFail) {
     EXPECT_FALSE(XlsMove(POS(-1, 0, 0, 0)));
     EXPECT_FALSE(XlsMove(POS(0, -1, 0, 0)));
 
-    const struct { const char *name; int error; } names[] = {
-        {"1234567890123456789012345678901", 0}, {"12345678901234567890123456789012", XLS_E_SHEET_NAME_LENGTH},
-        {"日本語の名前は十五文字までです", 0}, {"日本語の名前は十六文字でダメです", XLS_E_SHEET_NAME_LENGTH},
-        {"", XLS_E_SHEET_NAME_LENGTH}, {"a[b", XLS_E_SHEET_NAME_CHARACTER}, {"a]b", XLS_E_SHEET_NAME_CHARACTER},
-        {"a:b", XLS_E_SHEET_NAME_CHARACTER}, {"a*b", XLS_E_SHEET_NAME_CHARACTER}, {"a?b", XLS_E_SHEET_NAME_CHARACTER},
-        {"a/b", XLS_E_SHEET_NAME_CHARACTER}, {"a\\b", XLS_E_SHEET_NAME_CHARACTER}, {"'ab", XLS_E_SHEET_NAME_CHARACTER},
-        {"sheet2", XLS_E_SHEET_NAME_DUPLICATE}, {"表", 0}, {"\x81", XLS_E_TEXT_CODE},
+    const struct {
+        const char *name;
+        int error;
+    } names[] = {
+        {"1234567890123456789012345678901", 0},
+        {"12345678901234567890123456789012", XLS_E_SHEET_NAME_LENGTH},
+        {"日本語の名前は十五文字までです", 0},
+        {"日本語の名前は十六文字でダメです", XLS_E_SHEET_NAME_LENGTH},
+        {"", XLS_E_SHEET_NAME_LENGTH},
+        {"a[b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a]b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a:b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a*b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a?b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a/b", XLS_E_SHEET_NAME_CHARACTER},
+        {"a\\b", XLS_E_SHEET_NAME_CHARACTER},
+        {"'ab", XLS_E_SHEET_NAME_CHARACTER},
+        {"sheet2", XLS_E_SHEET_NAME_DUPLICATE},
+        {"表", 0},
+        {"\x81", XLS_E_TEXT_CODE},
     };
     ASSERT_TRUE(XlsSheetNo(0));
     for (const auto &c : names) {
@@ -127,7 +141,7 @@ TEST_P(BothVersions, CallsPastTheFormatLimitsFail) {
 INSTANTIATE_TEST_SUITE_P(Xls, BothVersions, ::testing::Values(97, 95));
 
 class EntryPoints : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { XlsCloseBook(0); }
     TempDir dir;
 };
@@ -169,7 +183,8 @@ TEST_F(EntryPoints, UnreadableFilesFailWithCodeAndMessage) {
         std::string bytes = ReadFileBytes(good);
         for (size_t cut : {size_t(100), size_t(512), bytes.size() / 3, bytes.size() / 2, bytes.size() - 512}) {
             WriteFileBytes(dir.Path("cut.xls"), bytes.substr(0, cut));
-            expectRefused(dir.Path("cut.xls"), XLS_E_FORMAT, std::to_string(version) + " cut at " + std::to_string(cut));
+            expectRefused(dir.Path("cut.xls"), XLS_E_FORMAT,
+                          std::to_string(version) + " cut at " + std::to_string(cut));
         }
         EXPECT_TRUE(XlsReadBook(good.c_str(), 0));
         EXPECT_TRUE(XlsSheetNo(1));

@@ -16,7 +16,8 @@ void WriteSample(const std::string &path, int version) {
     ASSERT_TRUE(XlsCreateBook(path.c_str(), version, 2, 0));
     ASSERT_TRUE(XlsSheetNo(0));
     ASSERT_TRUE(XlsPutSheetName("受信データ"));
-    const char *rows[][4] = {{"品番", "数量", "単価", "備考"}, {"A-001", "12", "-3.25", "ﾊﾝｶｸ"},
+    const char *rows[][4] = {{"品番", "数量", "単価", "備考"},
+                             {"A-001", "12", "-3.25", "ﾊﾝｶｸ"},
                              {"0123", "1e3", "0.1", "全角　空白"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
@@ -40,9 +41,10 @@ TEST(Interop, LibreOfficeReadsOurBooksOfBothVersions) {
     for (const char *stem : {"b97", "b95"}) {
         std::vector<std::string> first = Lines(ReadFileBytes(dir.Path(std::string(stem) + u8"-受信データ.csv")));
         // Text cells come quoted, numbers bare: LibreOffice sees the same cell types.
-        EXPECT_EQ(first, (std::vector<std::string>{u8"\"品番\",\"数量\",\"単価\",\"備考\"",
-                                                   u8"\"A-001\",12,-3.25,\"ﾊﾝｶｸ\"",
-                                                   u8"\"0123\",1000,0.1,\"全角　空白\""})) << stem;
+        EXPECT_EQ(first,
+                  (std::vector<std::string>{u8"\"品番\",\"数量\",\"単価\",\"備考\"", u8"\"A-001\",12,-3.25,\"ﾊﾝｶｸ\"",
+                                            u8"\"0123\",1000,0.1,\"全角　空白\""}))
+            << stem;
         std::vector<std::string> second = Lines(ReadFileBytes(dir.Path(std::string(stem) + "-Sheet2.csv")));
         ASSERT_EQ(second.size(), 4u) << stem;
         EXPECT_EQ(second[3], ",,123456789012345") << stem;

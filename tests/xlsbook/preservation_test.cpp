@@ -55,7 +55,7 @@ void ExpectCellsBeforeWindow(const std::string &path, int sheet) {
 }
 
 class Preservation : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { XlsCloseBook(0); }
     TempDir dir;
 };
@@ -75,7 +75,7 @@ TEST_F(Preservation, XlwtBookWrittenAsTemplateAndAgainAsExistingBook) {
     EXPECT_EQ(Get(1, 2), "3.25");       // General, whatever the cell's number format
     EXPECT_EQ(Get(0, 3), "2024/1/15");  // a date format shows the date
     EXPECT_EQ(Get(0, 4), "TRUE");
-    EXPECT_EQ(Get(1, 5), "");           // covered by the merge
+    EXPECT_EQ(Get(1, 5), "");  // covered by the merge
     ASSERT_TRUE(XlsCloseBook(0));
     const std::string original = ReadFileBytes(tmpl);
 
@@ -94,8 +94,16 @@ TEST_F(Preservation, XlwtBookWrittenAsTemplateAndAgainAsExistingBook) {
     EXPECT_TRUE(ReadFileBytes(tmpl) == original) << "the template must stay unchanged";
     ExpectCellsBeforeWindow(out, 2);
 
-    ExpectUntouchedKept(Probe("formats " + tmpl + " " u8"売上"), Probe("formats " + out + " " u8"売上"), {"1,1", "1,2", "2,3"});
-    std::vector<std::string> after = Probe("formats " + out + " " u8"売上");
+    ExpectUntouchedKept(Probe("formats " + tmpl +
+                              " "
+                              u8"売上"),
+                        Probe("formats " + out +
+                              " "
+                              u8"売上"),
+                        {"1,1", "1,2", "2,3"});
+    std::vector<std::string> after = Probe("formats " + out +
+                                           " "
+                                           u8"売上");
     EXPECT_NE(LineOf(after, "1,1|").find("|99.0"), std::string::npos);
     EXPECT_NE(LineOf(after, "1,2|").find(u8"|新しい"), std::string::npos);
     EXPECT_TRUE(HasFormula(out, 0, 3, 1));
@@ -115,14 +123,15 @@ TEST_F(Preservation, XlwtBookWrittenAsTemplateAndAgainAsExistingBook) {
     std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(u8"out-売上.csv")));
     ASSERT_GE(csv.size(), 4u);
     EXPECT_EQ(csv[1], u8"\"りんご\",99,\"新しい\",");
-    EXPECT_EQ(csv[2], u8"\"みかん\",3.25,,42");        // "#,##0.00" kept on the untouched cell
-    EXPECT_EQ(csv[3], u8"2024/01/15,102.25,,");         // the date format, and the formula over 99
+    EXPECT_EQ(csv[2], u8"\"みかん\",3.25,,42");  // "#,##0.00" kept on the untouched cell
+    EXPECT_EQ(csv[3], u8"2024/01/15,102.25,,");  // the date format, and the formula over 99
     EXPECT_EQ(Lines(ReadFileBytes(dir.Path(u8"out-追加.csv"))).at(0), "\"added\"");
     EXPECT_EQ(Lines(ReadFileBytes(dir.Path("out-Second.csv"))).at(4), ",,,,5");
 }
 
 TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAndFormulas) {
-    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/formatted_template.fods", "xls", dir.Path(""), dir.Path("profile")));
+    ASSERT_TRUE(
+        ConvertTo(std::string(XLS_FIXTURES) + "/formatted_template.fods", "xls", dir.Path(""), dir.Path("profile")));
     std::string tmpl = dir.Path("formatted_template.xls"), out = dir.Path(u8"出力.xls");
     ASSERT_TRUE(XlsReadBook(tmpl.c_str(), 0));
     ASSERT_TRUE(XlsSheetNo(0));
@@ -148,7 +157,12 @@ TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAn
     EXPECT_GE(streams.size(), 2u);  // document properties and the like
     EXPECT_EQ(Probe("streams " + out), streams);
 
-    std::vector<std::string> before = Probe("formats " + tmpl + " " u8"帳票"), after = Probe("formats " + out + " " u8"帳票");
+    std::vector<std::string> before = Probe("formats " + tmpl +
+                                            " "
+                                            u8"帳票"),
+                             after = Probe("formats " + out +
+                                           " "
+                                           u8"帳票");
     ExpectUntouchedKept(before, after, {"1,0", "1,3", "4,0"});
     // The width LibreOffice gave the template's first column follows the installed fonts: the
     // rewritten book must have the template's own.
@@ -177,7 +191,8 @@ TEST_F(Preservation, FormattedLibreOfficeTemplateKeepsFormatsWidthsMergesNamesAn
 }
 
 TEST_F(Preservation, WritingOverTheFirstCellOfASharedFormulaKeepsTheOthersWorking) {
-    ASSERT_TRUE(ConvertTo(std::string(XLS_FIXTURES) + "/shared_formulas.fods", "xls", dir.Path(""), dir.Path("profile")));
+    ASSERT_TRUE(
+        ConvertTo(std::string(XLS_FIXTURES) + "/shared_formulas.fods", "xls", dir.Path(""), dir.Path("profile")));
     std::string book = dir.Path("shared_formulas.xls");
     ASSERT_TRUE(XlsReadBook(book.c_str(), 0));
     ASSERT_TRUE(XlsSheetNo(0));

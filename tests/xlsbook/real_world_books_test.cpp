@@ -25,7 +25,7 @@ using namespace xlsbook;
 namespace {
 
 class RealWorldBooks : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { XlsCloseBook(0); }
     TempDir dir;
 };
@@ -94,7 +94,8 @@ bool SpanIsBold(const std::string &content, const std::string &text) {
     const std::string key = "text:style-name=\"";
     const size_t name = content.rfind(key, at);
     if (at == std::string::npos || name == std::string::npos) return false;
-    const std::string style = content.substr(name + key.size(), content.find('"', name + key.size()) - name - key.size());
+    const std::string style = content.substr(name + key.size(),
+                                             content.find('"', name + key.size()) - name - key.size());
     const size_t begin = content.find("style:name=\"" + style + "\"");
     if (begin == std::string::npos) return false;
     const size_t end = content.find("</style:style>", begin);
@@ -107,14 +108,24 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
     const struct {
         const char *stem;
         unsigned codePage, charset;
-        std::string name, text;          // as the book stores them
-        const char *nameUtf8, *textUtf8;  // as xlrd reads them
+        std::string name, text;             // as the book stores them
+        const char *nameUtf8, *textUtf8;    // as xlrd reads them
         const char *nameShown, *textShown;  // through the entry points (code page 932)
-        const char *added;                // a text both code pages hold
+        const char *added;                  // a text both code pages hold
     } cases[] = {
-        {"latin", 1252, 0, "Bl\xe4tt1", "Gr\xfc\xdf" "e \x80" "5", u8"Blätt1", u8"Grüße €5", "Bl?tt1", "Gr??e ?5", u8"±5°C × 2"},
-        {"cyrillic", 1251, 204, "\xcb\xe8\xf1\xf2" "1", "\xcf\xf0\xe8\xe2\xe5\xf2", u8"Лист1", u8"Привет", u8"Лист1", u8"Привет", u8"Пока"},
-        {"mac", 10000, 77, "Caf\x8e", "Cr\x8fme br\x9el\x8e" "e", u8"Café", u8"Crème brûlée", "Caf?", "Cr?me br?l?e", u8"±5°C ÷ 2"},
+        {"latin", 1252, 0, "Bl\xe4tt1",
+         "Gr\xfc\xdf"
+         "e \x80"
+         "5",
+         u8"Blätt1", u8"Grüße €5", "Bl?tt1", "Gr??e ?5", u8"±5°C × 2"},
+        {"cyrillic", 1251, 204,
+         "\xcb\xe8\xf1\xf2"
+         "1",
+         "\xcf\xf0\xe8\xe2\xe5\xf2", u8"Лист1", u8"Привет", u8"Лист1", u8"Привет", u8"Пока"},
+        {"mac", 10000, 77, "Caf\x8e",
+         "Cr\x8fme br\x9el\x8e"
+         "e",
+         u8"Café", u8"Crème brûlée", "Caf?", "Cr?me br?l?e", u8"±5°C ÷ 2"},
     };
     std::vector<std::string> books;
     for (const auto &c : cases) {
@@ -136,7 +147,8 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
         EXPECT_EQ(XlsGetErrorNo(), XLS_E_CODE_PAGE);
         char message[256];
         ASSERT_TRUE(XlsGetErrorMessage(message, sizeof message));
-        EXPECT_EQ(std::string(message).rfind(Cp932(u8"ブックのコードページで表せない文字があります"), 0), 0u) << Utf8(message);
+        EXPECT_EQ(std::string(message).rfind(Cp932(u8"ブックのコードページで表せない文字があります"), 0), 0u)
+            << Utf8(message);
         EXPECT_FALSE(XlsPutValue(Cp932(u8"プローブ").c_str(), 0));
         EXPECT_EQ(XlsGetErrorNo(), XLS_E_CODE_PAGE);
         EXPECT_FALSE(XlsPutSheetName(Cp932(u8"プローブ").c_str()));
@@ -151,9 +163,9 @@ TEST_F(RealWorldBooks, Excel95BooksKeepTheirCodePageForOldAndNewTexts) {
         ASSERT_TRUE(XlsCloseBook(1));
 
         std::vector<std::string> after = Probe("cells " + path);
-        for (const std::string &line : {std::string("sheet|") + c.nameUtf8, std::string("0,0|text|") + c.textUtf8,
-                                        std::string("0,1|text|") + c.added, std::string("sheet|Sheet2"),
-                                        std::string("0,0|text|new sheet")})
+        for (const std::string &line :
+             {std::string("sheet|") + c.nameUtf8, std::string("0,0|text|") + c.textUtf8,
+              std::string("0,1|text|") + c.added, std::string("sheet|Sheet2"), std::string("0,0|text|new sheet")})
             EXPECT_TRUE(Contains(after, line)) << line;
         std::string name, text;
         StoredNameAndText(path, &name, &text);
@@ -225,16 +237,22 @@ TEST_F(RealWorldBooks, Excel97SheetNamesOutsideCodePage932AreWrittenBackAsTheyWe
     ASSERT_TRUE(XlsCloseBook(1));
 
     // (The names stay out of the assertion's text, which is kept in code page 932.)
-    const std::vector<std::string> expected{
-        "biff|80", u8"sheet|Blätt1", u8"0,0|text|Grüße", "1,1|number|12.0", u8"sheet|汇总", u8"0,0|text|汇总表",
-        u8"sheet|कख", u8"0,0|text|सारांश", u8"sheet|集計", u8"0,0|text|Привет", "sheet|Sheet5"};
+    const std::vector<std::string> expected{"biff|80",      u8"sheet|Blätt1",    u8"0,0|text|Grüße", "1,1|number|12.0",
+                                            u8"sheet|汇总", u8"0,0|text|汇总表", u8"sheet|कख",       u8"0,0|text|सारांश",
+                                            u8"sheet|集計", u8"0,0|text|Привет", "sheet|Sheet5"};
     EXPECT_EQ(Probe("cells " + path), expected);
     // LibreOffice keeps every name (it renames sheets whose names clash): one file per sheet.
     ASSERT_TRUE(ConvertToCsv({path}, dir.Path(""), dir.Path("profile")));
-    const struct { const char *sheet, *firstLine; } sheets[] = {  // and how its A1 begins
-        {u8"Blätt1", u8"\"Grüße\""}, {u8"汇总", u8"\"汇总表\""}, {u8"कख", u8"\"सारांश\""}, {u8"集計", u8"\"Привет\""}};
+    const struct {
+        const char *sheet, *firstLine;
+    } sheets[] = {// and how its A1 begins
+                  {u8"Blätt1", u8"\"Grüße\""},
+                  {u8"汇总", u8"\"汇总表\""},
+                  {u8"कख", u8"\"सारांश\""},
+                  {u8"集計", u8"\"Привет\""}};
     for (const auto &sheet : sheets) {
-        const std::vector<std::string> csv = Lines(ReadFileBytes(dir.Path(std::string("names-") + sheet.sheet + ".csv")));
+        const std::vector<std::string> csv = Lines(
+            ReadFileBytes(dir.Path(std::string("names-") + sheet.sheet + ".csv")));
         ASSERT_FALSE(csv.empty()) << sheet.sheet;
         EXPECT_EQ(csv[0].substr(0, std::string(sheet.firstLine).size()), sheet.firstLine);
     }
@@ -314,7 +332,11 @@ TEST_F(RealWorldBooks, FormulaTextResultsContinuedOverSeveralRecordsReadWhole) {
 TEST_F(RealWorldBooks, BooksProtectedByAPasswordAreRefusedWithTheirOwnError) {
     std::string rc4(54, '\x11');  // RC4: type 1, version 1.1, salt, verifier and its hash
     SetU16(&rc4, 0, 1), SetU16(&rc4, 2, 1), SetU16(&rc4, 4, 1);
-    const struct { const char *name; BiffVersion version; std::string filePass; } cases[] = {
+    const struct {
+        const char *name;
+        BiffVersion version;
+        std::string filePass;
+    } cases[] = {
         {"excel95-xor", BiffVersion::Biff5, std::string("\x34\x12\x78\x56", 4)},
         {"excel97-xor", BiffVersion::Biff8, std::string("\x00\x00\x34\x12\x78\x56", 6)},
         {"excel97-rc4", BiffVersion::Biff8, rc4},
@@ -352,12 +374,18 @@ TEST_F(RealWorldBooks, BooksProtectedByAPasswordAreRefusedWithTheirOwnError) {
 // Excel 2.1 to 4.0 files and zip packages (.xlsx, .ods) are books of formats the library does
 // not read; a text file is no book at all.
 TEST_F(RealWorldBooks, Excel2To4FilesAndZipPackagesAreAnUnsupportedFormat) {
-    const struct { const char *name; std::string bytes; int code; } cases[] = {
+    const struct {
+        const char *name;
+        std::string bytes;
+        int code;
+    } cases[] = {
         {"biff2", std::string("\x09\x00\x04\x00\x00\x00\x10\x00\x0A\x00\x00\x00", 12), XLS_E_UNSUPPORTED},
         {"biff3", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
         {"biff4", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
-        {"biff4-workbook", std::string("\x09\x04\x06\x00\x00\x00\x00\x01\x00\x00\x0A\x00\x00\x00", 14), XLS_E_UNSUPPORTED},
-        {"xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(22, '\0') + "[Content_Types].xml", XLS_E_UNSUPPORTED},
+        {"biff4-workbook", std::string("\x09\x04\x06\x00\x00\x00\x00\x01\x00\x00\x0A\x00\x00\x00", 14),
+         XLS_E_UNSUPPORTED},
+        {"xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8) + std::string(22, '\0') + "[Content_Types].xml",
+         XLS_E_UNSUPPORTED},
         {"text", "name,count\r\nA,1\r\n", XLS_E_FORMAT},
     };
     for (const auto &c : cases) {
@@ -426,7 +454,8 @@ TEST_F(RealWorldBooks, RichTextCellsKeepTheirFormattingRunsThroughARewrite) {
             if (r.type == rec::Font && ++seen == 5) SetU16(&book.globals, r.offset + 4 + 6, 700);
         Sheet &sheet = book.sheets[0];
         std::vector<std::string> records;
-        auto addRich = [&](int column, const std::string &text, const std::vector<std::pair<unsigned, unsigned>> &runs) {
+        auto addRich = [&](int column, const std::string &text,
+                           const std::vector<std::pair<unsigned, unsigned>> &runs) {
             std::string d;
             PutU16(&d, 0), PutU16(&d, column), PutU16(&d, book.defaultXf);
             if (biff8) {
@@ -454,7 +483,8 @@ TEST_F(RealWorldBooks, RichTextCellsKeepTheirFormattingRunsThroughARewrite) {
         const std::string path = dir.Path(stem + ".xls");
         Failure failure;
         ASSERT_TRUE(SaveBookFile(path.c_str(), book, &failure)) << failure.message;
-        const std::vector<std::string> made{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0", "0,1|Bold then written|0:5 4:0"};
+        const std::vector<std::string> made{"sheet|Sheet1", "0,0|Bold and plain|0:5 4:0",
+                                            "0,1|Bold then written|0:5 4:0"};
         ASSERT_EQ(Probe("runs " + path), made);
 
         ASSERT_TRUE(XlsOpenBook(path.c_str(), nullptr, 0));

@@ -53,8 +53,8 @@ TEST(SharedStrings, TableSplitAcrossContinueRecordsReadsBackEntryForEntry) {
         chars += static_cast<char16_t>(0x4E00 + i);  // unique
         entries.push_back(i % 100 == 7 ? RichEntry(chars) : EncodeUnicodeEntry(chars));
     }
-    entries.push_back(EncodeUnicodeEntry(std::u16string(9000, u'x')));     // compressed, over one record
-    entries.push_back(EncodeUnicodeEntry(std::u16string(20000, u'漢')));   // wide, over several records
+    entries.push_back(EncodeUnicodeEntry(std::u16string(9000, u'x')));    // compressed, over one record
+    entries.push_back(EncodeUnicodeEntry(std::u16string(20000, u'漢')));  // wide, over several records
     entries.push_back(RichEntry(std::u16string(5000, u'カ')));
     for (const std::string &e : entries) order.push_back(pool.Add(e));
 
@@ -148,7 +148,10 @@ TEST(SharedStrings, EmptyContinueRecordsAreSkipped) {
     PutU32(&head, 2), PutU32(&head, 2);
     const std::string split = std::string("\x01", 1) + second.substr(3);  // option byte, then the characters
     const std::string empty;
-    const struct { const char *name; std::vector<std::string> parts; } cases[] = {
+    const struct {
+        const char *name;
+        std::vector<std::string> parts;
+    } cases[] = {
         {"between strings", {head + first, empty, second}},
         {"after the last string", {head + first + second, empty}},
         {"inside the characters", {head + first + second.substr(0, 5), empty, split.substr(0, 1) + second.substr(5)}},
@@ -159,7 +162,8 @@ TEST(SharedStrings, EmptyContinueRecordsAreSkipped) {
     };
     for (const auto &c : cases) {
         Segments segments;
-        for (const std::string &p : c.parts) segments.emplace_back(reinterpret_cast<const uint8_t *>(p.data()), p.size());
+        for (const std::string &p : c.parts)
+            segments.emplace_back(reinterpret_cast<const uint8_t *>(p.data()), p.size());
         StringPool pool;
         std::vector<uint32_t> index;
         ASSERT_TRUE(ReadSharedStrings(segments, &pool, &index)) << c.name;

@@ -50,8 +50,7 @@ bool FillSheet(int version, int rows) {
             !Put(14, r, r % 3 == 0 ? kTotal : kKana) || !Put(15, r, "0123", false))
             return false;
     }
-    if (!Put(2, 1, kWide) || !Put(4, 1, "") || !Put(5, 1, "") || !Put(6, 1, "") || !Put(3, 2, ""))
-        return false;
+    if (!Put(2, 1, kWide) || !Put(4, 1, "") || !Put(5, 1, "") || !Put(6, 1, "") || !Put(3, 2, "")) return false;
     const int lastRow = version == 97 ? 65535 : 16383;
     if (!Put(255, lastRow, kStock) || !Put(0, lastRow, "-123456789012.5")) return false;
     if (version == 97) {
@@ -66,7 +65,7 @@ bool FillSheet(int version, int rows) {
 }
 
 class WrittenBytes : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { XlsCloseBook(0); }
     std::string Path(const std::string &name) const { return dir.File(name); }
     rukht::testing::TempFolder dir;

@@ -50,8 +50,8 @@ static bool Soffice(const std::string &convert, const std::string &files, const 
     int status = 0;
     // LibreOffice writes the sheets whose names are not ASCII only in a UTF-8 locale (in the C
     // locale it skips them and still succeeds), whatever locale the tests were started in.
-    Run("LC_ALL=C.UTF-8 soffice --headless --norestore -env:UserInstallation=file://" + profileDir + " --convert-to '" + convert +
-            "' --outdir " + outDir + " " + files + " >/dev/null 2>&1",
+    Run("LC_ALL=C.UTF-8 soffice --headless --norestore -env:UserInstallation=file://" + profileDir + " --convert-to '" +
+            convert + "' --outdir " + outDir + " " + files + " >/dev/null 2>&1",
         &status);
     return status == 0;
 }

@@ -11,7 +11,7 @@ namespace xlstest {
 
 // The tests' TempFolder, with Path(name) for a file in it.
 class TempDir : public rukht::testing::TempFolder {
-public:
+  public:
     std::string Path(const std::string &name) const { return File(name); }
 };
 

@@ -67,7 +67,8 @@ class Reader {
         pid_ = fork();
         if (pid_ == 0) {
             if (!freopen(output_.c_str(), "w", stdout)) _exit(126);
-            execl("/usr/bin/python3", "python3", RUKHT_ATSPI_READER, pid.c_str(), utf8Title.c_str(), static_cast<char *>(nullptr));
+            execl("/usr/bin/python3", "python3", RUKHT_ATSPI_READER, pid.c_str(), utf8Title.c_str(),
+                  static_cast<char *>(nullptr));
             _exit(127);
         }
     }
@@ -109,9 +110,9 @@ std::string Utf8(const char *cp932) {
 // What a user acts on or reads a value from; frames, panes, scroll bars and menus may go
 // unnamed (a drop-down list's menu items are named by their entries).
 bool IsControlRole(const std::string &role) {
-    static const std::set<std::string> roles = {"push button", "toggle button", "check box", "combo box",
-                                                "text", "password text", "table", "tree table",
-                                                "progress bar", "icon", "image", "label"};
+    static const std::set<std::string> roles = {"push button",  "toggle button", "check box", "combo box",
+                                                "text",         "password text", "table",     "tree table",
+                                                "progress bar", "icon",          "image",     "label"};
     return roles.count(role) != 0;
 }
 
@@ -158,8 +159,7 @@ TEST(ScreenDialogsAccessibility, EveryControlHasANameTheMoveButtonsUpAndDown) {
     add(readTop("NAMEINPUTDLG", "名称変更"));
     add({[] { return automation::Click(ui::name_ids::kCancel); },
          [] { return automation::TopDialog() == "FilePropertiesDlg"; },
-         [] { return automation::Click(file_ids::kCancel); },
-         [] { return automation::TopDialog() == "RukHtComDlg"; },
+         [] { return automation::Click(file_ids::kCancel); }, [] { return automation::TopDialog() == "RukHtComDlg"; },
          [] { return automation::Click(ids::kExit); }});
     automation::RunScript(steps);
     ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));

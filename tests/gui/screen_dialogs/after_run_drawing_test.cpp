@@ -32,9 +32,8 @@ int TextPixels(const automation::ScreenPicture &box) {
     for (int y = inset; y < box.height - inset; ++y)
         for (int x = inset; x < box.width - inset; ++x) ++counts[box.At(x, y)];
     if (counts.empty()) return 0;
-    const auto background = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
-        return a.second < b.second;
-    });
+    const auto background = std::max_element(counts.begin(), counts.end(),
+                                             [](const auto &a, const auto &b) { return a.second < b.second; });
     int text = 0;
     for (const auto &[colour, count] : counts) text += colour == background->first ? 0 : count;
     return text;
@@ -67,7 +66,7 @@ TEST(ScreenDialogsAfterARun, StatusBoxAndProgressBarShowOnScreenWhatTheyHold) {
     bool pressedDuringPicture = false, pressed = false;
     automation::RunScript({
         [] { return automation::TopDialog() == "RukHtComDlg"; },
-        [] { return automation::Click(ids::kRun); },   // returns when the run has ended
+        [] { return automation::Click(ids::kRun); },    // returns when the run has ended
         [] { return automation::Enabled(ids::kRun); },  // the click is over
         [] { return automation::Settled(); },
         [&] {

@@ -86,7 +86,8 @@ TEST_P(DialogLayout, EveryControlStandsAtItsPlaceAtItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, DialogLayout,
-                         ::testing::Values(Table{"Main", &ui::MainDialogTable}, Table{"Com", &ui::ComSettingsDialogTable},
+                         ::testing::Values(Table{"Main", &ui::MainDialogTable},
+                                           Table{"Com", &ui::ComSettingsDialogTable},
                                            Table{"File", &ui::FileSettingsDialogTable},
                                            Table{"ItemName", &ui::ItemNameDialogTable}),
                          [](const ::testing::TestParamInfo<Table> &info) { return std::string(info.param.name); });

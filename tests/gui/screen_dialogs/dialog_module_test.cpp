@@ -29,8 +29,10 @@ class DialogModule : public ::testing::Test {
 TEST_F(DialogModule, ADialogFromTheModuleRunsItsJobAndCloses) {
     Folder folder;
     const std::string csv = folder.File("stock.csv");
-    ASSERT_EQ(RukhtIn(folder.path(), "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=2 "
-                                     "csv.openmode=2 autorun=3 'filename=" + csv + "'")
+    ASSERT_EQ(RukhtIn(folder.path(),
+                      "settings write job.RHS direct=1 filetype=16 comset.mode=1 itemedit=2 "
+                      "csv.openmode=2 autorun=3 'filename=" +
+                          csv + "'")
                   .status,
               0);
     Sim terminal("upload=name=STOCK,count=2");

@@ -38,7 +38,8 @@ bool TypeKey(const char *name) {
     if (window == nullptr) return false;
     GdkKeymapKey *keys = nullptr;
     gint count = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys, &count);
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), keyval, &keys,
+                                      &count);
     g_object_ref(window);  // the dialog may close on the key
     Deliver(GDK_KEY_PRESS, window, keyval, count > 0 ? &keys[0] : nullptr);
     Deliver(GDK_KEY_RELEASE, window, keyval, count > 0 ? &keys[0] : nullptr);

@@ -46,7 +46,7 @@ TEST(ScreenDialogsKeyboard, SpaceRunsTheFocusFollowsTheRunAndEscapeCloses) {
             return true;
         },
         [&] { return typed = TypeKey("space"); },  // returns when the run has ended
-        [&] {  // meanwhile
+        [&] {                                      // meanwhile
             if (!automation::Enabled(ids::kRun)) during.push_back(FocusedControl());
             return automation::Enabled(ids::kRun) && !during.empty();
         },

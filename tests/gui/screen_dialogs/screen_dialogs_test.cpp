@@ -83,7 +83,7 @@ TEST_F(ScreenDialogs, UploadFromTheMainDialogShowsItsProgressAndWritesTheFile) {
     automation::RunScript({
         DialogOpen("RukHtComDlg"),
         [] { return automation::Click(kRun); },  // returns when the run has ended
-        [&] {  // meanwhile, and once after it
+        [&] {                                    // meanwhile, and once after it
             seen.Look();
             ranAgainEnabled = automation::Enabled(kRun);
             return ranAgainEnabled;
@@ -128,7 +128,6 @@ TEST_F(ScreenDialogs, AbortStopsARunningUploadAndTheTerminalGetsCan) {
     EXPECT_GT(lines, 0);
     EXPECT_LT(lines, 400);
 }
-
 
 // "設定の書出" through GTK's file chooser: a name typed without an extension gets ".RHS", and
 // replacing a file that is there asks first; "設定の読込" reads it back.

@@ -17,8 +17,8 @@ XvfbDisplay::XvfbDisplay() {
     if (pid_ == 0) {
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char *>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);

@@ -28,8 +28,7 @@ std::map<std::string, int> ExportList() {
         std::istringstream fields(line);
         std::string name, ordinal;
         fields >> name >> ordinal;
-        if (!name.empty() && ordinal.size() > 1 && ordinal[0] == '@')
-            names[name] = std::stoi(ordinal.substr(1));
+        if (!name.empty() && ordinal.size() > 1 && ordinal[0] == '@') names[name] = std::stoi(ordinal.substr(1));
     }
     return names;
 }
@@ -86,11 +85,26 @@ TEST(Exports, LibraryDefinesNothingOutsideTheExportList) {
 
 TEST(Exports, SerialStatusLineAndLogFunctionsArePresent) {
     const char *required[] = {
-        "RukOpenCom", "RukCloseCom", "RukWriteCom", "RukWriteComEx", "RukReadCom",
-        "RukClearCom", "RukHTSetPortDevice", "RukHTStatusGet", "RukHTCancelCom",
-        "RukHTPortOpen", "RukHTPortClose", "RukHTPortClear", "RukHTPutRawData",
-        "RukHTGetRawData", "RukHTPutTextData", "RukHTGetTextData", "RukHTPutRawData_Wait",
-        "RukHTPutTextData_Wait", "RukHTGetTextData_Retry", "RukHTDataLogStart",
+        "RukOpenCom",
+        "RukCloseCom",
+        "RukWriteCom",
+        "RukWriteComEx",
+        "RukReadCom",
+        "RukClearCom",
+        "RukHTSetPortDevice",
+        "RukHTStatusGet",
+        "RukHTCancelCom",
+        "RukHTPortOpen",
+        "RukHTPortClose",
+        "RukHTPortClear",
+        "RukHTPutRawData",
+        "RukHTGetRawData",
+        "RukHTPutTextData",
+        "RukHTGetTextData",
+        "RukHTPutRawData_Wait",
+        "RukHTPutTextData_Wait",
+        "RukHTGetTextData_Retry",
+        "RukHTDataLogStart",
         "RukHTDataLogEnd",
     };
     void *library = dlopen(RUKHT_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);

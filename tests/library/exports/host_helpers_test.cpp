@@ -81,8 +81,8 @@ void RUKHT_CDECL RecordPost(const char *message, int32_t result, int32_t count, 
 // the callback is called, and with what.
 TEST_F(HostHelpers, ProgressCallbackSeesTheHostsOwnCallsUntilRemoved) {
     auto setCallback = Function<void (*)(ProgressCallback)>("RukHTSetProgressCallback");
-    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *,
-                                       const CsvSet *)>("RukHTUploadCsv");
+    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *, const CsvSet *)>(
+        "RukHTUploadCsv");
     ASSERT_NE(setCallback, nullptr);
     ASSERT_NE(upload, nullptr);
     const ComSet line{1, 1, 1, 1, 1, 1};
@@ -109,8 +109,8 @@ TEST_F(HostHelpers, LastOsErrorTellsWhyTheDeviceDidNotOpen) {
     auto lastOsError = Function<int32_t (*)(char *, int32_t)>("RukHTLastOsError");
     auto setDevice = Function<int32_t (*)(int32_t, const char *)>("RukHTSetPortDevice");
     auto menu = Function<int32_t (*)(const char *, const char *, const char *, const ComSet *)>("RukHTDownloadMenu");
-    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *,
-                                       const CsvSet *)>("RukHTUploadCsv");
+    auto upload = Function<int32_t (*)(const char *, const char *, const ComSet *, const EditTbl *, const CsvSet *)>(
+        "RukHTUploadCsv");
     ASSERT_TRUE(lastOsError && setDevice && menu && upload);
     const ComSet com3{4, 1, 1, 1, 1, 1};
     const struct {

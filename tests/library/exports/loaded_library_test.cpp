@@ -26,12 +26,11 @@ using ComFunc = int32_t (*)(ComSetting *);
 
 // A copy of the library in a folder of its own, loaded from there.
 class LoadedLibrary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("rukht_lib_" + std::to_string(getpid()));
         fs::create_directories(folder_);
-        fs::copy_file(RUKHT_LIBRARY_FILE, folder_ / "libRukHTCom.so",
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(RUKHT_LIBRARY_FILE, folder_ / "libRukHTCom.so", fs::copy_options::overwrite_existing);
         library_ = dlopen((folder_ / "libRukHTCom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
     }

@@ -55,9 +55,12 @@ int Link(const char *from, const char *to) {
     return rukht::PlatformFileCalls().link(from, to);
 }
 
-const rukht::PosixFileCalls kCalls = {rukht::PlatformFileCalls().open,   rukht::PlatformFileCalls().write,
-                                      rukht::PlatformFileCalls().reserve, rukht::PlatformFileCalls().fsync,
-                                      rukht::PlatformFileCalls().rename,  &RenameNoReplace,
+const rukht::PosixFileCalls kCalls = {rukht::PlatformFileCalls().open,
+                                      rukht::PlatformFileCalls().write,
+                                      rukht::PlatformFileCalls().reserve,
+                                      rukht::PlatformFileCalls().fsync,
+                                      rukht::PlatformFileCalls().rename,
+                                      &RenameNoReplace,
                                       &Link};
 
 const Way kWays[] = {
@@ -129,8 +132,7 @@ TEST_P(PlaceFile, AFolderThatIsGoneFailsWithItsReasonAndKeepsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, PlaceFile, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way> &info) {
-                             return info.param.noRenameNoReplace ? std::string("ByHardLink")
-                                                                 : std::string("ByRename");
+                             return info.param.noRenameNoReplace ? std::string("ByHardLink") : std::string("ByRename");
                          });
 
 // A file system with neither way: nothing is placed, nothing is lost.

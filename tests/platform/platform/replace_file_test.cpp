@@ -24,8 +24,8 @@ namespace {
 
 // Fails the calls a case names, passes everything else on to the system.
 struct Faults {
-    int createErrno = 0;    // a new file cannot be made
-    int writeErrno = 0;     // after writeBudget bytes
+    int createErrno = 0;  // a new file cannot be made
+    int writeErrno = 0;   // after writeBudget bytes
     size_t writeBudget = 0;
     int reserveError = 0;
     std::vector<std::string> calls;  // "create", "open", "write", "reserve", in order

@@ -7,8 +7,16 @@
 #include "platform/text_encoding.h"
 
 TEST(CodePages, TextsBothWaysAndWhatACodePageCannotHold) {
-    const struct { unsigned codePage; std::string bytes; std::u16string chars; } cases[] = {
-        {1252, "Gr\xfc\xdf" "e \x80" "5", u"Gr\u00fc\u00dfe \u20ac5"},
+    const struct {
+        unsigned codePage;
+        std::string bytes;
+        std::u16string chars;
+    } cases[] = {
+        {1252,
+         "Gr\xfc\xdf"
+         "e \x80"
+         "5",
+         u"Gr\u00fc\u00dfe \u20ac5"},
         {1251, "\xcf\xf0\xe8\xe2\xe5\xf2", u"\u041f\u0440\u0438\u0432\u0435\u0442"},
         {1253, "\xe1\xe2\xe3", u"\u03b1\u03b2\u03b3"},
         {10000, "Caf\x8e", u"Caf\u00e9"},

@@ -16,7 +16,7 @@ TEST(WideText, Cp932AndUtf16WhateverTheSystemsCodePage) {
         const wchar_t *wide;
     } cases[] = {
         {"\x95\x5c\x83\x5c\\\x94\x5c\x97\xcd.CSV", L"\u8868\u30bd\\\u80fd\u529b.CSV"},  // 表ソ\能力.CSV
-        {"\xb6\xc5", L"\uff76\uff85"},                                               // half-width ｶﾅ
+        {"\xb6\xc5", L"\uff76\uff85"},                                                  // half-width ｶﾅ
         {"COM1", L"COM1"},
         {"", L""},
     };

@@ -30,12 +30,11 @@ int OpenDescriptors() {
 }
 
 class CommLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The process id keeps apart the same test run at once from several build trees.
-        folder_ = fs::temp_directory_path() /
-                  ("rukht_log_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / ("rukht_log_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -61,10 +60,16 @@ TEST_F(CommLog, LinesHaveTheExactFormatAndEndWithCrLf) {
     EXPECT_EQ(RukHTDataLogEnd(), 0);
 
     const std::string stamp = R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)";
-    std::regex expected("\\( UP \\) " + stamp + " \\[FNAME\\] DATA\\.DAT,2\r\n"
-                        "\\( UP \\) " + stamp + " \\[    1\\] A001,12\r\n"
-                        "\\(DOWN\\) " + stamp + " \\[12345\\] B\r\n"
-                        "\\(DOWN\\) " + stamp + " \\[BCSET\\] \\*BC\\*1\r\n");
+    std::regex expected("\\( UP \\) " + stamp +
+                        " \\[FNAME\\] DATA\\.DAT,2\r\n"
+                        "\\( UP \\) " +
+                        stamp +
+                        " \\[    1\\] A001,12\r\n"
+                        "\\(DOWN\\) " +
+                        stamp +
+                        " \\[12345\\] B\r\n"
+                        "\\(DOWN\\) " +
+                        stamp + " \\[BCSET\\] \\*BC\\*1\r\n");
     std::string text = ReadAll(path);
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }

@@ -15,7 +15,7 @@ using rukht::ClassifyLine;
 
 // Every test states the checksum type it needs and leaves type 1 behind.
 class Frame : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { rukht::SetChecksumType(1); }
     static std::string Built(int32_t command, const char *text) {
         char out[rukht::kFrameBufferSize];
@@ -140,12 +140,12 @@ TEST_F(Frame, ReceiveClassificationCases) {
         {"ENQ", false, 0, HTR_ENQ, nullptr},
         {"ack", true, 0, HTR_DATA, "ack"},  // words are case-sensitive
         {"ACK ", false, 0, HTE_FORMAT, nullptr},
-        {"VOL", false, 0, HTE_FORMAT, nullptr},  // not a word on receiving
+        {"VOL", false, 0, HTE_FORMAT, nullptr},             // not a word on receiving
         {"^DA001,12*2D", false, 'D', HTE_FORMAT, nullptr},  // no destination: words only
         {"^DA001,12*2D", true, 'D', HTR_DATA, "A001,12"},
         {"^DA001,12*2D", true, 'E', HTE_FORMAT, nullptr},
         {"^DA001,12*2E", true, 'D', HTE_CRC, nullptr},
-        {"^DA001,12*2D", true, 0, HTR_DATA, "^DA001,12*2D"},  // command 0: line unchanged
+        {"^DA001,12*2D", true, 0, HTR_DATA, "^DA001,12*2D"},      // command 0: line unchanged
         {"^DA001,12*2D", true, 0x100, HTR_DATA, "^DA001,12*2D"},  // low byte 0
         {"^D*CC", true, 'D', HTR_DATA, ""},
         {"^DACK*9B", true, 'D', HTR_DATA, "ACK"},  // a frame whose text is a word

@@ -47,9 +47,7 @@ bool LineTest::TerminalSent(size_t count) const {
 
 std::vector<std::string> LineTest::HostLines() const { return terminal_->transcript().HostLines(); }
 
-std::string LineTest::HostBytes() const {
-    return terminal_->transcript().BytesFrom(rukht::sim::Side::Host);
-}
+std::string LineTest::HostBytes() const { return terminal_->transcript().BytesFrom(rukht::sim::Side::Host); }
 
 std::string LineTest::StatusMessage() {
     char message[1024];

@@ -14,7 +14,7 @@
 #include "sim/terminal.h"
 
 class LineTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override;
 
     // Makes a new pseudo-terminal (the terminal's frames of `checksumType`), maps COM1 to it,
@@ -38,13 +38,13 @@ protected:
 
 // Runs `action` on another thread after `delayMs`; joined by the destructor.
 class Later {
-public:
+  public:
     Later(unsigned delayMs, void (*action)());
     ~Later();
     // When the action ran (waits for it).
     std::chrono::steady_clock::time_point RanAt();
 
-private:
+  private:
     std::chrono::steady_clock::time_point ranAt_;
     std::thread thread_;
 };

@@ -78,9 +78,7 @@ TEST(LineOpen, MissingDevicePostsTheOpenErrorWithTheNumbersGivenToTheSerialOpen)
     RukHTSetPortDevice(2, nullptr);
 }
 
-TEST(LineOpen, NoPlaceForTheHandleIsAFailureWithoutOpening) {
-    EXPECT_EQ(RukHTPortOpen(nullptr, 1, 1, 1, 1), HTE_FAIL);
-}
+TEST(LineOpen, NoPlaceForTheHandleIsAFailureWithoutOpening) { EXPECT_EQ(RukHTPortOpen(nullptr, 1, 1, 1, 1), HTE_FAIL); }
 
 // The terminal's own checker must accept what the library builds after each open, and a failed
 // open must leave the type of the last good one.

@@ -17,8 +17,7 @@ void ExpectRawLineAndFrame(Line &line) {
     if (!line.ReadLine(&frame)) return line.Fail("no frame");
     char command = 0;
     std::string text;
-    if (rukht::sim::ReadFrame(frame, line.checksumType(), &command, &text) !=
-            rukht::sim::FrameCheck::Valid ||
+    if (rukht::sim::ReadFrame(frame, line.checksumType(), &command, &text) != rukht::sim::FrameCheck::Valid ||
         command != 'D' || text != "A001,12")
         line.Fail("frame: " + frame);
 }
@@ -90,7 +89,7 @@ TEST_F(LineTest, GetTextDataClassifiesWhatTheTerminalSends) {
         apart(line.SendLine("ACK"));
         apart(line.SendLine("ack"));
         apart(line.SendLine("^DA0"));  // four characters
-        line.Send("^DA00");  // a frame split over three writes, well within one 500 ms read
+        line.Send("^DA00");            // a frame split over three writes, well within one 500 ms read
         line.Pause(30);
         line.Send("1,12*");
         line.Pause(30);
@@ -102,8 +101,8 @@ TEST_F(LineTest, GetTextDataClassifiesWhatTheTerminalSends) {
         int32_t result;
         const char *text;
     };
-    const Expect expected[] = {{HTR_DATA, "A001,12"}, {HTE_CRC, nullptr},  {HTE_FORMAT, nullptr},
-                               {HTR_ACK, nullptr},     {HTE_FORMAT, nullptr}, {HTE_FORMAT, nullptr},
+    const Expect expected[] = {{HTR_DATA, "A001,12"}, {HTE_CRC, nullptr},    {HTE_FORMAT, nullptr},
+                               {HTR_ACK, nullptr},    {HTE_FORMAT, nullptr}, {HTE_FORMAT, nullptr},
                                {HTR_DATA, "A001,12"}, {HTE_FORMAT, nullptr}, {HTR_END, nullptr}};
     for (const Expect &e : expected) {
         char dest[256] = "untouched";

@@ -71,17 +71,20 @@ TEST_F(LineTest, AnswerSentBeforeTheSendingIsClearedAway) {
 TEST_F(LineTest, PutTextDataWaitDeliversTheAnsweringFrame) {
     for (int type = 1; type <= 2; ++type) {
         SCOPED_TRACE(type);
-        Open([](Line &line) {
-            std::string frame, text;
-            char command = 0;
-            if (!line.ReadLine(&frame, 5000)) return line.Fail("no frame");
-            if (rukht::sim::ReadFrame(frame, line.checksumType(), &command, &text) !=
-                    rukht::sim::FrameCheck::Valid || command != 'P' || text != "品番,10")
-                return line.Fail("bad frame " + frame);
-            line.SendFrame('Q', "wrong command");
-            if (!line.ReadLine(&frame, 5000)) return line.Fail("no resend");
-            line.SendFrame('P', "受付");
-        }, type, type);
+        Open(
+            [](Line &line) {
+                std::string frame, text;
+                char command = 0;
+                if (!line.ReadLine(&frame, 5000)) return line.Fail("no frame");
+                if (rukht::sim::ReadFrame(frame, line.checksumType(), &command, &text) !=
+                        rukht::sim::FrameCheck::Valid ||
+                    command != 'P' || text != "品番,10")
+                    return line.Fail("bad frame " + frame);
+                line.SendFrame('Q', "wrong command");
+                if (!line.ReadLine(&frame, 5000)) return line.Fail("no resend");
+                line.SendFrame('P', "受付");
+            },
+            type, type);
         char dest[256] = "";
         EXPECT_EQ(RukHTPutTextData_Wait(port_, "品番,10", 'P', dest, 3, 5, HTR_DATA), HTR_DATA);
         EXPECT_STREQ(dest, "受付");
@@ -226,12 +229,8 @@ TEST(LineWaitsNoPort, UnlimitedLoopsEndWithFail) {
 
 TEST_F(LineTest, TooLongTextForAWaitFailsWithoutSending) {
     Open([](Line &line) { line.Ignore(400); });
-    EXPECT_EQ(RukHTPutTextData_Wait(port_, std::string(262, 'x').c_str(), 'D', nullptr, 3, 0,
-                                    HTR_ACK),
-              HTE_FAIL);
-    EXPECT_EQ(RukHTPutRawData_Wait(port_, std::string(259, 'x').c_str(), 0, nullptr, 3, 0,
-                                   HTR_ACK),
-              HTE_FAIL);
+    EXPECT_EQ(RukHTPutTextData_Wait(port_, std::string(262, 'x').c_str(), 'D', nullptr, 3, 0, HTR_ACK), HTE_FAIL);
+    EXPECT_EQ(RukHTPutRawData_Wait(port_, std::string(259, 'x').c_str(), 0, nullptr, 3, 0, HTR_ACK), HTE_FAIL);
     Finish();
     EXPECT_EQ(HostBytes(), "");
 }

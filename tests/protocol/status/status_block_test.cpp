@@ -138,8 +138,7 @@ TEST(StatusBlock, ReaderOnAnotherThreadStaysInsideItsBuffer) {
         std::memset(out.guard, 'g', sizeof out.guard);
         while (!stop.load()) {
             RukHTStatusGet(out.message, nullptr, nullptr, nullptr);
-            if (std::memchr(out.message, '\0', sizeof out.message) == nullptr ||
-                out.guard[0] != 'g')
+            if (std::memchr(out.message, '\0', sizeof out.message) == nullptr || out.guard[0] != 'g')
                 overrun.store(true);
         }
     });

@@ -56,9 +56,12 @@ TEST(MergeSetting, MasksFromOneRecordValuesFromTheOther) {
 
     // Values, numbers and texts.
     const int32_t valueFields[][2] = {
-        {merged.httype, values.httype},       {merged.direct, values.direct},
-        {merged.filetype, values.filetype},   {merged.foldfile, values.foldfile},
-        {merged.itemedit, values.itemedit},   {merged.selcnt, values.selcnt},
+        {merged.httype, values.httype},
+        {merged.direct, values.direct},
+        {merged.filetype, values.filetype},
+        {merged.foldfile, values.foldfile},
+        {merged.itemedit, values.itemedit},
+        {merged.selcnt, values.selcnt},
         {merged.edittbl.nametype, values.edittbl.nametype},
         {merged.csv.withtitle, values.csv.withtitle},
         {merged.csv.openmode, values.csv.openmode},
@@ -71,17 +74,16 @@ TEST(MergeSetting, MasksFromOneRecordValuesFromTheOther) {
         {merged.xls.titlerow, values.xls.titlerow},
         {merged.xls.startrow, values.xls.startrow},
         {merged.mdb.mdb_type, values.mdb.mdb_type},
-        {merged.setting, values.setting},     {merged.autorun, values.autorun},
+        {merged.setting, values.setting},
+        {merged.autorun, values.autorun},
     };
     for (const auto &pair : valueFields) EXPECT_EQ(pair[0], pair[1]);
     EXPECT_EQ(std::memcmp(&merged.comset, &values.comset, sizeof(ComSet)), 0);
-    EXPECT_EQ(std::memcmp(merged.edittbl.out_itno, values.edittbl.out_itno,
-                          sizeof values.edittbl.out_itno), 0);
+    EXPECT_EQ(std::memcmp(merged.edittbl.out_itno, values.edittbl.out_itno, sizeof values.edittbl.out_itno), 0);
     EXPECT_STREQ(merged.ht_fname, "values");
     EXPECT_STREQ(merged.mdb.pwd, "pw");
     // Texts end at their NUL: nothing of the rest of the field comes along.
-    for (size_t i = std::strlen("values"); i < sizeof merged.ht_fname; ++i)
-        EXPECT_EQ(merged.ht_fname[i], 0);
+    for (size_t i = std::strlen("values"); i < sizeof merged.ht_fname; ++i) EXPECT_EQ(merged.ht_fname[i], 0);
     // A text without its NUL is cut to the field.
     EXPECT_EQ(std::strlen(merged.mdb.uid), sizeof merged.mdb.uid - 1);
 }

@@ -205,10 +205,18 @@ TEST(NormaliseSetting, NumberLimits) {
         {"titlerow -3", [](ComSetting &s) { s.xls.titlerow = -3; }, {F(xls.titlerow), 0}},
         {"titlerow 120", [](ComSetting &s) { s.xls.titlerow = 120; }, {F(xls.titlerow), 99}},
         {"titlerow 0 with names used as names",
-         [](ComSetting &s) { s.xls.titlerow = 0; s.filetype = 64; s.edittbl.nametype = 2; },
+         [](ComSetting &s) {
+             s.xls.titlerow = 0;
+             s.filetype = 64;
+             s.edittbl.nametype = 2;
+         },
          {F(xls.titlerow), 1}},
         {"titlerow 0 with display-only names",
-         [](ComSetting &s) { s.xls.titlerow = 0; s.filetype = 64; s.edittbl.nametype = 1; },
+         [](ComSetting &s) {
+             s.xls.titlerow = 0;
+             s.filetype = 64;
+             s.edittbl.nametype = 1;
+         },
          {F(xls.titlerow), 0}},
         {"startrow is not limited", [](ComSetting &s) { s.xls.startrow = 500; }, {F(xls.startrow), 500}},
     };
@@ -276,14 +284,14 @@ TEST(RestrictChoice, Table) {
         int32_t P, H, PV, V;
         int32_t mask, value;
     } const cases[] = {
-        {A, A, 1, A, A, 1},        // everything open: lowest alternative
-        {A, 0, 1, 2, 2, 2},        // host mask 0: fixed to the working value
-        {A, 0, 1, 0, 1, 1},        // host mask 0 and no value: the preset's value
-        {1, 0, 1, 2, 1, 1},        // the preset forbids the working value
-        {A, 6, 2, 1, 6, 2},        // value outside the host's mask: the mask's lowest
-        {115, A, 16, 64, 115, 64}, // permitted value kept
-        {112, 3, 16, 1, 16, 16},   // no overlap of masks: the preset's value
-        {A, 0, A, 0, 1, 1},        // preset value ALL_CHOICES: its lowest bit
+        {A, A, 1, A, A, 1},         // everything open: lowest alternative
+        {A, 0, 1, 2, 2, 2},         // host mask 0: fixed to the working value
+        {A, 0, 1, 0, 1, 1},         // host mask 0 and no value: the preset's value
+        {1, 0, 1, 2, 1, 1},         // the preset forbids the working value
+        {A, 6, 2, 1, 6, 2},         // value outside the host's mask: the mask's lowest
+        {115, A, 16, 64, 115, 64},  // permitted value kept
+        {112, 3, 16, 1, 16, 16},    // no overlap of masks: the preset's value
+        {A, 0, A, 0, 1, 1},         // preset value ALL_CHOICES: its lowest bit
     };
     for (const Case &c : cases) {
         int32_t mask = -1, value = c.V;

@@ -9,12 +9,11 @@ namespace rukht {
 namespace {
 
 TEST(OptionTables, EveryTableEndsAndHoldsSingleBitValues) {
-    const OptionTable tables[] = {
-        kHtTypeOptions,  kPortOptions,      kBaudOptions,      kModeOptions,
-        kSendCodeOptions, kCrcTypeOptions,  kProtocolOptions,  kDirectOptions,
-        kFileTypeOptions, kFoldFileOptions, kItemEditOptions,  kWithTitleOptions,
-        kOpenModeOptions, kTextSepOptions,  kTextQuoteOptions, kXlsTypeOptions,
-        kSpSheetOptions,  kShSelectOptions, kMdbTypeOptions,   kNameTypeOptions};
+    const OptionTable tables[] = {kHtTypeOptions,   kPortOptions,     kBaudOptions,      kModeOptions,
+                                  kSendCodeOptions, kCrcTypeOptions,  kProtocolOptions,  kDirectOptions,
+                                  kFileTypeOptions, kFoldFileOptions, kItemEditOptions,  kWithTitleOptions,
+                                  kOpenModeOptions, kTextSepOptions,  kTextQuoteOptions, kXlsTypeOptions,
+                                  kSpSheetOptions,  kShSelectOptions, kMdbTypeOptions,   kNameTypeOptions};
     for (OptionTable table : tables) {
         int rows = 0;
         for (; table[rows].value != 0; ++rows) {

@@ -14,7 +14,7 @@ namespace rukht {
 namespace {
 
 class PasswordTest : public TempFolderTest {
-protected:
+  protected:
     void TearDown() override {
         SetPasswordMask(kDefaultPasswordMask);
         TempFolderTest::TearDown();
@@ -85,13 +85,7 @@ TEST_F(PasswordTest, UnrecoverableValuesGiveAnEmptyPassword) {
     char &sealed = flipped[flipped.size() - 6];
     sealed = sealed == 'A' ? 'B' : 'A';
     std::vector<std::string> bad = {
-        flipped,
-        good.substr(0, good.size() - 3),
-        "$",
-        "zz",
-        "12G4",
-        "$S1$" + std::string(700, 'A'),
-        "hello world",
+        flipped, good.substr(0, good.size() - 3), "$", "zz", "12G4", "$S1$" + std::string(700, 'A'), "hello world",
     };
 #if !defined(_WIN32)
     bad.push_back(good + "AAAA");  // the user's data protection of Windows ignores a tail

@@ -42,17 +42,13 @@ TEST(SecretFrame, Base64RefusesWhatNoEncoderWrote) {
         const char *text;
         bool urlSafe;
     } bad[] = {
-        {"Zg", false},      // the standard form is padded
-        {"Zg==", true},     // the URL-safe one is not
-        {"Zh==", false},    // bits beyond the last byte
-        {"Zh", true},
-        {"Z", true},        // a lone sextet is no byte
-        {"Zm9v\n", false},  // no line ends, no spaces
-        {"Zm 9", false},
-        {"-_-_", false},    // each form its own alphabet
-        {"+/+/", true},
-        {"Z===", false},
-        {"=Zg=", false},
+        {"Zg", false},                       // the standard form is padded
+        {"Zg==", true},                      // the URL-safe one is not
+        {"Zh==", false},                     // bits beyond the last byte
+        {"Zh", true},      {"Z", true},      // a lone sextet is no byte
+        {"Zm9v\n", false},                   // no line ends, no spaces
+        {"Zm 9", false},   {"-_-_", false},  // each form its own alphabet
+        {"+/+/", true},    {"Z===", false}, {"=Zg=", false},
     };
     for (const auto &text : bad) {
         std::string bytes = "left";

@@ -32,8 +32,8 @@ TEST_F(SecretStoreTest, SixtyThreeBytesFitTheLine) { testing::ExpectSixtyThreeBy
 TEST_F(SecretStoreTest, RecoveryFailsCleanly) {
     std::string text, data;
     ASSERT_TRUE(ProtectSecret("abc", 3, &text));
-    testing::ExpectNothingRecoveredFrom({"", "$", "$S1$", "$S1$!!!!", "$S9$" + text.substr(4), text.substr(0, 20),
-                                         text + "x", "S1$" + text.substr(4)});
+    testing::ExpectNothingRecoveredFrom(
+        {"", "$", "$S1$", "$S1$!!!!", "$S9$" + text.substr(4), text.substr(0, 20), text + "x", "S1$" + text.substr(4)});
 
     // Another key folder: nothing to recover, and no key is made just for reading.
     SetSecretKeyFolder(Path("elsewhere").c_str());

@@ -92,7 +92,7 @@ ComSetting FullRecord() {
 }
 
 class SettingsFileTest : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         boxes_.clear();
@@ -212,8 +212,7 @@ TEST_F(SettingsFileTest, ReaderRules) {
         {"ALL_CHOICES", "direct_perm\t2147483647\r\n", F(direct_perm), ALL_CHOICES},
         {"item number low 16 bits", "edittbl.out_itno[3]\t70000\r\n", F(edittbl.out_itno[3]), 4464},
         {"item number negative", "edittbl.out_itno[29]\t-1\r\n", F(edittbl.out_itno[29]), -1},
-        {"item number 40000 reads signed", "edittbl.out_itno[0]\t40000\r\n",
-         F(edittbl.out_itno[0]), 40000 - 65536},
+        {"item number 40000 reads signed", "edittbl.out_itno[0]\t40000\r\n", F(edittbl.out_itno[0]), 40000 - 65536},
         {"index 30", "edittbl.itname[30]\tX\r\nedittbl.out_itno[30]\t5\r\n", nullptr, 0},
         {"index 05", "edittbl.out_itno[05]\t5\r\n", nullptr, 0},
         {"index without brackets", "edittbl.out_itno\t5\r\n", nullptr, 0},
@@ -227,10 +226,8 @@ TEST_F(SettingsFileTest, ReaderRules) {
     for (const ReaderCase &c : cases) {
         SCOPED_TRACE(c.name);
         ComSetting s = ReadFrom("VERSION\tRukHTCom V1.00.00\r\n" + c.lines);
-        if (c.get)
-            EXPECT_EQ(c.get(s), c.expected);
-        else
-            EXPECT_TRUE(AllZero(s));
+        if (c.get) EXPECT_EQ(c.get(s), c.expected);
+        else EXPECT_TRUE(AllZero(s));
     }
 }
 
@@ -248,8 +245,7 @@ TEST_F(SettingsFileTest, CrLfAndBareLfGiveTheSameRecord) {
 TEST_F(SettingsFileTest, TextValuesAreCutToTheirField) {
     std::string kana;  // 15 double-byte characters after two single-byte ones: 32 bytes
     for (int i = 0; i < 15; ++i) kana += "あ";
-    ComSetting s = ReadFrom("ht_fname\txx" + kana + "\r\n" +
-                            "mdb.uid\t" + std::string(100, 'u') + "\r\n" +
+    ComSetting s = ReadFrom("ht_fname\txx" + kana + "\r\n" + "mdb.uid\t" + std::string(100, 'u') + "\r\n" +
                             "filename\t" + std::string(520, 'f') + "\r\n");
     std::string cut = "xx" + kana.substr(0, 28);  // the 15th character would not fit whole
     EXPECT_EQ(std::string(s.ht_fname), cut);

@@ -16,7 +16,7 @@
 namespace rukht {
 
 class TempFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         temp_ = std::make_unique<rukht::testing::TempFolder>();
         folder_ = temp_->path();

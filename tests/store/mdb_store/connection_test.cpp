@@ -30,14 +30,13 @@ TEST_F(MdbStoreTest, ConnectionStringBracesEveryValueAndRepeatsAPlainPath) {
     std::snprintf(mdb.uid, sizeof mdb.uid, "%s", "sa");
     std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", "p}w{=x");
     ASSERT_TRUE(Upload({"1"})) << message;
-    EXPECT_EQ(guard.spy().connectionString,
-              "Driver={Microsoft Access Driver (*.mdb)};DBQ={" + db.path() +
-                  "};Uid={sa};Pwd={p}}w{=x};Database=" + db.path() + ";");
+    EXPECT_EQ(guard.spy().connectionString, "Driver={Microsoft Access Driver (*.mdb)};DBQ={" + db.path() +
+                                                "};Uid={sa};Pwd={p}}w{=x};Database=" + db.path() + ";");
 
     mdb.uid[0] = mdb.pwd[0] = '\0';
     ASSERT_TRUE(Upload({"2"})) << message;
-    EXPECT_EQ(guard.spy().connectionString, "Driver={Microsoft Access Driver (*.mdb)};DBQ={" +
-                                                db.path() + "};Database=" + db.path() + ";");
+    EXPECT_EQ(guard.spy().connectionString,
+              "Driver={Microsoft Access Driver (*.mdb)};DBQ={" + db.path() + "};Database=" + db.path() + ";");
     EXPECT_EQ(db.Sql("SELECT A FROM t;"), "1\n2\n");
 }
 
@@ -76,8 +75,9 @@ TEST_F(MdbStoreTest, ValueHoldingASemicolonIsRefusedBeforeTheDriverSeesIt) {
         std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", c.pwd.c_str());
         guard.spy().connectionString.clear();
         EXPECT_FALSE(rukht::MdbOpenUpload(c.path.c_str(), nullptr, &mdb, message));
-        EXPECT_STREQ(message, "データベース接続に失敗しました\r\n"
-                              "ファイル名、ユーザー名、パスワードに「;」は使用できません");
+        EXPECT_STREQ(message,
+                     "データベース接続に失敗しました\r\n"
+                     "ファイル名、ユーザー名、パスワードに「;」は使用できません");
         EXPECT_EQ(guard.spy().connectionString, "");  // SQLDriverConnect was not called
         int32_t total = 5;
         EXPECT_FALSE(rukht::MdbOpenDownload(c.path.c_str(), nullptr, &mdb, &total, message));
@@ -103,8 +103,8 @@ TEST_F(MdbStoreTest, DoubleByteCharacterEndingLikeABraceIsNotDoubled) {
     char record[] = "x";
     ASSERT_TRUE(rukht::MdbWriteRecord(record, nullptr, &mdb, message)) << message;
     rukht::MdbClose();
-    EXPECT_EQ(guard.spy().connectionString, "Driver={Microsoft Access Driver (*.mdb)};DBQ={" +
-                                                path + "};Database=" + path + ";");
+    EXPECT_EQ(guard.spy().connectionString,
+              "Driver={Microsoft Access Driver (*.mdb)};DBQ={" + path + "};Database=" + path + ";");
     EXPECT_EQ(db.Sql("ATTACH '" + copy + "' AS c; SELECT A FROM c.t;"), "x\n");
     EXPECT_EQ(db.Sql("SELECT COUNT(*) FROM t;"), "0\n");
 }
@@ -183,15 +183,13 @@ namespace {
 // A data source named in mdb.dsn: the connection names it and nothing of the file path, which
 // need not exist. SQLite's driver behind it reads the file the data source names.
 class MdbDataSourceTest : public MdbStoreTest {
-protected:
+  protected:
     const std::string missingPath = db.folder() + "/NONE.MDB";
     MdbDataSourceTest() {
         db.Sql("CREATE TABLE t (A TEXT);");
         UseDataSource(AccessDatabase::kDataSource);
     }
-    void UseDataSource(const std::string &name) {
-        std::snprintf(mdb.dsn, sizeof mdb.dsn, "%s", name.c_str());
-    }
+    void UseDataSource(const std::string &name) { std::snprintf(mdb.dsn, sizeof mdb.dsn, "%s", name.c_str()); }
     void UseLogin(const char *uid, const char *pwd) {
         std::snprintf(mdb.uid, sizeof mdb.uid, "%s", uid);
         std::snprintf(mdb.pwd, sizeof mdb.pwd, "%s", pwd);
@@ -235,10 +233,12 @@ TEST_F(MdbDataSourceTest, NameOrValueThatCouldAddAttributesIsRefusedBeforeTheDri
     struct Case {
         const char *dsn, *uid, *pwd, *message;
     };
-    const char *badName = "データベース接続に失敗しました\r\n"
-                          "データソース名に使用できない文字が含まれています";
-    const char *semicolon = "データベース接続に失敗しました\r\n"
-                            "ファイル名、ユーザー名、パスワードに「;」は使用できません";
+    const char *badName =
+        "データベース接続に失敗しました\r\n"
+        "データソース名に使用できない文字が含まれています";
+    const char *semicolon =
+        "データベース接続に失敗しました\r\n"
+        "ファイル名、ユーザー名、パスワードに「;」は使用できません";
     const Case cases[] = {
         {"RukhtStock;Database=/tmp/x.db", "", "", badName},
         {"{RukhtStock}", "", "", badName},

@@ -10,12 +10,13 @@ namespace {
 using ::testing::ElementsAre;
 
 class MdbDownloadTest : public MdbStoreTest {
-protected:
+  protected:
     MdbDownloadTest() {
-        db.Sql("CREATE TABLE t (CODE TEXT, NAME TEXT, QTY INTEGER, D TIMESTAMP);"
-               "INSERT INTO t VALUES ('A01', 'bolt, M4', 12, '2004-03-15');"
-               "INSERT INTO t VALUES ('A02', NULL, 3, NULL);"
-               "INSERT INTO t VALUES ('A03', '', NULL, NULL);");
+        db.Sql(
+            "CREATE TABLE t (CODE TEXT, NAME TEXT, QTY INTEGER, D TIMESTAMP);"
+            "INSERT INTO t VALUES ('A01', 'bolt, M4', 12, '2004-03-15');"
+            "INSERT INTO t VALUES ('A02', NULL, 3, NULL);"
+            "INSERT INTO t VALUES ('A03', '', NULL, NULL);");
     }
     std::vector<std::string> records;
     int32_t total = -1;

@@ -13,11 +13,11 @@ using ::testing::StartsWith;
 struct StepCase {
     const char *name;
     bool upload;
-    const char *call;    // the entry of the ODBC table that fails
-    int at;              // its 1-based call
-    int16_t result;      // what it returns instead
-    const char *message; // the store's text
-    bool exact;          // no diagnostic follows
+    const char *call;     // the entry of the ODBC table that fails
+    int at;               // its 1-based call
+    int16_t result;       // what it returns instead
+    const char *message;  // the store's text
+    bool exact;           // no diagnostic follows
 };
 
 void PrintTo(const StepCase &c, std::ostream *os) { *os << c.name; }
@@ -35,10 +35,8 @@ TEST_P(StepFailureTest, FailsWithItsMessageAndReleasesEverything) {
                            : rukht::MdbOpenDownload(db.path().c_str(), nullptr, &mdb, &total, message);
     EXPECT_FALSE(opened);
     EXPECT_EQ(guard.spy().failCallCount, c.at) << "the chosen call was not reached";
-    if (c.exact)
-        EXPECT_STREQ(message, c.message);
-    else
-        EXPECT_THAT(message, StartsWith(c.message));
+    if (c.exact) EXPECT_STREQ(message, c.message);
+    else EXPECT_THAT(message, StartsWith(c.message));
     rukht::MdbClose();
     rukht::MdbClose();
     EXPECT_EQ(guard.spy().handlesHeld, 0);
@@ -53,46 +51,31 @@ constexpr int16_t kNoData = rukht::kOdbcNoData;
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFailureTest,
     ::testing::Values(
-        StepCase{"Environment", true, "allocEnvironment", 1, kError,
-                 "データベース環境ハンドル作成に失敗しました", true},
-        StepCase{"EnvironmentAttribute", true, "setOdbcVersion3", 1, kError,
-                 "環境属性設定に失敗しました", false},
-        StepCase{"ConnectionHandle", true, "allocConnection", 1, kError,
-                 "データベース接続ハンドル作成に失敗しました", false},
-        StepCase{"Connect", false, "driverConnect", 1, kError, "データベース接続に失敗しました",
+        StepCase{"Environment", true, "allocEnvironment", 1, kError, "データベース環境ハンドル作成に失敗しました",
+                 true},
+        StepCase{"EnvironmentAttribute", true, "setOdbcVersion3", 1, kError, "環境属性設定に失敗しました", false},
+        StepCase{"ConnectionHandle", true, "allocConnection", 1, kError, "データベース接続ハンドル作成に失敗しました",
                  false},
-        StepCase{"StatementHandle", true, "allocStatement", 1, kError,
-                 "ステートメントハンドル作成に失敗しました", false},
-        StepCase{"PrepareSelect", true, "prepare", 1, kError, "ステートメントの準備に失敗しました",
+        StepCase{"Connect", false, "driverConnect", 1, kError, "データベース接続に失敗しました", false},
+        StepCase{"StatementHandle", true, "allocStatement", 1, kError, "ステートメントハンドル作成に失敗しました",
                  false},
-        StepCase{"ColumnCount", true, "numResultCols", 1, kError, "列数の取得に失敗しました",
-                 false},
+        StepCase{"PrepareSelect", true, "prepare", 1, kError, "ステートメントの準備に失敗しました", false},
+        StepCase{"ColumnCount", true, "numResultCols", 1, kError, "列数の取得に失敗しました", false},
         StepCase{"SecondColumn", true, "describeCol", 2, kError, "列情報取得に失敗しました", false},
-        StepCase{"PrepareInsert", true, "prepare", 2, kError, "ステートメントの準備に失敗しました",
-                 false},
-        StepCase{"BindParameter", true, "bindTextParameter", 2, kError,
-                 "インターフェース設定に失敗しました", false},
-        StepCase{"CountQuery", false, "execDirect", 1, kError,
-                 "レコード件数の取得ができませんでした", false},
+        StepCase{"PrepareInsert", true, "prepare", 2, kError, "ステートメントの準備に失敗しました", false},
+        StepCase{"BindParameter", true, "bindTextParameter", 2, kError, "インターフェース設定に失敗しました", false},
+        StepCase{"CountQuery", false, "execDirect", 1, kError, "レコード件数の取得ができませんでした", false},
         // Only a clean success counts for the count query and the select.
-        StepCase{"CountQueryWarning", false, "execDirect", 1, kInfo,
-                 "レコード件数の取得ができませんでした", false},
-        StepCase{"CountColumn", false, "bindLongColumn", 1, kError,
-                 "レコード件数の取得ができませんでした", false},
-        StepCase{"CountWithoutRow", false, "fetch", 1, kNoData,
-                 "レコード件数の取得ができませんでした", true},
-        StepCase{"CountFetch", false, "fetch", 1, kError, "レコード件数の取得ができませんでした",
-                 false},
-        StepCase{"DownloadPrepare", false, "prepare", 1, kError,
-                 "ステートメントの準備に失敗しました", false},
-        StepCase{"DownloadColumnCount", false, "numResultCols", 1, kError,
-                 "列数の取得に失敗しました", false},
-        StepCase{"DownloadColumn", false, "describeCol", 1, kError, "列情報取得に失敗しました",
-                 false},
+        StepCase{"CountQueryWarning", false, "execDirect", 1, kInfo, "レコード件数の取得ができませんでした", false},
+        StepCase{"CountColumn", false, "bindLongColumn", 1, kError, "レコード件数の取得ができませんでした", false},
+        StepCase{"CountWithoutRow", false, "fetch", 1, kNoData, "レコード件数の取得ができませんでした", true},
+        StepCase{"CountFetch", false, "fetch", 1, kError, "レコード件数の取得ができませんでした", false},
+        StepCase{"DownloadPrepare", false, "prepare", 1, kError, "ステートメントの準備に失敗しました", false},
+        StepCase{"DownloadColumnCount", false, "numResultCols", 1, kError, "列数の取得に失敗しました", false},
+        StepCase{"DownloadColumn", false, "describeCol", 1, kError, "列情報取得に失敗しました", false},
         StepCase{"Select", false, "execute", 1, kError, "データの追加に失敗しました", false},
         StepCase{"SelectWarning", false, "execute", 1, kInfo, "データの追加に失敗しました", false},
-        StepCase{"BindColumn", false, "bindTextColumn", 2, kError,
-                 "インターフェース設定に失敗しました", false}),
+        StepCase{"BindColumn", false, "bindTextColumn", 2, kError, "インターフェース設定に失敗しました", false}),
     [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
 
 // A driver that cannot say how it quotes identifiers gets only plain names, which need none.

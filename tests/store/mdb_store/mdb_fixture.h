@@ -15,8 +15,7 @@
 
 namespace rukht_test {
 
-inline EditTbl MakeEditTbl(int nametype, std::vector<int16_t> order,
-                           std::vector<std::string> names = {}) {
+inline EditTbl MakeEditTbl(int nametype, std::vector<int16_t> order, std::vector<std::string> names = {}) {
     EditTbl t{};
     t.nametype = nametype;
     for (size_t i = 0; i < order.size() && i < 30; ++i) t.out_itno[i] = order[i];
@@ -26,7 +25,7 @@ inline EditTbl MakeEditTbl(int nametype, std::vector<int16_t> order,
 }
 
 class MdbStoreTest : public ::testing::Test {
-protected:
+  protected:
     AccessDatabase db;
     SpyGuard guard;
     MdbSet mdb{};
@@ -57,8 +56,7 @@ protected:
     }
 
     // Opens the download and reads every record; the total in *total.
-    bool Download(std::vector<std::string> *records, int32_t *total,
-                  const EditTbl *editTbl = nullptr) {
+    bool Download(std::vector<std::string> *records, int32_t *total, const EditTbl *editTbl = nullptr) {
         if (!rukht::MdbOpenDownload(db.path().c_str(), editTbl, &mdb, total, message)) return false;
         for (int guardRows = 0; guardRows < 10000; ++guardRows) {
             char record[256];

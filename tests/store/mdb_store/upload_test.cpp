@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MdbStoreTest, TimestampColumnsTakeSlashedAndTwoDigitYearDates) {
     db.Sql("CREATE TABLE t (K TEXT, D TIMESTAMP, T TEXT);");
-    ASSERT_TRUE(Upload({"1,04/03/15,04/03/15", "2,2004/03/15", "3,4/3/15", "4,20040315",
-                        "5,04-03-15 10:20:30"}))
+    ASSERT_TRUE(Upload({"1,04/03/15,04/03/15", "2,2004/03/15", "3,4/3/15", "4,20040315", "5,04-03-15 10:20:30"}))
         << message;
     EXPECT_EQ(rukht::Mdb().columnTypes[1], rukht::kOdbcTypeTimestamp);  // the driver says 93
     EXPECT_EQ(db.Sql("SELECT * FROM t;"),

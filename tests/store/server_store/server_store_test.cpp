@@ -24,7 +24,7 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 class ServerStoreTest : public ::testing::Test {
-protected:
+  protected:
     explicit ServerStoreTest(ServerKind kind) : db(kind) {
         mdb.mdb_type = 1;
         UseSource(db.Source());
@@ -76,7 +76,7 @@ protected:
 };
 
 class ServerStoreOfKindTest : public ServerStoreTest, public ::testing::WithParamInterface<ServerKind> {
-protected:
+  protected:
     ServerStoreOfKindTest() : ServerStoreTest(GetParam()) {}
 };
 
@@ -90,7 +90,7 @@ void PrintTo(const SourceCase &c, std::ostream *os) {
 }
 
 class ServerStoreSourceTest : public ServerStoreTest, public ::testing::WithParamInterface<SourceCase> {
-protected:
+  protected:
     ServerStoreSourceTest() : ServerStoreTest(GetParam().kind) {
         if (GetParam().unicodeDriver) UseSource(db.SourceUnicode());
     }
@@ -100,8 +100,8 @@ protected:
 // U+FF5E, － U+FF0D, the NEC and IBM extensions ①, ㈱ and 髙) arrive as their characters and
 // come back as the same code page 932 records.
 TEST_P(ServerStoreSourceTest, JapaneseTextIsTheServersCharactersBothWays) {
-    const std::string t = db.OwnTable(std::string("(code VARCHAR(20), name TEXT, qty INTEGER, d ") +
-                                      db.Timestamp() + ")");
+    const std::string t = db.OwnTable(std::string("(code VARCHAR(20), name TEXT, qty INTEGER, d ") + db.Timestamp() +
+                                      ")");
     UseTable(t);
     const std::vector<std::string> records = {"A01,ボルト,12,04/03/15", "ｶﾅ,髙橋～①㈱－,3", "A03,,5"};
     ASSERT_EQ(Upload(records), records.size()) << message;
@@ -111,8 +111,7 @@ TEST_P(ServerStoreSourceTest, JapaneseTextIsTheServersCharactersBothWays) {
               u8"ｶﾅ|髙橋～①㈱－|3|<NULL>\n");
     EXPECT_EQ(db.Sql("SELECT CHAR_LENGTH(name) FROM " + t + " WHERE qty = 3;"), "6\n");
 
-    db.Sql("DELETE FROM " + t + "; INSERT INTO " + t +
-           u8" VALUES ('B01', '在庫～表①', 7, '2005-06-07 08:09:10');");
+    db.Sql("DELETE FROM " + t + "; INSERT INTO " + t + u8" VALUES ('B01', '在庫～表①', 7, '2005-06-07 08:09:10');");
     std::vector<std::string> back;
     int32_t total = 0;
     ASSERT_TRUE(Download(&back, &total)) << message;
@@ -154,12 +153,10 @@ TEST_P(ServerStoreOfKindTest, WrongLoginAndMissingTableFailWithTheirReasonsAndNo
     const Case cases[] = {
         {"the table", db.Source(), t, kServerUser, db.password(), true, "", ""},
         {"the login of the data source", db.SourceWithLogin(), t, "", "", true, "", ""},
-        {"a wrong password", db.Source(), t, kServerUser, wrong, false, reasons.wrongLogin,
-         reasons.wrongLoginText},
-        {"an unknown user", db.Source(), t, "nobody_here", wrong, false, reasons.wrongLogin,
-         "nobody_here"},
-        {"a missing table", db.Source(), "nosuch", kServerUser, db.password(), false,
-         reasons.missingTable, reasons.missingTableText},
+        {"a wrong password", db.Source(), t, kServerUser, wrong, false, reasons.wrongLogin, reasons.wrongLoginText},
+        {"an unknown user", db.Source(), t, "nobody_here", wrong, false, reasons.wrongLogin, "nobody_here"},
+        {"a missing table", db.Source(), "nosuch", kServerUser, db.password(), false, reasons.missingTable,
+         reasons.missingTableText},
         {"an unknown data source", "NoSuchSource", t, kServerUser, db.password(), false,
          "データベース接続に失敗しました\r\nIM002 ", ""},
     };

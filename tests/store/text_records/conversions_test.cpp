@@ -31,14 +31,18 @@ std::string ToLine(const char *record, const EditTbl *table, const CsvSet *csv) 
 }
 
 TEST(SeparatorAndQuote, TablesAndAbsentCsvSet) {
-    const struct { int value; char sep; } seps[] = {
-        {1, ','}, {2, '\t'}, {4, ' '}, {8, ';'}, {16, ','}, {0, ','}, {3, ','}, {32, ','}};
+    const struct {
+        int value;
+        char sep;
+    } seps[] = {{1, ','}, {2, '\t'}, {4, ' '}, {8, ';'}, {16, ','}, {0, ','}, {3, ','}, {32, ','}};
     for (auto s : seps) {
         CsvSet csv = Csv(s.value, 1);
         EXPECT_EQ(SeparatorChar(&csv), s.sep) << s.value;
     }
-    const struct { int value; char quote; } quotes[] = {
-        {1, '"'}, {2, '\''}, {4, '"'}, {0, '"'}, {3, '"'}};
+    const struct {
+        int value;
+        char quote;
+    } quotes[] = {{1, '"'}, {2, '\''}, {4, '"'}, {0, '"'}, {3, '"'}};
     for (auto q : quotes) {
         CsvSet csv = Csv(1, q.value);
         EXPECT_EQ(QuoteChar(&csv), q.quote) << q.value;
@@ -79,8 +83,8 @@ int TruncateToEmpty(FILE *file) {
 }
 
 // A temporary file with the given bytes, read back record by record.
-std::vector<std::string> ReadAll(const std::string &bytes, const EditTbl *table,
-                                 const CsvSet *csv, int capacity = 256) {
+std::vector<std::string> ReadAll(const std::string &bytes, const EditTbl *table, const CsvSet *csv,
+                                 int capacity = 256) {
     // One scratch file of the temporary folder, emptied for every call (tmpfile would make its
     // files in the root of the current drive on Windows, and a file made per call is slow
     // under Wine).
@@ -142,8 +146,8 @@ TEST(ReadLineRecord, LongLinesAreReadInPiecesAndRecordsCut) {
 // items with quotes of both kinds, every separator, blanks, empty items, double-byte characters
 // (one whose second byte is '\\') and half-width ones, up to 30 items and 255 bytes.
 TEST(RecordToLineAndReadLineRecord, RoundTripWithTheSameSettings) {
-    const std::vector<std::string> pieces = {
-        "a", "Z9", "'", "\"", "''", "\t", " ", ";", "院", "ソ", "\xB1\xB2", "-1.5", "x y"};
+    const std::vector<std::string> pieces = {"a", "Z9", "'",  "\"",       "''",   "\t", " ",
+                                             ";", "院", "ソ", "\xB1\xB2", "-1.5", "x y"};
     std::mt19937 random(20261223);
     for (int n = 0; n < 3000; ++n) {
         std::string record;

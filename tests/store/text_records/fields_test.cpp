@@ -37,14 +37,14 @@ TEST(SplitFields, QuotingCorners) {
         {"a,b,c", ',', '\'', {"a", "b", "c"}},
         {"'a,b'", ',', '\'', {"a,b"}},
         {"'a''b'", ',', '\'', {"a'b"}},
-        {"ab'c,d", ',', '\'', {"abc,d"}},           // a quote mid-item starts quoting there
-        {"'',x,y", ',', '\'', {"", "x", "y"}},     // empty quoted item
+        {"ab'c,d", ',', '\'', {"abc,d"}},       // a quote mid-item starts quoting there
+        {"'',x,y", ',', '\'', {"", "x", "y"}},  // empty quoted item
         {"\"\",\"\"", ',', '"', {"", ""}},
-        {"'''',x", ',', '\'', {"'", "x"}},          // a quote alone, quoted
-        {"'''90s',b", ',', '\'', {"'90s", "b"}},    // an item that begins with a quote
+        {"'''',x", ',', '\'', {"'", "x"}},        // a quote alone, quoted
+        {"'''90s',b", ',', '\'', {"'90s", "b"}},  // an item that begins with a quote
         {"'a',,'b'", ',', '\'', {"a", "", "b"}},
         {"\"x\"\"y\";z", ';', '"', {"x\"y", "z"}},
-        {"a'b,c", ',', kNoQuote, {"a'b", "c"}},     // no quote character: quotes are data
+        {"a'b,c", ',', kNoQuote, {"a'b", "c"}},  // no quote character: quotes are data
         {",", ',', '"', {"", ""}},
         {"a\tb c", '\t', '"', {"a", "b c"}},
         {"'It''s',x''y,z", ',', '\'', {"It's", "xy", "z"}},  // mid-item: opened and closed
@@ -62,8 +62,7 @@ TEST(SplitFields, ItemsPastTheThirtiethAreCountedButNotReferenced) {
     EXPECT_EQ(items[29], "30");  // the 30th ends at its separator
 }
 
-std::string Join(std::string line, std::vector<int16_t> order, char sep, int quote,
-                 int capacity) {
+std::string Join(std::string line, std::vector<int16_t> order, char sep, int quote, int capacity) {
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     FieldList fields;
@@ -91,18 +90,18 @@ TEST(JoinFields, OrderQuotingAndRoom) {
         {"A01,10,ab'c", {1, 2, 3, 0}, ',', '\'', 100, "'A01','10','ab''c'"},
         {"x,y,z", {3, 9999, 1, 0}, '\t', '\'', 100, "'z'\t\t'x'"},
         {"x,y,z", {5, 1, 0}, ',', '"', 100, ",\"x\""},          // absent item: empty column
-        {"x,,z", {1, 2, 3, 0}, ',', '"', 100, "\"x\",,\"z\""},   // empty item never quoted
+        {"x,,z", {1, 2, 3, 0}, ',', '"', 100, "\"x\",,\"z\""},  // empty item never quoted
         {"x,y", {1, -3, 31, 2, 0}, ';', '"', 100, "\"x\";;;\"y\""},
-        {"a b,c", {1, 2, 0}, ' ', kNoQuote, 100, "a_b c"},      // separator in an item
+        {"a b,c", {1, 2, 0}, ' ', kNoQuote, 100, "a_b c"},  // separator in an item
         {"a;b,c", {2, 1, 0}, ';', kNoQuote, 100, "c;a b"},
-        {"abcdef", {1, 0}, ',', '"', 5, "\"ab\""},              // cut, closing quote kept
-        {"ab'cd", {1, 0}, ',', '\'', 7, "'ab'''"},               // doubled quote needs room 3
+        {"abcdef", {1, 0}, ',', '"', 5, "\"ab\""},  // cut, closing quote kept
+        {"ab'cd", {1, 0}, ',', '\'', 7, "'ab'''"},  // doubled quote needs room 3
         {"ab'cd", {1, 0}, ',', '\'', 6, "'ab'"},
-        {"a,b", {1, 2, 0}, ',', '"', 6, "\"a\","},               // no room for the reserve
-        {"a,b", {1, 2, 0}, ',', '"', 7, "\"a\",\"\""},           // item cut to nothing, quoted
+        {"a,b", {1, 2, 0}, ',', '"', 6, "\"a\","},      // no room for the reserve
+        {"a,b", {1, 2, 0}, ',', '"', 7, "\"a\",\"\""},  // item cut to nothing, quoted
         {"abc", {1, 0}, ',', '"', 1, ""},
         {"a,b,c", {1, 2, 3, 0}, ',', kNoQuote, 4, "a,b"},
-        {"a,b", {}, ',', '"', 50, ""},                          // order ends at once
+        {"a,b", {}, ',', '"', 50, ""},  // order ends at once
     };
     for (const auto &c : cases)
         EXPECT_EQ(Join(c.record, c.order, c.sep, c.quote, c.capacity), c.line)

@@ -73,7 +73,7 @@ TEST(ResolveFilePath, JoinsAndCompletesRelativeNames) {
         {"", "\\in\\m.PDT", "\\in\\m.PDT"},  // the current drive's root
         {"", "C:x.CSV", "C:x.CSV"},          // a drive makes it absolute
         {"C:\\out\\", "", "C:\\out"},
-        {"sub", "x.CSV", "~sub\\x.CSV"},     // relative folder kept
+        {"sub", "x.CSV", "~sub\\x.CSV"},  // relative folder kept
     };
     for (const ResolveCase &c : cases)
         EXPECT_EQ(Resolve(c.folder, c.name), Expanded(c.path)) << c.folder << " + " << c.name;
@@ -141,7 +141,9 @@ TEST(PlainFileName, KeepsOnlyAPlainNameInsideTheFolder) {
     EXPECT_EQ(Plain("C:evil"), "evil");
     EXPECT_EQ(Plain(".."), "");
     EXPECT_EQ(Plain("dir/"), "");
-    EXPECT_EQ(Plain("a\tb\r\x01" "c\x7f"), "abc");
+    EXPECT_EQ(Plain("a\tb\r\x01"
+                    "c\x7f"),
+              "abc");
     EXPECT_EQ(Plain(".hidden"), ".hidden");
     EXPECT_EQ(Plain("CON"), "_CON");
     EXPECT_EQ(Plain("com1.txt"), "_com1.txt");
@@ -151,11 +153,14 @@ TEST(PlainFileName, KeepsOnlyAPlainNameInsideTheFolder) {
 
 TEST(PlainFileName, DoubleByteCharactersStayWhole) {
     // 0x95 0x5C is one character whose second byte looks like '\'.
-    EXPECT_EQ(Plain("\x95\x5C" "A"), "\x95\x5C" "A");
+    EXPECT_EQ(Plain("\x95\x5C"
+                    "A"),
+              "\x95\x5C"
+              "A");
     EXPECT_EQ(Plain("x/\x95\x5C"), "\x95\x5C");
-    EXPECT_EQ(Plain("AB\x95"), "AB");               // broken character at the end
-    EXPECT_EQ(Plain("\x81/evil"), "evil");          // a lead byte before '/' is no character
-    EXPECT_EQ(Plain("a\x95\x5C", 3), "a");           // never half a character
+    EXPECT_EQ(Plain("AB\x95"), "AB");       // broken character at the end
+    EXPECT_EQ(Plain("\x81/evil"), "evil");  // a lead byte before '/' is no character
+    EXPECT_EQ(Plain("a\x95\x5C", 3), "a");  // never half a character
 }
 
 }  // namespace

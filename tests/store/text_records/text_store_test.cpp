@@ -33,7 +33,7 @@ using namespace rukht;
 namespace {
 
 class TextStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Put(""); }
 
     void Put(const std::string &bytes) { rukht::testing::WriteBytes(path_, bytes); }
@@ -275,9 +275,10 @@ int RenameUnlessItFails(const char *from, const char *to) {
     return -1;
 }
 struct FailingFileCalls {
-    const PosixFileCalls calls = {&OpenUnlessCreateFails, PlatformFileCalls().write, PlatformFileCalls().reserve,
-                                  PlatformFileCalls().fsync, &RenameUnlessItFails,
-                                  PlatformFileCalls().renameNoReplace, PlatformFileCalls().link};
+    const PosixFileCalls calls = {&OpenUnlessCreateFails,      PlatformFileCalls().write,
+                                  PlatformFileCalls().reserve, PlatformFileCalls().fsync,
+                                  &RenameUnlessItFails,        PlatformFileCalls().renameNoReplace,
+                                  PlatformFileCalls().link};
     FailingFileCalls() { SetFileCallsForTesting(&calls); }
     ~FailingFileCalls() {
         SetFileCallsForTesting(nullptr);

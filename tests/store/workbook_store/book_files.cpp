@@ -48,8 +48,7 @@ int BookDump::CellCount(int sheet) const {
 
 BookDump ReadBook(const std::string &path) {
     BookDump dump;
-    std::string command = "/usr/bin/python3 " + Quote(kScripts + "/book_dump.py") + " " +
-                          Quote(path) + " 2>/dev/null";
+    std::string command = "/usr/bin/python3 " + Quote(kScripts + "/book_dump.py") + " " + Quote(path) + " 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return dump;
     std::string output;
@@ -86,9 +85,10 @@ std::string ConvertWithLibreOffice(const std::string &path, const std::string &f
     std::filesystem::create_directories(out);
     // In a UTF-8 locale whatever the tests' own: in the C locale LibreOffice skips the sheets
     // whose names are not ASCII and still succeeds.
-    std::string command = "HOME=" + Quote(folder) + " LC_ALL=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" +
-                          profile + " --headless --norestore --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " +
-                          Quote(out) + " " + Quote(path) + " >/dev/null 2>&1";
+    std::string command =
+        "HOME=" + Quote(folder) + " LC_ALL=C.UTF-8 timeout 300 soffice -env:UserInstallation=file://" + profile +
+        " --headless --norestore --convert-to csv:\"Text - txt - csv (StarCalc)\":44,34,76 --outdir " + Quote(out) +
+        " " + Quote(path) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
     std::string name = std::filesystem::path(path).stem().string() + ".csv";
     std::string cp932;
@@ -107,14 +107,12 @@ XlsSet MakeXlsSet(int spsheet, int shselect, int shselectitem, int titlerow, int
     return xls;
 }
 
-EditTbl MakeEditTbl(int nametype, const std::vector<std::string> &names,
-                    const std::vector<int> &order) {
+EditTbl MakeEditTbl(int nametype, const std::vector<std::string> &names, const std::vector<int> &order) {
     EditTbl table = {};
     table.nametype = nametype;
     for (size_t k = 0; k < names.size() && k < 30; ++k)
         std::snprintf(table.itname[k], sizeof table.itname[k], "%s", names[k].c_str());
-    for (size_t k = 0; k < order.size() && k < 30; ++k)
-        table.out_itno[k] = static_cast<int16_t>(order[k]);
+    for (size_t k = 0; k < order.size() && k < 30; ++k) table.out_itno[k] = static_cast<int16_t>(order[k]);
     return table;
 }
 

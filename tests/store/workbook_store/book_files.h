@@ -20,9 +20,9 @@ struct BookCell {
 };
 
 struct BookDump {
-    bool read = false;                // xlrd could open the file
-    int biffVersion = 0;              // 80: Excel 97/2000, 50: Excel 95
-    std::vector<std::string> sheets;  // names in order
+    bool read = false;                                    // xlrd could open the file
+    int biffVersion = 0;                                  // 80: Excel 97/2000, 50: Excel 95
+    std::vector<std::string> sheets;                      // names in order
     std::map<std::tuple<int, int, int>, BookCell> cells;  // (sheet, row, column)
 
     // The cell, or kind 0 when it is empty.
@@ -45,10 +45,8 @@ std::string ConvertWithLibreOffice(const std::string &path, const std::string &f
 
 using rukht::testing::TempFolder;  // tests/support/sim_port.h
 
-XlsSet MakeXlsSet(int spsheet = 1, int shselect = 1, int shselectitem = 1, int titlerow = 1,
-                  int startrow = 2);
+XlsSet MakeXlsSet(int spsheet = 1, int shselect = 1, int shselectitem = 1, int titlerow = 1, int startrow = 2);
 // Item names (item k is names[k-1]), output order (0 appended when shorter than 30).
-EditTbl MakeEditTbl(int nametype, const std::vector<std::string> &names,
-                    const std::vector<int> &order);
+EditTbl MakeEditTbl(int nametype, const std::vector<std::string> &names, const std::vector<int> &order);
 
 }  // namespace rukht_test

@@ -42,10 +42,10 @@ bool Fails(const char *name) {
 
 }  // namespace
 
-#define FORWARD(result, name, params, args, failed)                              \
-    extern "C" XLS_EXPORT result XLS_CALL name params {                           \
-        if (Fails(#name)) return failed;                                          \
-        return Real<decltype(&::name)>(#name) args;                               \
+#define FORWARD(result, name, params, args, failed)     \
+    extern "C" XLS_EXPORT result XLS_CALL name params { \
+        if (Fails(#name)) return failed;                \
+        return Real<decltype(&::name)>(#name) args;     \
     }
 
 FORWARD(int, XlsCreateBook, (const char *p, int v, int s, int r), (p, v, s, r), 0)

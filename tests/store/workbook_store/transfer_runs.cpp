@@ -38,8 +38,8 @@ ComSet LineSettings() {
     return line;
 }
 
-UploadRun UploadOverLine(const std::string &path, const std::vector<std::string> &records,
-                         const EditTbl *editTbl, const XlsSet &xls) {
+UploadRun UploadOverLine(const std::string &path, const std::vector<std::string> &records, const EditTbl *editTbl,
+                         const XlsSet &xls) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const std::string fileName = std::filesystem::path(path).filename().string();
     sim::UploadOptions options;

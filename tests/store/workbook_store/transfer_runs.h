@@ -15,8 +15,8 @@ ComSet LineSettings();
 
 struct UploadRun {
     int32_t result = 0;
-    int32_t written = 0;             // records stored (HTStatus.count)
-    std::string message;             // the last status message when the upload failed, else ""
+    int32_t written = 0;                 // records stored (HTStatus.count)
+    std::string message;                 // the last status message when the upload failed, else ""
     std::vector<std::string> hostLines;  // what the terminal received
 
     // The workbook was opened (no parameter, library, line or open failure).
@@ -26,8 +26,8 @@ struct UploadRun {
 // The terminal announces "STOCK" and the number of records and sends them with sequence
 // digits; the upload is given the folder of `path` (where templates are found as well) and
 // its file name (none when `path` ends with "/").
-UploadRun UploadOverLine(const std::string &path, const std::vector<std::string> &records,
-                         const EditTbl *editTbl, const XlsSet &xls);
+UploadRun UploadOverLine(const std::string &path, const std::vector<std::string> &records, const EditTbl *editTbl,
+                         const XlsSet &xls);
 
 struct DownloadRun {
     int32_t result = 0;

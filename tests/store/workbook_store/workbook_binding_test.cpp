@@ -11,7 +11,7 @@
 namespace {
 
 class WorkbookBinding : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         rukht::BindWorkbookLibrary(false);
         rukht::OverrideRuntimeLibrary("XlsCrt2.DLL", nullptr);

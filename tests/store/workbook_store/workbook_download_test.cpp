@@ -14,17 +14,16 @@ namespace {
 using Texts = std::vector<std::string>;
 
 class WorkbookDownload : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { UseRealLibrary(); }
     TempFolder folder;
 };
 
 TEST_F(WorkbookDownload, RowsEndAtTheFirstEmptyCellOfTheFirstFieldsColumn) {
     std::string path = folder.File("rows.xls");
-    MakeBook(path, {"S\tData", "C\t0\t0\tt\ttitle", "C\t1\t0\tt\tA", "C\t2\t0\tn\t2",
-                    "C\t3\t0\tt\tC", "C\t4\t0\tt\tD", "C\t5\t0\tt\tE", "C\t5\t1\tt\tx",
-                    "C\t6\t1\tt\tnot a record", "C\t7\t0\tt\tafter the gap", "S\tSecond",
-                    "C\t1\t0\tt\tother sheet"});
+    MakeBook(path, {"S\tData", "C\t0\t0\tt\ttitle", "C\t1\t0\tt\tA", "C\t2\t0\tn\t2", "C\t3\t0\tt\tC", "C\t4\t0\tt\tD",
+                    "C\t5\t0\tt\tE", "C\t5\t1\tt\tx", "C\t6\t1\tt\tnot a record", "C\t7\t0\tt\tafter the gap",
+                    "S\tSecond", "C\t1\t0\tt\tother sheet"});
     XlsSet xls = MakeXlsSet(1, 1, 1, 1, 2);
     EditTbl table = MakeEditTbl(1, {}, {1, 2});
 
@@ -37,8 +36,7 @@ TEST_F(WorkbookDownload, RowsEndAtTheFirstEmptyCellOfTheFirstFieldsColumn) {
 
 TEST_F(WorkbookDownload, WithoutItemTableAllThirtyColumnsAreSentAndCommasBecomeBlanks) {
     std::string path = folder.File("plain.xls");
-    MakeBook(path, {"S\tData", "C\t0\t0\tt\ta,b", "C\t0\t1\tn\t1.5", "C\t0\t29\tt\tlast",
-                    "C\t0\t30\tt\tcolumn 31"});
+    MakeBook(path, {"S\tData", "C\t0\t0\tt\ta,b", "C\t0\t1\tn\t1.5", "C\t0\t29\tt\tlast", "C\t0\t30\tt\tcolumn 31"});
     XlsSet xls = MakeXlsSet(1, 1, 1, 0, 1);
 
     DownloadRun run = DownloadOverLine(path, nullptr, xls);
@@ -49,9 +47,8 @@ TEST_F(WorkbookDownload, WithoutItemTableAllThirtyColumnsAreSentAndCommasBecomeB
 
 TEST_F(WorkbookDownload, NamesAreMatchedAgainstTheTitleRow) {
     std::string path = folder.File("named.xls");
-    MakeBook(path, {"S\tData", "C\t0\t0\tt\tqty", "C\t0\t1\tt\t", "C\t0\t2\tt\t品名",
-                    "C\t0\t3\tt\tcode", "C\t1\t0\tn\t3", "C\t1\t1\tt\tx", "C\t1\t2\tt\tねじ",
-                    "C\t1\t3\tt\tK-1"});
+    MakeBook(path, {"S\tData", "C\t0\t0\tt\tqty", "C\t0\t1\tt\t", "C\t0\t2\tt\t品名", "C\t0\t3\tt\tcode",
+                    "C\t1\t0\tn\t3", "C\t1\t1\tt\tx", "C\t1\t2\tt\tねじ", "C\t1\t3\tt\tK-1"});
     std::vector<std::string> names(30);
     names[0] = "code";
     names[1] = "品名";

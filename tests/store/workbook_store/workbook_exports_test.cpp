@@ -29,7 +29,7 @@ Call Finished(int32_t result) {
 }
 
 class WorkbookExports : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { rukht::OverrideRuntimeLibrary("XlsCrt2.DLL", nullptr); }
     TempFolder folder;
 };
@@ -84,10 +84,19 @@ TEST_F(WorkbookExports, ParameterChecks) {
         bool uploadOnly;  // the download makes no sheet checks
     };
     const Case cases[] = {
-        {"パラメータエラー：ＸＬＳのバージョンが設定されていません", with([](XlsSet &x) { x.xls_type = 4; }), nullptr, false},
+        {"パラメータエラー：ＸＬＳのバージョンが設定されていません", with([](XlsSet &x) { x.xls_type = 4; }), nullptr,
+         false},
         {"パラメータエラー：シート分けが設定されていません", with([](XlsSet &x) { x.spsheet = 0; }), nullptr, true},
-        {"パラメータエラー：シート選択方法が設定されていません", with([](XlsSet &x) { x.spsheet = 2; x.shselect = 4; }), nullptr, true},
-        {"パラメータエラー：シートの項目番号が設定されていません", with([](XlsSet &x) { x.spsheet = 2; x.shselectitem = 0; }), nullptr, true},
+        {"パラメータエラー：シート選択方法が設定されていません", with([](XlsSet &x) {
+             x.spsheet = 2;
+             x.shselect = 4;
+         }),
+         nullptr, true},
+        {"パラメータエラー：シートの項目番号が設定されていません", with([](XlsSet &x) {
+             x.spsheet = 2;
+             x.shselectitem = 0;
+         }),
+         nullptr, true},
         {"パラメータエラー：タイトル行が設定されていません", with([](XlsSet &x) { x.titlerow = 0; }), &names, false},
         {"パラメータエラー：開始行が設定されていません", with([](XlsSet &x) { x.startrow = 0; }), nullptr, false},
         {"", with([](XlsSet &x) { x.titlerow = 0; }), &numbers, false},  // nametype 1: no title row needed

@@ -20,7 +20,7 @@ Texts LastLines(const Texts &lines, size_t count) {
 }
 
 class WorkbookUpload : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { UseRealLibrary(); }
     TempFolder folder;
 };
@@ -70,9 +70,8 @@ TEST_F(WorkbookUpload, VersionTwoWritesAnExcel95Workbook) {
 
 TEST_F(WorkbookUpload, LeadingZeroStaysTextNumbersBecomeNumbersEmptyFieldsTouchNothing) {
     std::string path = folder.File("existing.xls");
-    MakeBook(path, {"S\tData", "C\t0\t0\tt\tkeep-title", "C\t1\t0\tt\told", "C\t1\t1\tt\told",
-                    "C\t1\t2\tt\told", "C\t1\t3\tt\told", "C\t1\t4\tn\t42.5\tb|0.00",
-                    "S\tOther", "C\t3\t3\tt\tuntouched"});
+    MakeBook(path, {"S\tData", "C\t0\t0\tt\tkeep-title", "C\t1\t0\tt\told", "C\t1\t1\tt\told", "C\t1\t2\tt\told",
+                    "C\t1\t3\tt\told", "C\t1\t4\tn\t42.5\tb|0.00", "S\tOther", "C\t3\t3\tt\tuntouched"});
     XlsSet xls = MakeXlsSet(1, 1, 1, 0, 2);
 
     UploadRun run = UploadOverLine(path, {"0123,123,,1.5"}, nullptr, xls);
@@ -98,8 +97,8 @@ TEST_F(WorkbookUpload, LeadingZeroStaysTextNumbersBecomeNumbersEmptyFieldsTouchN
 TEST_F(WorkbookUpload, DivisionBySheetNumber) {
     struct Case {
         const char *value;
-        size_t sheets;     // sheets of the workbook afterwards, 0 when nothing is written
-        int sheet;         // where the record went
+        size_t sheets;  // sheets of the workbook afterwards, 0 when nothing is written
+        int sheet;      // where the record went
         std::string message;
     };
     const Case cases[] = {
@@ -157,8 +156,8 @@ TEST_F(WorkbookUpload, DivisionBySheetNameNamesSheetsInOrderOfFirstUseUpToThirty
 
 TEST_F(WorkbookUpload, ExistingSheetsKeepTheirTitlesNewSheetGetsOne) {
     std::string path = folder.File("ab.xls");
-    MakeBook(path, {"S\tA", "C\t0\t0\tt\tcode", "C\t0\t1\tt\tqty", "S\tB", "C\t0\t0\tt\tqty",
-                    "C\t0\t1\tt\tnote", "C\t0\t2\tt\tcode", "C\t5\t5\tt\tkeep"});
+    MakeBook(path, {"S\tA", "C\t0\t0\tt\tcode", "C\t0\t1\tt\tqty", "S\tB", "C\t0\t0\tt\tqty", "C\t0\t1\tt\tnote",
+                    "C\t0\t2\tt\tcode", "C\t5\t5\tt\tkeep"});
     // Item 4 has no name: it matches no column, not even an untitled one.
     EditTbl table = MakeEditTbl(2, {"sheet", "code", "qty"}, {1, 2, 3, 4});
     XlsSet xls = MakeXlsSet(2, 2, 1, 1, 2);
@@ -206,8 +205,7 @@ TEST_F(WorkbookUpload, KeyIsCutToThirtyOneBytes) {
     XlsSet xls = MakeXlsSet(2, 2, 2, 0, 1);
     std::string path = folder.File("long.xls");
 
-    UploadRun run = UploadOverLine(path,
-                                       {"1," + longKey + "first", "2," + longKey + "second"}, nullptr, xls);
+    UploadRun run = UploadOverLine(path, {"1," + longKey + "first", "2," + longKey + "second"}, nullptr, xls);
     ASSERT_TRUE(run.opened()) << run.message;
     EXPECT_EQ(run.written, 2) << run.message;
 
@@ -273,8 +271,7 @@ TEST_F(WorkbookUpload, OutOfRangeItemNumbersAndLongRecordsStayInsideTheRecord) {
 
 TEST_F(WorkbookUpload, TemplateGivesLayoutAndStaysAsItIs) {
     std::string templatePath = folder.File("form.xls");
-    MakeBook(templatePath, {"S\tForm", "C\t0\t0\tt\tqty\tb|", "C\t0\t1\tt\tcode\tb|",
-                            "C\t9\t0\tt\tfooter"});
+    MakeBook(templatePath, {"S\tForm", "C\t0\t0\tt\tqty\tb|", "C\t0\t1\tt\tcode\tb|", "C\t9\t0\tt\tfooter"});
     EditTbl table = MakeEditTbl(2, {"code", "qty"}, {1, 2});
     XlsSet xls = MakeXlsSet(1, 1, 1, 1, 2);
     std::snprintf(xls.tmplatename, sizeof xls.tmplatename, "form.xls");

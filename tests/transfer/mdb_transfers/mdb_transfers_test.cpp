@@ -25,7 +25,7 @@ namespace sim = rukht::sim;
 using ::testing::StartsWith;
 
 class MdbTransferTest : public ::testing::Test {
-protected:
+  protected:
     AccessDatabase db;
     ComSet com{1, 1, 1, 1, 1, 1};  // COM1, 115200, direct, VOL, checksum 1, frames
     MdbSet mdb{};
@@ -71,12 +71,11 @@ TEST_P(MdbParameterTest, FailedCheckTouchesOnlyResultAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, MdbParameterTest,
-    ::testing::Values(
-        CheckCase{"NoMdbSet", true, 1, "t", "パラメータエラー：ＭＤＢ情報が設定されていません"},
-        CheckCase{"NoVersion", false, 0, "t", "パラメータエラー：ＭＤＢのバージョンが設定されていません"},
-        CheckCase{"UnknownVersion", false, 4, "t",
-                  "パラメータエラー：ＭＤＢのバージョンが設定されていません"},
-        CheckCase{"NoTable", false, 2, "", "パラメータエラー：テーブル名が設定されていません"}),
+    ::testing::Values(CheckCase{"NoMdbSet", true, 1, "t", "パラメータエラー：ＭＤＢ情報が設定されていません"},
+                      CheckCase{"NoVersion", false, 0, "t", "パラメータエラー：ＭＤＢのバージョンが設定されていません"},
+                      CheckCase{"UnknownVersion", false, 4, "t",
+                                "パラメータエラー：ＭＤＢのバージョンが設定されていません"},
+                      CheckCase{"NoTable", false, 2, "", "パラメータエラー：テーブル名が設定されていません"}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MdbTransferTest, NoLineSettingsIsRefusedBeforeTheMdbSet) {
@@ -96,8 +95,7 @@ sim::UploadOptions Uploading(const std::string &announce, std::vector<std::strin
 
 TEST_F(MdbTransferTest, UploadStoresEveryRecordUnderTheAnnouncedName) {
     db.Sql("CREATE TABLE t (CODE TEXT, QTY INTEGER, D TIMESTAMP);");
-    rukht::testing::SimPort sim(
-        sim::UploadScenario(Uploading("STOCK@2", {"A01,12,04/03/15", "ボルト,3"})));
+    rukht::testing::SimPort sim(sim::UploadScenario(Uploading("STOCK@2", {"A01,12,04/03/15", "ボルト,3"})));
     // No file name: the terminal's STOCK gets the extension .MDB in the folder.
     EXPECT_EQ(RukHTUploadMdb(db.folder().c_str(), "", &com, nullptr, &mdb), 0) << StatusMessage();
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
@@ -114,8 +112,8 @@ TEST_F(MdbTransferTest, UploadCommitsEachRecordBeforeItsAckAndEveryWriteKeepsThe
     db.Sql("CREATE TABLE t (CODE TEXT, QTY INTEGER);");
     rukht::sim::TerminalOptions paced;
     paced.wireBaudRate = 115200;
-    rukht::testing::SimPort sim(
-        sim::UploadScenario(Uploading("STOCK@4", {"A01,12", "A02,3", "A03,5", "A04,1"})), paced);
+    rukht::testing::SimPort sim(sim::UploadScenario(Uploading("STOCK@4", {"A01,12", "A02,3", "A03,5", "A04,1"})),
+                                paced);
     rukht::testing::SerialFaults faults;
     faults.WatchWrites([this](const std::string &bytes) {
         return bytes == "ACK\r" ? db.Sql("SELECT COUNT(*) FROM t;") : std::string();
@@ -138,8 +136,7 @@ TEST_F(MdbTransferTest, UploadBrokenOffByTheTerminalKeepsTheRowsInserted) {
     options.faultAt = 3;
     options.faultTimes = -1;
     rukht::testing::SimPort sim(sim::UploadScenario(options));
-    EXPECT_THAT(RukHTUploadMdb("", db.path().c_str(), &com, nullptr, &mdb),
-                AnyOf(HTE_FORMAT, HTE_CRC, HTE_PACKET));
+    EXPECT_THAT(RukHTUploadMdb("", db.path().c_str(), &com, nullptr, &mdb), AnyOf(HTE_FORMAT, HTE_CRC, HTE_PACKET));
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     EXPECT_EQ(rukht::Status().count, 2);
     EXPECT_EQ(sim.HostLines().back(), "CAN");
@@ -167,8 +164,9 @@ TEST_F(MdbTransferTest, UploadIntoAMissingDatabaseEndsWithFileError) {
 }
 
 TEST_F(MdbTransferTest, DownloadSendsEveryRowAsARecordInTheItemOrder) {
-    db.Sql("CREATE TABLE t (CODE TEXT, NAME TEXT, QTY INTEGER);"
-           "INSERT INTO t VALUES ('A01', 'bolt,M4', 12), ('A02', NULL, 3);");
+    db.Sql(
+        "CREATE TABLE t (CODE TEXT, NAME TEXT, QTY INTEGER);"
+        "INSERT INTO t VALUES ('A01', 'bolt,M4', 12), ('A02', NULL, 3);");
     EditTbl editTbl{};
     editTbl.nametype = 2;
     std::strcpy(editTbl.itname[0], "QTY");
@@ -179,8 +177,7 @@ TEST_F(MdbTransferTest, DownloadSendsEveryRowAsARecordInTheItemOrder) {
     sim::DownloadOptions options;
     options.result = std::make_shared<sim::DownloadResult>();
     rukht::testing::SimPort sim(sim::DownloadScenario(options));
-    EXPECT_EQ(RukHTDownloadMdb("STOCK", "", db.path().c_str(), &com, &editTbl, &mdb), 0)
-        << StatusMessage();
+    EXPECT_EQ(RukHTDownloadMdb("STOCK", "", db.path().c_str(), &com, &editTbl, &mdb), 0) << StatusMessage();
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     EXPECT_EQ(options.result->title, "STOCK");
     EXPECT_THAT(options.result->records, ElementsAre("A01,12,", "A02,3,"));
@@ -195,8 +192,7 @@ TEST_F(MdbTransferTest, DownloadCarriesACommaValueWithABlank) {
     sim::DownloadOptions options;
     options.result = std::make_shared<sim::DownloadResult>();
     rukht::testing::SimPort sim(sim::DownloadScenario(options));
-    EXPECT_EQ(RukHTDownloadMdb("", "", db.path().c_str(), &com, nullptr, &mdb), 0)
-        << StatusMessage();
+    EXPECT_EQ(RukHTDownloadMdb("", "", db.path().c_str(), &com, nullptr, &mdb), 0) << StatusMessage();
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     EXPECT_EQ(options.result->title, "MASTER");
     EXPECT_THAT(options.result->records, ElementsAre("A01,bolt M4"));
@@ -206,8 +202,7 @@ TEST_F(MdbTransferTest, DownloadWhoseRowCannotBeReadEndsWithReadErrorAndNoEnd) {
     db.Sql("CREATE TABLE t (CODE TEXT); INSERT INTO t VALUES ('A01'), ('A02');");
     SpyGuard guard;
     guard.spy().failFetchAt = 3;  // the count, the first row, then the second row fails
-    rukht::testing::SimPort sim(
-        "expect MASTER\nsend ACK\nexpect-frame 0 A01\nsend ACK\nignore 1000\n");
+    rukht::testing::SimPort sim("expect MASTER\nsend ACK\nexpect-frame 0 A01\nsend ACK\nignore 1000\n");
     EXPECT_EQ(RukHTDownloadMdb("", "", db.path().c_str(), &com, nullptr, &mdb), HTE_READ);
     EXPECT_TRUE(sim.WaitDone()) << sim.Report();
     EXPECT_THAT(StatusMessage(), StartsWith("データベースの読み込みができませんでした"));

@@ -87,8 +87,7 @@ TEST_F(HexDownload, InstallsTheImageWithProgress) {
         if (post.message.rfind("プログラム ", 0) != 0) continue;
         ++progressPosts;
         char expected[128];
-        std::snprintf(expected, sizeof expected, "プログラム %d / %d バイト ダウンロード済み",
-                      post.count, post.total);
+        std::snprintf(expected, sizeof expected, "プログラム %d / %d バイト ダウンロード済み", post.count, post.total);
         EXPECT_EQ(post.message, expected);
         EXPECT_EQ(post.total, static_cast<int32_t>(text.size()));
         EXPECT_LE(post.count, post.total);

@@ -108,9 +108,8 @@ TEST_F(InstallerCalls, OrderAndArguments) {
     for (const Case &c : cases) {
         Installer().plan(0, 0, 0, 0, 0, 0);
         EXPECT_EQ(Download(c.name, ComSet{c.port, c.baud, c.mode, c.crctype, 1, 1}), 0) << c.open;
-        const std::string install =
-            "APInstall context=77 id=" + std::string(c.id) + " path=" + folder.File("APP.HEX") +
-            " size=10000 flags=1 reserved=0";
+        const std::string install = "APInstall context=77 id=" + std::string(c.id) + " path=" + folder.File("APP.HEX") +
+                                    " size=10000 flags=1 reserved=0";
         EXPECT_EQ(Calls(), (std::vector<std::string>{c.open, install, "ComClose context=77"})) << c.open;
     }
 }
@@ -178,7 +177,8 @@ TEST_F(InstallerCalls, AfterACancelEveryTickSuspendsAndPostsNothing) {
         EXPECT_TRUE(log[i] == "ComClose context=77" || log[i].rfind("post ユーザーによる中断", 0) == 0) << log[i];
     }
     EXPECT_GE(suspends, 2);
-    EXPECT_NE(std::find(log.begin(), log.begin() + first, "post プログラム 3000 / 10000 バイト ダウンロード済み count=3000 total=10000"),
+    EXPECT_NE(std::find(log.begin(), log.begin() + first,
+                        "post プログラム 3000 / 10000 バイト ダウンロード済み count=3000 total=10000"),
               log.begin() + first);
 }
 

@@ -51,15 +51,16 @@ TEST(ProgramCommand, SimulatedTerminalProgramRefusesTheHeader) {
     WriteFile(folder.File("APP.ini"), "ini");
     // Its line by a link that goes before the line closes: a rukht too late finds no device.
     FILE *sim = popen(("./rukht-sim --linger 0 --expect-timeout 2000 --link '" + folder.File("line") +
-                       "' --scenario syn-download=refuse=1:FUL").c_str(),
+                       "' --scenario syn-download=refuse=1:FUL")
+                          .c_str(),
                       "r");
     ASSERT_NE(sim, nullptr);
     char device[256] = "";
     ASSERT_NE(std::fgets(device, sizeof device, sim), nullptr);
     device[std::strcspn(device, "\n")] = '\0';
     int status = -1;
-    std::string output = Output("./rukht download --device " + std::string(device) + " --folder " +
-                                    folder.path() + " --program APP.SYN",
+    std::string output = Output("./rukht download --device " + std::string(device) + " --folder " + folder.path() +
+                                    " --program APP.SYN",
                                 &status);
     EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find(u8"ハンドシェイク FUL受信<PDTメモリフル>"), std::string::npos) << output;
@@ -89,9 +90,8 @@ TEST(ProgramCommand, ModelOrExtensionChoosesTheDownload) {
         auto terminal = std::make_shared<rukht::sim::HexInstallTerminal>();
         SimPort sim(rukht::sim::HexInstallScenario(terminal));
         int status = -1;
-        const std::string output = Output("./rukht download --device " + sim.device() + " --folder " +
-                                              folder.path() + " --program APP.HEX",
-                                          &status);
+        const std::string output = Output(
+            "./rukht download --device " + sim.device() + " --folder " + folder.path() + " --program APP.HEX", &status);
         EXPECT_EQ(status, 0) << output;
         const std::string size = std::to_string(HexFile(0x100, std::vector<uint8_t>(100, 0x5A)).size());
         EXPECT_NE(output.find("result 0, " + size + " of " + size + " bytes"), std::string::npos) << output;
@@ -116,11 +116,9 @@ TEST(ProgramCommand, ModelOrExtensionChoosesTheDownload) {
 TEST(ProgramCommand, UnreadableHexProgramIsNamedBeforeTheLineIsOpened) {
     TempFolder folder;
     int status = -1;
-    const std::string output = Output("./rukht download --device /nonexistent-rukht-tty --folder " +
-                                          folder.path() + " --program NONE.HEX",
-                                      &status);
+    const std::string output = Output(
+        "./rukht download --device /nonexistent-rukht-tty --folder " + folder.path() + " --program NONE.HEX", &status);
     EXPECT_EQ(status, 5) << output;  // a file failure; 3 had the line been tried
-    EXPECT_NE(output.find(folder.File("NONE.HEX") + ": No such file or directory; nothing was sent"),
-              std::string::npos)
+    EXPECT_NE(output.find(folder.File("NONE.HEX") + ": No such file or directory; nothing was sent"), std::string::npos)
         << output;
 }

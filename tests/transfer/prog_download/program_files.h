@@ -18,9 +18,7 @@
 namespace progtest {
 
 // The tests' whole files (support/temp_folder.h) under the name these tests use.
-inline void WriteFile(const std::string &path, const std::string &bytes) {
-    rukht::testing::WriteBytes(path, bytes);
-}
+inline void WriteFile(const std::string &path, const std::string &bytes) { rukht::testing::WriteBytes(path, bytes); }
 
 // A .SYN file whose every byte differs from its neighbours, so misplaced bytes show.
 inline std::string SynFile(int n1, int n3) {
@@ -44,8 +42,8 @@ inline std::string SynFile(int n1, int n3) {
 // and the end-of-file record.
 inline std::string HexFile(uint32_t address, const std::vector<uint8_t> &data) {
     auto record = [](uint8_t type, uint16_t at, const uint8_t *bytes, size_t n) {
-        std::vector<uint8_t> r = {static_cast<uint8_t>(n), static_cast<uint8_t>(at >> 8),
-                                  static_cast<uint8_t>(at), type};
+        std::vector<uint8_t> r = {static_cast<uint8_t>(n), static_cast<uint8_t>(at >> 8), static_cast<uint8_t>(at),
+                                  type};
         r.insert(r.end(), bytes, bytes + n);
         uint8_t sum = 0;
         for (uint8_t b : r) sum = static_cast<uint8_t>(sum + b);
@@ -82,9 +80,7 @@ inline void RUKHT_CDECL RecordPost(const char *message, int32_t result, int32_t 
     Posts().push_back({message, result, count, total});
 }
 
-inline ComSet LineSettings(int32_t port = 1, int32_t baud = 1) {
-    return ComSet{port, baud, 1, 1, 1, 1};
-}
+inline ComSet LineSettings(int32_t port = 1, int32_t baud = 1) { return ComSet{port, baud, 1, 1, 1, 1}; }
 
 // Requests a cancel from inside the download's own message pumping, `ms` after it announced
 // that it waits for the terminal: however slow the machine, the cancel comes in that wait.

@@ -78,8 +78,7 @@ TEST_F(SynDownload, ArrivesByteForByteInItsBlockSizesWithProgress) {
     EXPECT_EQ(got.nameLines.at(0), "HT01");
     EXPECT_EQ(got.blockSizes, Sizes({100, 8, 2, 64, 64, 64, 64, 64, 2, 64}));
     EXPECT_FALSE(got.oversize);
-    EXPECT_EQ(std::string(got.companion.begin(), got.companion.end()),
-              "0123456789" + std::string(90, '\0'));
+    EXPECT_EQ(std::string(got.companion.begin(), got.companion.end()), "0123456789" + std::string(90, '\0'));
     EXPECT_EQ(std::string(got.program.begin(), got.program.end()), program);
     EXPECT_EQ(got.endsReceived, 1);
 
@@ -127,20 +126,34 @@ TEST_F(SynDownload, RefusalsEndTheDownloadWithTheirResult) {
     } cases[] = {
         // FUL for the header ends at once; for a section block the rest of the section is
         // still offered, then the download ends without "END".
-        {"FUL header", {false, 1, "FUL"}, HTR_FUL, Sizes({100, 8}), 0,
+        {"FUL header", {false, 1, "FUL"}, HTR_FUL, Sizes({100, 8}), 0, "ハンドシェイク FUL受信<PDTメモリフル>"},
+        {"FUL section",
+         {false, 4, "FUL"},
+         HTR_FUL,
+         Sizes({100, 8, 2, 64, 64, 64}),
+         0,
          "ハンドシェイク FUL受信<PDTメモリフル>"},
-        {"FUL section", {false, 4, "FUL"}, HTR_FUL, Sizes({100, 8, 2, 64, 64, 64}), 0,
-         "ハンドシェイク FUL受信<PDTメモリフル>"},
-        {"NAK third count", {false, 8, "NAK"}, HTR_NAK, Sizes({100, 8, 2, 64, 64, 64, 64, 64, 2}), 0,
+        {"NAK third count",
+         {false, 8, "NAK"},
+         HTR_NAK,
+         Sizes({100, 8, 2, 64, 64, 64, 64, 64, 2}),
+         0,
          "ハンドシェイク NAK受信"},
         // A refused companion block does not stop the header and the count; the first
         // section is still offered whole, then the download ends.
-        {"NAK companion", {false, 0, "NAK"}, HTR_NAK, Sizes({100, 8, 2, 64, 64, 64}), 0,
-         "ハンドシェイク NAK受信"},
-        {"no handshake word for the header", {false, 1, "OK?"}, HTE_FORMAT, Sizes({100, 8}), 0,
+        {"NAK companion", {false, 0, "NAK"}, HTR_NAK, Sizes({100, 8, 2, 64, 64, 64}), 0, "ハンドシェイク NAK受信"},
+        {"no handshake word for the header",
+         {false, 1, "OK?"},
+         HTE_FORMAT,
+         Sizes({100, 8}),
+         0,
          "パケットフォーマットエラー"},
-        {"BEL for END", {false, -1, "NAK", -1, "BEL"}, HTR_BEL,
-         Sizes({100, 8, 2, 64, 64, 64, 64, 64, 2, 64}), 1, "ハンドシェイク BEL受信"},
+        {"BEL for END",
+         {false, -1, "NAK", -1, "BEL"},
+         HTR_BEL,
+         Sizes({100, 8, 2, 64, 64, 64, 64, 64, 2, 64}),
+         1,
+         "ハンドシェイク BEL受信"},
     };
     for (const Case &c : cases) {
         Posts().clear();
@@ -163,10 +176,8 @@ TEST_F(SynDownload, FilesThatCannotBeSentNeverOpenTheLine) {
     } cases[] = {
         {"missing companion", SynFile(3, 1), false, "プログラムファイルオープンエラー"},
         {"program is a folder", "", true, "プログラムファイルオープンエラー"},
-        {"short section", SynFile(3, 1).substr(0, 396 - 1), true,
-         "プログラムファイルが短すぎます (395 / 396 バイト)"},
-        {"no third count", SynFile(3, 0).substr(0, 330), true,
-         "プログラムファイルが短すぎます (330 / 332 バイト)"},
+        {"short section", SynFile(3, 1).substr(0, 396 - 1), true, "プログラムファイルが短すぎます (395 / 396 バイト)"},
+        {"no third count", SynFile(3, 0).substr(0, 330), true, "プログラムファイルが短すぎます (330 / 332 バイト)"},
         {"no first count", "HEADER0", true, "プログラムファイルが短すぎます (7 / 12 バイト)"},
     };
     for (const Case &c : cases) {

@@ -30,8 +30,11 @@ TEST(ServeIntoServer, EightTerminalsAtOnceStoreEveryRecordOnceAndEachPortInOrder
     ServerDatabase db(ServerKind::PostgreSQL);  // its data sources are the serve's too (the environment is inherited)
     const std::string t = db.OwnTable("(code TEXT, jan TEXT, qty INTEGER)");
     testing::ServeFolder dir;
-    testing::WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"}, {"foldfile", "1"}, {"mdb.mdb_type", "1"},
-                                                 {"mdb.tablename", t}, {"mdb.dsn", db.SourceWithLogin()}});
+    testing::WriteUploadJob(dir.File("db.RHS"), {{"filetype", "32"},
+                                                 {"foldfile", "1"},
+                                                 {"mdb.mdb_type", "1"},
+                                                 {"mdb.tablename", t},
+                                                 {"mdb.dsn", db.SourceWithLogin()}});
     const std::string out = dir.Folder("out");
     constexpr int kPorts = 8, kRecords = 100;
     std::vector<std::unique_ptr<sim::Terminal>> terminals;
@@ -69,9 +72,9 @@ TEST(ServeIntoServer, EightTerminalsAtOnceStoreEveryRecordOnceAndEachPortInOrder
     std::vector<std::string> all;
     for (int port = 1; port <= kPorts; ++port) {
         SCOPED_TRACE(port);
-        std::vector<std::string> rows = Lines(db.Sql(
-            "SELECT code || ',' || jan || ',' || qty FROM " + t + " WHERE code LIKE 'P" +
-            std::to_string(port) + "-%' ORDER BY xmin::text::bigint;"));
+        std::vector<std::string> rows = Lines(db.Sql("SELECT code || ',' || jan || ',' || qty FROM " + t +
+                                                     " WHERE code LIKE 'P" + std::to_string(port) +
+                                                     "-%' ORDER BY xmin::text::bigint;"));
         EXPECT_EQ(rows, sent[port - 1]);
         all.insert(all.end(), rows.begin(), rows.end());
     }

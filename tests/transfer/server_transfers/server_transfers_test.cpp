@@ -37,7 +37,7 @@ sim::UploadOptions Uploading(const std::string &announce, std::vector<std::strin
 std::string StatusMessage() { return rukht::Status().message; }
 
 class ServerTransferTest : public ::testing::TestWithParam<ServerKind> {
-protected:
+  protected:
     ComSet com{1, 1, 1, 1, 1, 1};  // COM1, 115200, direct, VOL, checksum 1, frames
     MdbSet mdb{};
 
@@ -79,8 +79,7 @@ TEST_P(ServerTransferTest, UploadCommitsEachRecordBeforeItsAckAndTheDownloadSend
         // The file name's, the three records', "END"'s.
         EXPECT_THAT(NotesAtAcks(faults), ElementsAre("0\n", "1\n", "2\n", "3\n", "3\n"));
     }
-    EXPECT_EQ(db.Sql("SELECT * FROM " + t + " ORDER BY code;"),
-              u8"A01|ボルト|12\nA02|ナット|3\nA03|座金|5\n");
+    EXPECT_EQ(db.Sql("SELECT * FROM " + t + " ORDER BY code;"), u8"A01|ボルト|12\nA02|ナット|3\nA03|座金|5\n");
 
     sim::DownloadOptions options;
     options.result = std::make_shared<sim::DownloadResult>();
@@ -142,8 +141,7 @@ TEST_P(ServerTransferTest, ServerThatGoesAwayEndsTheUploadWithWriteErrorAndTheNe
     const std::string t = db.OwnTable("(code VARCHAR(20))");
     UseServer(db, t);
     {
-        rukht::testing::SimPort sim(
-            sim::UploadScenario(Uploading("STOCK@5", {"A01", "A02", "A03", "A04", "A05"})));
+        rukht::testing::SimPort sim(sim::UploadScenario(Uploading("STOCK@5", {"A01", "A02", "A03", "A04", "A05"})));
         rukht::testing::SerialFaults faults;
         int acks = 0;
         faults.WatchWrites([&](const std::string &bytes) {

@@ -59,8 +59,7 @@ TEST(DownloadMenu, ThreeLinesByteForByte) {
     EXPECT_EQ(download.result, 0);
     EXPECT_EQ(download.count, 2);
     EXPECT_EQ(download.total, 2);
-    EXPECT_EQ(port.HostBytes(), "MENU\r*BC*BC-SETTING\r" + Frame('0', "1,Apple") +
-                                    Frame('1', "2,Pear") + "END\r");
+    EXPECT_EQ(port.HostBytes(), "MENU\r*BC*BC-SETTING\r" + Frame('0', "1,Apple") + Frame('1', "2,Pear") + "END\r");
     EXPECT_EQ(port.terminal().transcript().BytesFrom(sim::Side::Terminal), "ACK\rACK\rACK\rACK\rACK\r");
     EXPECT_EQ(download.message, "ファイル送信 : 正常終了");
     EXPECT_TRUE(posted.Contains("レコード 2 / 2 件ダウンロード済み"));
@@ -101,12 +100,14 @@ TEST(DownloadCsv, SeparatorsQuotesOrdersAndTitleRow) {
     } cases[] = {
         {"single quotes", "'a,b',c\r\n'x''y',z\r\n", CsvSettings(1, 2, 1, 2), {}, {"a b,c", "x'y,z"}},
         {"order 2 1", "'a,b',c\r\n", CsvSettings(1, 2, 1, 2), {2, 1, 0}, {"c,a b"}},
-        {"quotes at an item's start", "'''90s','',x\r\n\"\"\"\"\"\"\r\n", CsvSettings(1, 2, 1, 2),
-         {}, {"'90s,,x", "\"\"\"\"\"\""}},
+        {"quotes at an item's start",
+         "'''90s','',x\r\n\"\"\"\"\"\"\r\n",
+         CsvSettings(1, 2, 1, 2),
+         {},
+         {"'90s,,x", "\"\"\"\"\"\""}},
         {"semicolon", "1;2;3\r\n", CsvSettings(1, 2, 8, 1), {}, {"1,2,3"}},
         {"tab, labelled none", "\"p\"\t\"q,r\"\n", CsvSettings(1, 2, 2, 4), {}, {"p,q r"}},
-        {"title row", "name,qty\r\nA,1\r\nB,2\r\nC,3\r\n", CsvSettings(2, 2, 1, 1), {},
-         {"A,1", "B,2", "C,3"}},
+        {"title row", "name,qty\r\nA,1\r\nB,2\r\nC,3\r\n", CsvSettings(2, 2, 1, 1), {}, {"A,1", "B,2", "C,3"}},
         {"no conversion", "'q';\"r\"\r\n", CsvSettings(1, 2, 16, 1), {2, 1, 0}, {"'q';\"r\""}},
     };
     for (const auto &c : cases) {
@@ -117,8 +118,7 @@ TEST(DownloadCsv, SeparatorsQuotesOrdersAndTitleRow) {
         terminal.options.title = "MASTER";
         SimPort port(sim::DownloadScenario(terminal.options));
         EditTbl table = ItemOrder(c.order);
-        Download download =
-            CsvDownload(folder.File("IN.CSV"), c.csv, c.order.empty() ? nullptr : &table);
+        Download download = CsvDownload(folder.File("IN.CSV"), c.csv, c.order.empty() ? nullptr : &table);
         ASSERT_TRUE(port.WaitDone()) << port.Report();
         EXPECT_EQ(download.result, 0);
         EXPECT_EQ(download.total, static_cast<int32_t>(c.records.size()));
@@ -190,14 +190,13 @@ TEST(DownloadCsv, TerminalRefusals) {
          "レコード 2 : ハンドシェイク NAK受信", 20, false},
         {"BEL twenty times", sim::DownloadAnswer::Bel, -1, sim::DownloadAnswer::Ack, HTR_BEL,
          "レコード 2 : ハンドシェイク BEL受信", 20, false},
-        {"BEL then accepted", sim::DownloadAnswer::Bel, 3, sim::DownloadAnswer::Ack, 0,
-         "ファイル送信 : 正常終了", 4, true},
-        {"BEL for END", sim::DownloadAnswer::Ack, 0, sim::DownloadAnswer::Bel, HTR_BEL,
-         "ハンドシェイク BEL受信", 1, true},
+        {"BEL then accepted", sim::DownloadAnswer::Bel, 3, sim::DownloadAnswer::Ack, 0, "ファイル送信 : 正常終了", 4,
+         true},
+        {"BEL for END", sim::DownloadAnswer::Ack, 0, sim::DownloadAnswer::Bel, HTR_BEL, "ハンドシェイク BEL受信", 1,
+         true},
         {"damaged answers", sim::DownloadAnswer::Garbage, -1, sim::DownloadAnswer::Ack, HTE_FORMAT,
          "パケットフォーマットエラー", 20, false},
-        {"NAK for END", sim::DownloadAnswer::Ack, 0, sim::DownloadAnswer::Nak, HTE_FAIL, "例外エラー",
-         1, true},
+        {"NAK for END", sim::DownloadAnswer::Ack, 0, sim::DownloadAnswer::Nak, HTE_FAIL, "例外エラー", 1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
@@ -216,8 +215,7 @@ TEST(DownloadCsv, TerminalRefusals) {
         const std::string bytes = port.HostBytes();
         const std::string record2 = Frame('1', "r2");
         int sendings = 0;
-        for (size_t at = bytes.find(record2); at != std::string::npos; at = bytes.find(record2, at + 1))
-            ++sendings;
+        for (size_t at = bytes.find(record2); at != std::string::npos; at = bytes.find(record2, at + 1)) ++sendings;
         EXPECT_EQ(sendings, c.sendingsOfRecord2);
         EXPECT_EQ(bytes.find("END\r") != std::string::npos, c.endSent);
     }
@@ -284,13 +282,11 @@ TEST(DownloadCsv, ALineWithACrOfItsOwnIsRefusedBeforeAnythingIsSent) {
         Terminal terminal;
         SimPort port(sim::DownloadScenario(terminal.options));
         ComSet line = LineSettings();
-        const Download download =
-            c.menu ? Finish(RukHTDownloadMenu("", folder.path().c_str(), "IN.CSV", &line))
-                   : CsvDownload(folder.File("IN.CSV"), CsvSettings(c.withtitle, 2, 16, 1));
+        const Download download = c.menu ? Finish(RukHTDownloadMenu("", folder.path().c_str(), "IN.CSV", &line))
+                                         : CsvDownload(folder.File("IN.CSV"), CsvSettings(c.withtitle, 2, 16, 1));
         port.terminal().Stop();
         EXPECT_EQ(download.result, HTE_FILE);
-        EXPECT_EQ(download.message,
-                  std::to_string(c.line) + " 行目 : 改行でない CR を含むため送信できません");
+        EXPECT_EQ(download.message, std::to_string(c.line) + " 行目 : 改行でない CR を含むため送信できません");
         EXPECT_EQ(port.HostBytes(), "");
     }
 }
@@ -418,8 +414,8 @@ namespace {
 
 // A refused title goes out again, as often as it takes; the records follow its "ACK".
 TEST(DownloadCsv, RefusedTitleIsSentAgainUntilAcknowledged) {
-    for (sim::DownloadAnswer answer : {sim::DownloadAnswer::Nak, sim::DownloadAnswer::Bel,
-                                       sim::DownloadAnswer::Ful, sim::DownloadAnswer::Garbage}) {
+    for (sim::DownloadAnswer answer :
+         {sim::DownloadAnswer::Nak, sim::DownloadAnswer::Bel, sim::DownloadAnswer::Ful, sim::DownloadAnswer::Garbage}) {
         TempFolder folder;
         WriteBytes(folder.File("IN.CSV"), "r1\r\n");
         Terminal terminal;

@@ -23,9 +23,7 @@ namespace {
 
 const char kLost[] = "通信回線が切断されました";
 
-bool Contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 // Runs `transfer` on a thread of its own; hangs the terminal up once the host has sent `cue`.
 // A transfer that has not ended long after the hang-up is cancelled (and the case fails), so a
@@ -36,8 +34,7 @@ struct Outcome {
     std::string message;
 };
 
-Outcome RunAndHangUp(SimPort &terminal, const std::string &cue,
-                     const std::function<int32_t()> &transfer) {
+Outcome RunAndHangUp(SimPort &terminal, const std::string &cue, const std::function<int32_t()> &transfer) {
     Outcome outcome;
     std::atomic<bool> done{false};
     std::thread runner([&] {
@@ -45,8 +42,7 @@ Outcome RunAndHangUp(SimPort &terminal, const std::string &cue,
         done = true;
     });
     uint32_t start = rukht::TickCount();
-    while (!Contains(terminal.HostBytes(), cue) && rukht::TicksSince(start) < 20000)
-        rukht::SleepMs(5);
+    while (!Contains(terminal.HostBytes(), cue) && rukht::TicksSince(start) < 20000) rukht::SleepMs(5);
     terminal.terminal().Stop();
     start = rukht::TickCount();
     while (!done && rukht::TicksSince(start) < 20000) rukht::SleepMs(5);
@@ -77,8 +73,7 @@ TEST(LineLost, EveryTransferEndsWithItsOwnResultAndMessage) {
          [&] { return RukHTUploadCsv(f.c_str(), "U.CSV", &line, nullptr, &csv); }},
         {"download, waiting for the title's answer", "ignore 100000", "MASTER\r",
          [&] { return RukHTDownloadCsv("", f.c_str(), "D.CSV", &line, nullptr, &csv); }},
-        {"download, waiting for a record's answer", "expect MASTER\nsend ACK\nignore 100000",
-         "Apple",
+        {"download, waiting for a record's answer", "expect MASTER\nsend ACK\nignore 100000", "Apple",
          [&] { return RukHTDownloadCsv("", f.c_str(), "D.CSV", &line, nullptr, &csv); }},
         {"program download, waiting for the name's answer", "ignore 100000", "DAVEVE\r",
          [&] { return RukHTDownloadProgSyn("", f.c_str(), "P.SYN", &line); }},
@@ -97,15 +92,15 @@ TEST(LineLost, EveryTransferEndsWithItsOwnResultAndMessage) {
 // The record phase: what was acknowledged stays stored, and no "CAN" goes into the dead line.
 TEST(LineLost, AnUploadKeepsWhatItAcknowledgedAndSendsNothingMore) {
     TempFolder folder;
-    SimPort terminal("expect VOL\nframe # ONE@3\nexpect ACK\nframe 0 A,1\nexpect ACK\n"
-                     "ignore 100000");
+    SimPort terminal(
+        "expect VOL\nframe # ONE@3\nexpect ACK\nframe 0 A,1\nexpect ACK\n"
+        "ignore 100000");
     SerialFaults faults;  // records every write the library makes
     const ComSet line = LineSettings();
     const CsvSet csv = CsvSettings(1, 2, 1, 1);
     const std::string f = folder.path();
-    const Outcome outcome = RunAndHangUp(terminal, "ACK\rACK\r", [&] {
-        return RukHTUploadCsv(f.c_str(), "", &line, nullptr, &csv);
-    });
+    const Outcome outcome = RunAndHangUp(terminal, "ACK\rACK\r",
+                                         [&] { return RukHTUploadCsv(f.c_str(), "", &line, nullptr, &csv); });
     EXPECT_TRUE(outcome.endedByItself) << "the lost line went unnoticed";
     EXPECT_EQ(outcome.result, HTE_LOST) << RukHTResultName(outcome.result);
     // It overwrote: the record is kept beside the file it was for, and the message says where.

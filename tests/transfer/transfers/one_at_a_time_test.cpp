@@ -25,8 +25,8 @@ struct StatusNow {
     std::string message;
     int32_t result = 0, count = 0, total = 0, running = 0;
     bool operator==(const StatusNow &o) const {
-        return message == o.message && result == o.result && count == o.count &&
-               total == o.total && running == o.running;
+        return message == o.message && result == o.result && count == o.count && total == o.total &&
+               running == o.running;
     }
 };
 
@@ -39,9 +39,8 @@ StatusNow ReadStatus() {
 }
 
 std::string Describe(const StatusNow &s) {
-    return "\"" + s.message + "\" result " + std::to_string(s.result) + " count " +
-           std::to_string(s.count) + "/" + std::to_string(s.total) + " running " +
-           std::to_string(s.running);
+    return "\"" + s.message + "\" result " + std::to_string(s.result) + " count " + std::to_string(s.count) + "/" +
+           std::to_string(s.total) + " running " + std::to_string(s.running);
 }
 
 // Announces ONE@2, sends the first record, then holds the second until released.

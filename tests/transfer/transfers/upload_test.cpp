@@ -37,8 +37,8 @@ struct Upload {
     std::string message;
 };
 
-Upload RunCsvUpload(const std::string &folder, const std::string &name, const ComSet &line,
-                    const EditTbl *table, const CsvSet *csv) {
+Upload RunCsvUpload(const std::string &folder, const std::string &name, const ComSet &line, const EditTbl *table,
+                    const CsvSet *csv) {
     Upload upload;
     upload.result = RukHTUploadCsv(folder.c_str(), name.c_str(), &line, table, csv);
     char message[1024];
@@ -72,8 +72,7 @@ TEST(Upload, TwoRecordsWithSequenceDigitsByteForByte) {
     EXPECT_EQ(upload.result, 0);
     EXPECT_EQ(upload.count, 2);
     EXPECT_EQ(upload.total, 2);
-    EXPECT_EQ(FoldRequests(port.HostLines()),
-              (std::vector<std::string>{"VOL", "ACK", "ACK", "ACK", "ACK"}));
+    EXPECT_EQ(FoldRequests(port.HostLines()), (std::vector<std::string>{"VOL", "ACK", "ACK", "ACK", "ACK"}));
     EXPECT_EQ(port.terminal().transcript().BytesFrom(sim::Side::Terminal),
               Frame('#', "STOCK@2") + Frame('0', "A001,10") + Frame('1', "B002,20") + "END\r");
     EXPECT_EQ(ReadBytes(folder.File("STOCK.CSV")), "\"A001\",\"10\"\r\n\"B002\",\"20\"\r\n");
@@ -81,8 +80,7 @@ TEST(Upload, TwoRecordsWithSequenceDigitsByteForByte) {
     EXPECT_EQ(upload.message, "ファイル受信 : 正常終了");
     const std::vector<std::string> start(posted.all().begin(), posted.all().begin() + 6);
     EXPECT_EQ(start, (std::vector<std::string>{"", "通信ポート初期化中  .....", "通信ポート正常オープン",
-                                               "ファイル名受信待ち .....", "初期処理中 .....",
-                                               "データ受信待ち....."}));
+                                               "ファイル名受信待ち .....", "初期処理中 .....", "データ受信待ち....."}));
 }
 
 size_t CountLines(const std::string &path) {
@@ -98,8 +96,7 @@ TEST(Upload, EachRecordIsStoredBeforeItsAckAndEveryWriteKeepsTheGap) {
     TempFolder folder;
     sim::TerminalOptions paced;
     paced.wireBaudRate = 115200;
-    SimPort port(sim::UploadScenario(Terminal("GAP@5", {"A1,10", "A2,20", "A3,30", "A4,40", "A5,50"})),
-                 paced);
+    SimPort port(sim::UploadScenario(Terminal("GAP@5", {"A1,10", "A2,20", "A3,30", "A4,40", "A5,50"})), paced);
     SerialFaults faults;
     const std::string path = folder.File("GAP.CSV"), partial = folder.File("GAP.partial.CSV");
     faults.WatchWrites([&](const std::string &bytes) {
@@ -130,8 +127,7 @@ TEST(Upload, SeparatorsQuotesAndItemOrders) {
     const std::vector<std::string> records = {"A01,10,ab'c", "x,,z"};
     const FileCase cases[] = {
         {"comma, single quote", CsvSettings(1, 2, 1, 2), {}, "'A01','10','ab''c'\r\n'x',,'z'\r\n"},
-        {"tab, order 3 empty 1", CsvSettings(1, 2, 2, 2), {3, 9999, 1, 0},
-         "'ab''c'\t\t'A01'\r\n'z'\t\t'x'\r\n"},
+        {"tab, order 3 empty 1", CsvSettings(1, 2, 2, 2), {3, 9999, 1, 0}, "'ab''c'\t\t'A01'\r\n'z'\t\t'x'\r\n"},
         {"semicolon, labelled none", CsvSettings(1, 2, 8, 4), {2, 5, 0}, "\"10\";\r\n;\r\n"},
         {"space", CsvSettings(1, 2, 4, 1), {}, "\"A01\" \"10\" \"ab'c\"\r\n\"x\"  \"z\"\r\n"},
         {"no conversion", CsvSettings(1, 2, 16, 2), {2, 1, 0}, "A01,10,ab'c\r\nx,,z\r\n"},
@@ -143,8 +139,8 @@ TEST(Upload, SeparatorsQuotesAndItemOrders) {
         WriteBytes(folder.File("OUT.CSV"), "old line\r\n");  // withtitle 0 overwrites too
         SimPort port(sim::UploadScenario(Terminal("X@2", records)));
         EditTbl table = ItemOrder(c.order);
-        Upload upload = RunCsvUpload(folder.path(), "OUT.CSV", LineSettings(),
-                                     c.order.empty() ? nullptr : &table, &c.csv);
+        Upload upload = RunCsvUpload(folder.path(), "OUT.CSV", LineSettings(), c.order.empty() ? nullptr : &table,
+                                     &c.csv);
         ASSERT_TRUE(port.WaitDone()) << port.Report();
         EXPECT_EQ(upload.result, 0);
         EXPECT_EQ(ReadBytes(folder.File("OUT.CSV")), c.expected);
@@ -158,10 +154,8 @@ TEST(Upload, AppendKeepsTheOldLinesOverwriteDropsThem) {
         int openmode;
         const char *old, *after;
     } cases[] = {
-        {1, "old\r\n", "old\r\n\"n\",\"1\"\r\n"},
-        {1, "OLD,1", "OLD,1\r\n\"n\",\"1\"\r\n"},
-        {1, "old\n", "old\n\"n\",\"1\"\r\n"},
-        {1, "", "\"n\",\"1\"\r\n"},
+        {1, "old\r\n", "old\r\n\"n\",\"1\"\r\n"}, {1, "OLD,1", "OLD,1\r\n\"n\",\"1\"\r\n"},
+        {1, "old\n", "old\n\"n\",\"1\"\r\n"},     {1, "", "\"n\",\"1\"\r\n"},
         {2, "old\r\n", "\"n\",\"1\"\r\n"},
     };
     for (const auto &c : cases) {
@@ -254,8 +248,8 @@ TEST(Upload, PlainLinesAreStoredExactlyAsTheyCame) {
 }
 
 TEST(Upload, DamagedFramesAreAskedForAgainAndStoredOnce) {
-    for (sim::UploadFault fault : {sim::UploadFault::BadChecksum, sim::UploadFault::WrongDigit,
-                                   sim::UploadFault::Garbage}) {
+    for (sim::UploadFault fault :
+         {sim::UploadFault::BadChecksum, sim::UploadFault::WrongDigit, sim::UploadFault::Garbage}) {
         sim::UploadOptions options = Terminal("D@3", {"a", "b", "c"});
         options.fault = fault;
         options.faultAt = 2;
@@ -313,7 +307,7 @@ TEST(Upload, CancelWhileTheNameIsAwaited) {
 }
 
 TEST(Upload, StoreFailures) {
-    {   // the file cannot be opened: the name is acknowledged, then "CAN"
+    {  // the file cannot be opened: the name is acknowledged, then "CAN"
         SimPort port(sim::UploadScenario(Terminal("F@1", {"a"})));
         CsvSet csv = CsvSettings(1, 2, 1, 1);
         Upload upload = RunCsvUpload("/nonexistent-folder", "", LineSettings(), nullptr, &csv);
@@ -322,7 +316,7 @@ TEST(Upload, StoreFailures) {
         EXPECT_EQ(upload.message, "ファイルオープンエラー");
         EXPECT_EQ(FoldRequests(port.HostLines()), (std::vector<std::string>{"VOL", "ACK", "CAN"}));
     }
-    {   // a record that cannot be written is never acknowledged
+    {  // a record that cannot be written is never acknowledged
         SimPort port(sim::UploadScenario(Terminal("F@1", {"a"})));
         CsvSet csv = CsvSettings(1, 2, 1, 1);
         Upload upload = RunCsvUpload("", "/dev/full", LineSettings(), nullptr, &csv);
@@ -445,8 +439,7 @@ TEST(SimulatedTerminalOptions, NamedScenariosTakeTheirOptions) {
         EXPECT_FALSE(error.empty()) << bad;
     }
     EXPECT_FALSE(sim::MakeDownloadScenario("fault=MAYBE", &error));
-    EXPECT_TRUE(sim::MakeDownloadScenario("menu,title=MENU,fault=NAK,at=2,times=all,end=BEL", &error))
-        << error;
+    EXPECT_TRUE(sim::MakeDownloadScenario("menu,title=MENU,fault=NAK,at=2,times=all,end=BEL", &error)) << error;
 }
 
 }  // namespace
@@ -464,10 +457,8 @@ TEST(Upload, ReceiveFailuresEndTheLoopWithTheirResultAndWords) {
         const char *message;
         std::vector<std::string> closing;  // the host's lines after the 19 "NAK"
     } cases[] = {
-        {"garbage", sim::UploadFault::Garbage, HTE_FORMAT,
-         "データ受信 : パケットフォーマットエラー", {"BEL", "CAN"}},
-        {"bad checksum", sim::UploadFault::BadChecksum, HTE_CRC,
-         "データ受信 : パケットＣＲＣエラー", {"BEL", "CAN"}},
+        {"garbage", sim::UploadFault::Garbage, HTE_FORMAT, "データ受信 : パケットフォーマットエラー", {"BEL", "CAN"}},
+        {"bad checksum", sim::UploadFault::BadChecksum, HTE_CRC, "データ受信 : パケットＣＲＣエラー", {"BEL", "CAN"}},
         {"handshake word", sim::UploadFault::Word, HTE_FAIL, "データ受信 : 例外エラー", {"CAN"}},
     };
     for (const auto &c : cases) {
@@ -518,8 +509,7 @@ TEST(Upload, CancelWhileARecordIsAwaited) {
     EXPECT_EQ(upload.count, 2);
     EXPECT_EQ(upload.message, KeptBeside("ユーザーによる中断", folder.File("C.partial.CSV")));
     EXPECT_TRUE(posted.Contains("レコード 2 / 3 件 受信済み"));
-    EXPECT_EQ(FoldRequests(port.HostLines()),
-              (std::vector<std::string>{"VOL", "ACK", "ACK", "ACK", "CAN"}));
+    EXPECT_EQ(FoldRequests(port.HostLines()), (std::vector<std::string>{"VOL", "ACK", "ACK", "ACK", "CAN"}));
     EXPECT_EQ(ReadBytes(folder.File("C.partial.CSV")), "\"a\",\"1\"\r\n\"b\",\"2\"\r\n");
 }
 
@@ -532,7 +522,7 @@ TEST(Upload, OverwriteReplacesTheOldFileOnlyWhenTheUploadEndsWell) {
     const std::vector<std::string> records = {"n,1", "n,2", "n,3"};
     const struct {
         const char *title;
-        long silentAt;              // the terminal falls silent at this record (0: never), then a cancel
+        long silentAt;               // the terminal falls silent at this record (0: never), then a cancel
         const char *earlierPartial;  // already beside the file, from an earlier upload
         const char *partial;         // where the acknowledged records are afterwards, "" for nowhere
         std::string file;            // A.CSV afterwards
@@ -583,8 +573,10 @@ TEST(Upload, OverwriteReplacesTheOldFileOnlyWhenTheUploadEndsWell) {
 
 // comset.sendcod 2 asks with "ENQ"; every other value, 0 included, with "VOL".
 TEST(Upload, RequestWordFollowsSendcod) {
-    const struct { int sendcod; const char *word; } cases[] = {
-        {0, "VOL"}, {1, "VOL"}, {2, "ENQ"}, {3, "VOL"}, {-1, "VOL"}};
+    const struct {
+        int sendcod;
+        const char *word;
+    } cases[] = {{0, "VOL"}, {1, "VOL"}, {2, "ENQ"}, {3, "VOL"}, {-1, "VOL"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sendcod);
         sim::UploadOptions options = Terminal("Q@1", {"q"});
