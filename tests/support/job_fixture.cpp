@@ -23,6 +23,12 @@ ComSetting TransferRecord(int32_t direct, int32_t filetype, const std::string &f
     return host;
 }
 
+ComSetting CsvUploadRecord(const std::string &filename) {
+    ComSetting host = TransferRecord(RUKHT_UPLOAD, RUKHT_FILE_CSV, filename);
+    host.itemedit = RUKHT_ITEMS_UNUSED;
+    return host;
+}
+
 UnopenablePort::UnopenablePort() { RukHTSetPortDevice(1, "/nonexistent/rukht-test-port"); }
 UnopenablePort::~UnopenablePort() { RukHTSetPortDevice(1, nullptr); }
 

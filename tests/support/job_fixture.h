@@ -18,6 +18,10 @@ ComSetting HostRecord();
 // the transfer's own permitted and the file name given.
 ComSetting TransferRecord(int32_t direct, int32_t filetype, const std::string &filename);
 
+// An upload into the CSV file `filename`, the items kept as the terminal sends them (no item
+// table).
+ComSetting CsvUploadRecord(const std::string &filename);
+
 // COM1 mapped to a device that does not exist for the object's lifetime: a transfer fails
 // with HTE_OPEN at once.
 class UnopenablePort {

@@ -163,8 +163,7 @@ TEST(MainDialog, AfterAnAbortTheFocusIsOnRunAgain) {
     silent.unansweredRequests = -1;
     SimPort port(sim::UploadScenario(silent));
     DialogScript script;
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     script.platform().user.onPump = [&](HeadlessDialog &d) { d.Press(kAbort); };
     script.On("RukHtComDlg", [](HeadlessDialog &d) {
         d.Press(kRun);
@@ -197,8 +196,7 @@ TEST(MainDialog, AbortReachesTheRunningTransfer) {
     silent.unansweredRequests = -1;
     SimPort port(sim::UploadScenario(silent));
     DialogScript script;
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     bool pressed = false;
     script.platform().user.onPump = [&](HeadlessDialog &d) { pressed = d.Press(kAbort) || pressed; };
     script.On("RukHtComDlg", [](HeadlessDialog &d) { d.Press(kRun); });

@@ -16,6 +16,7 @@
 #include "xvfb_display.h"
 #include "ui/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "stock_upload.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -55,12 +56,8 @@ TEST(ScreenDialogsAfterARun, StatusBoxAndProgressBarShowOnScreenWhatTheyHold) {
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(automation::UseGtkDialogs()) << "GTK did not start";
     TempFolder folder;
-    sim::UploadOptions terminal;
-    for (int i = 0; i < 40; ++i) terminal.records.push_back("A" + std::to_string(1000 + i) + ",10");
-    terminal.announce = sim::Announcement("STOCK", 40);
-    SimPort port(sim::UploadScenario(terminal));
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    SimPort port(sim::UploadScenario(StockUpload(40)));
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     Shown after, cleared;
     std::string textAfterPicture;
     bool pressedDuringPicture = false, pressed = false;

@@ -16,6 +16,7 @@
 #include "support/sim_port.h"
 #include "ui/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "stock_upload.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -29,13 +30,8 @@ TEST(ScreenDialogsKeyboard, SpaceRunsTheFocusFollowsTheRunAndEscapeCloses) {
     ASSERT_FALSE(TheDisplay().name().empty()) << "Xvfb did not start";
     ASSERT_TRUE(automation::UseGtkDialogs()) << "GTK did not start";
     TempFolder folder;
-    sim::UploadOptions terminal;
-    for (int i = 0; i < 30; ++i) terminal.records.push_back("A" + std::to_string(1000 + i) + ",10");
-    terminal.announce = sim::Announcement("STOCK", 30);
-    terminal.pauseMs = 20;  // long enough to see the focus during the run
-    SimPort port(sim::UploadScenario(terminal));
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    SimPort port(sim::UploadScenario(StockUpload(30, 20)));  // pauses long enough to see the focus during the run
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     int atOpen = -2, afterRun = -2, afterTab = -2;
     std::vector<int> during;
     bool typed = false;

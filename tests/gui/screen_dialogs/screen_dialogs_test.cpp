@@ -18,6 +18,7 @@
 #include "support/transfer_fixture.h"
 #include "xvfb_display.h"
 #include "support/dialog_fixture.h"
+#include "stock_upload.h"
 
 using namespace rukht;
 using namespace rukht::testing;
@@ -27,14 +28,6 @@ namespace sim = rukht::sim;
 namespace {
 
 constexpr int kRun = 1035, kExit = 2, kStatus = 1002, kProgress = 1009, kAbort = 1025, kLoad = 1000, kSave = 1001;
-
-sim::UploadOptions Upload(int records, unsigned pauseMs = 0) {
-    sim::UploadOptions terminal;
-    for (int i = 0; i < records; ++i) terminal.records.push_back("A" + std::to_string(1000 + i) + ",10");
-    terminal.announce = sim::Announcement("STOCK", records);
-    terminal.pauseMs = pauseMs;
-    return terminal;
-}
 
 // What the user saw while a run was under way.
 struct Seen {
@@ -75,9 +68,8 @@ class ScreenDialogs : public ::testing::Test {
 
 TEST_F(ScreenDialogs, UploadFromTheMainDialogShowsItsProgressAndWritesTheFile) {
     TempFolder folder;
-    SimPort port(sim::UploadScenario(Upload(300)));
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    SimPort port(sim::UploadScenario(StockUpload(300)));
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     Seen seen;
     bool ranAgainEnabled = false;
     automation::RunScript({
@@ -105,9 +97,8 @@ TEST_F(ScreenDialogs, UploadFromTheMainDialogShowsItsProgressAndWritesTheFile) {
 
 TEST_F(ScreenDialogs, AbortStopsARunningUploadAndTheTerminalGetsCan) {
     TempFolder folder;
-    SimPort port(sim::UploadScenario(Upload(400, 40)));
-    ComSetting host = TransferRecord(1, 16, folder.File("OUT.CSV"));
-    host.itemedit = 2;
+    SimPort port(sim::UploadScenario(StockUpload(400, 40)));
+    ComSetting host = CsvUploadRecord(folder.File("OUT.CSV"));
     bool aborted = false;
     automation::RunScript({
         DialogOpen("RukHtComDlg"),
